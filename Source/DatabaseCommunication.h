@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <deque>
+#include <functional>
+#include <utility>
+
+/** Sends HTTP POST requests to the game server one after another on a worker thread
+    and hands each reply text to its callback on the message thread.
+
+    The worker runs only while there is work: the request that finds it idle starts it,
+    and it ends as soon as it finds the queue empty. Requests of one queue are performed
+    and answered strictly in the order they were made.
+*/
+class DatabaseCommunication : public juce::Thread
+{
+public:
+    using ReplyHandler = std::function<void(const juce::String&)>;
+
+    /** Limits that keep one misbehaving server from stalling or exhausting the client. */
+    static constexpr int connectionTimeoutMs = 10000;
+    static constexpr int maxRedirects = 5;
+    static constexpr int stopTimeoutMs = 11000;
+    static constexpr int requestDeadlineMs = 30000;
+    static constexpr int maxReplyBytes = 1 << 20;
+
+    DatabaseCommunication();
+    ~DatabaseCommunication() override;
+
+    /** Queues a POST of the URL's parameters; the callback receives the reply body, or
+        "Failed to connect, status code = N" when there is none. Returns at once. */
+    void request(juce::URL url, ReplyHandler callback);
+
+private:
+    void run() override;
+    void perform(const juce::URL& url, const ReplyHandler& callback);
+    void cancelRequestUnderWay();
+
+    juce::CriticalSection queueLock;
+    std::deque<std::pair<juce::URL, ReplyHandler>> pendingRequests;
+    bool workerActive = false; // guarded by queueLock; false once the worker has committed to end
+
+    juce::CriticalSection streamLock;
+    juce::WebInputStream* streamUnderWay = nullptr; // guarded by streamLock
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DatabaseCommunication)
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A full-window picture laid over the other screens; the next click or key press on it
+    hides it and goes no further. */
+class PictureScreen : public juce::Component
+{
+public:
+    PictureScreen(const void* jpegData, int jpegSize);
+
+    void mouseDown(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress&) override;
+    void resized() override;
+
+private:
+    juce::Image picture;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PictureScreen)
+};

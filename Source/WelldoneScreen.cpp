@@ -1,0 +1,5 @@
+#include "WelldoneScreen.h"
+
+#include "BinaryData.h"
+
+WelldoneScreen::WelldoneScreen() : PictureScreen(BinaryData::welldone_jpg, BinaryData::welldone_jpgSize) {}
