@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace prismara
+{
+
+// A text file compiled into the server (schema migrations, the subject list).
+struct EmbeddedFile
+{
+    std::string name;
+    std::string content;
+};
+
+// Generated at build time from the files under server/schema and server/subjects.txt.
+const std::vector<EmbeddedFile>& embeddedFiles();
+
+} // namespace prismara

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace prismara
+{
+
+// The fields of an application/x-www-form-urlencoded request body. Parsing refuses a
+// body that names a field twice or holds a broken %-escape, so no rule ever has to
+// guess which of two values was meant.
+class FormFields
+{
+public:
+    static FormFields parse (const std::string& body);
+
+    // The decoded value of a field the script needs; a refusal names the missing field.
+    const std::string& required (const std::string& name) const;
+
+private:
+    std::map<std::string, std::string> values;
+};
+
+} // namespace prismara

@@ -1,0 +1,276 @@
+#include "GameService.h"
+
+#include "EmbeddedFiles.h"
+#include "Refusal.h"
+#include "TriData.h"
+#include "Utf8Text.h"
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+namespace prismara
+{
+
+namespace
+{
+
+constexpr std::size_t maxPasswordBytes = 1024;
+constexpr std::size_t maxDeviceIdBytes = 128;
+constexpr std::size_t maxAnswerBytes = 1000;
+constexpr std::int64_t maxTimeSpent = 365LL * 24 * 3600;
+constexpr std::int64_t maxHints = 1000;
+constexpr std::int64_t maxTries = 1000000;
+// Tris handed out are drawn from this many of the least solved ones.
+constexpr int guessCandidates = 20;
+
+std::mt19937_64& randomEngine()
+{
+    thread_local std::mt19937_64 engine{ std::random_device{}() };
+    return engine;
+}
+
+std::int64_t secondsSinceEpoch()
+{
+    return std::chrono::duration_cast<std::chrono::seconds> (std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool isPrintableText (const std::string& text)
+{
+    return Utf8Text::isValid (text) && ! Utf8Text::hasControlCharacters (text);
+}
+
+void checkName (const std::string& name)
+{
+    if (name.size() > 4 * 250 || ! isPrintableText (name))
+        throw Refusal (RefusalKind::badInput, "Usernames must be 2 to 250 letters, digits or signs");
+    const auto length = Utf8Text::characterCount (name);
+    if (length < 2)
+        throw Refusal (RefusalKind::badInput, "Username Too Short");
+    if (length > 250)
+        throw Refusal (RefusalKind::badInput, "Username Too Long");
+}
+
+void checkPassword (const std::string& password)
+{
+    if (password.size() > maxPasswordBytes || ! Utf8Text::isValid (password))
+        throw Refusal (RefusalKind::badInput, "Passwords must be text of at most 1024 bytes");
+    if (Utf8Text::characterCount (password) < 3)
+        throw Refusal (RefusalKind::badInput, "Password Too Short");
+}
+
+void checkDeviceId (const std::string& deviceId)
+{
+    if (deviceId.empty() || deviceId.size() > maxDeviceIdBytes || ! isPrintableText (deviceId))
+        throw Refusal (RefusalKind::badInput, "The device id is not valid");
+}
+
+// A whole number written in decimal digits only, within 0..max.
+std::int64_t parseCount (const std::string& text, std::int64_t max, const std::string& what)
+{
+    const Refusal refusal (RefusalKind::badInput,
+                           "The " + what + " must be a whole number from 0 to " + std::to_string (max));
+    if (text.empty() || text.size() > 18)
+        throw refusal;
+    std::int64_t value = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            throw refusal;
+        value = value * 10 + (c - '0');
+    }
+    if (value > max)
+        throw refusal;
+    return value;
+}
+
+std::vector<std::string> shippedSubjects()
+{
+    for (const auto& file : embeddedFiles())
+    {
+        if (file.name != "subjects.txt")
+            continue;
+        std::vector<std::string> words;
+        std::size_t start = 0;
+        while (start < file.content.size())
+        {
+            std::size_t end = file.content.find ('\n', start);
+            if (end == std::string::npos)
+                end = file.content.size();
+            std::string line = file.content.substr (start, end - start);
+            start = end + 1;
+            while (! line.empty() && (line.back() == ' ' || line.back() == '\r'))
+                line.pop_back();
+            if (line.empty() || line[0] == '#')
+                continue;
+            // The subject reply separates its fields with commas.
+            if (line.find (',') != std::string::npos || ! isPrintableText (line))
+                throw std::logic_error ("unusable subject in subjects.txt: " + line);
+            words.push_back (line);
+        }
+        return words;
+    }
+    throw std::logic_error ("subjects.txt is not embedded");
+}
+
+std::string averageTimeText (const SolveSummary& summary)
+{
+    if (! summary.averageSeconds)
+        return "n/a";
+    const auto seconds = static_cast<std::int64_t> (std::llround (*summary.averageSeconds));
+    if (seconds < 60)
+        return std::to_string (seconds) + " s";
+    if (seconds < 3600)
+        return std::to_string (seconds / 60) + " min " + std::to_string (seconds % 60) + " s";
+    return std::to_string (seconds / 3600) + " h " + std::to_string (seconds % 3600 / 60) + " min";
+}
+
+} // namespace
+
+GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings)
+    : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings))
+{
+}
+
+void GameService::start()
+{
+    storage.addMissingSubjects (shippedSubjects());
+    subjects = storage.subjects();
+    for (const auto& subject : subjects)
+        subjectWords.emplace (subject.id, subject.word);
+
+    const auto guestHash = storage.passwordHash (guestName);
+    if (! guestHash || ! hasher.verify (*guestHash, settings.guestPassword))
+        storage.putUser (guestName, hasher.hash (settings.guestPassword));
+}
+
+VersionInfo GameService::version() const
+{
+    return { settings.clientVersion, settings.versionMessage, settings.versionLink };
+}
+
+void GameService::createUser (const std::string& name, const std::string& password, const std::string& address)
+{
+    checkName (name);
+    checkPassword (password);
+    if (! storage.addUser (name, hasher.hash (password)))
+        throw Refusal (RefusalKind::conflict, "Username already taken");
+    // The client treats a new account as logged in without sending its device id, so
+    // the session is bound to the address alone until the player logs out.
+    storage.openSession ({ name, "", address }, false);
+}
+
+void GameService::logIn (const std::string& name, const std::string& password, const std::string& deviceId,
+                         const std::string& address)
+{
+    const Refusal wrong (RefusalKind::wrongCredentials, "Wrong username or password");
+    if (name.size() > 4 * 250 || password.size() > maxPasswordBytes)
+        throw wrong;
+    checkDeviceId (deviceId);
+    const auto now = LoginThrottle::Clock::now();
+    if (! throttle.allows (name, address, now))
+        throw Refusal (RefusalKind::tooMany, "Too many failed log-ins, please wait a few minutes and try again");
+
+    const auto storedHash = storage.passwordHash (name);
+    const bool matches = storedHash ? hasher.verify (*storedHash, password) : (hasher.verifyNothing (password), false);
+    if (! matches)
+    {
+        throttle.recordFailure (name, address, now);
+        throw wrong;
+    }
+    throttle.recordSuccess (name);
+    // Players have one session at a time; the shared guest account has one per device.
+    storage.openSession ({ name, deviceId, address }, name != guestName);
+}
+
+void GameService::logOut (const std::string& name, const std::string& deviceId, const std::string& address)
+{
+    checkDeviceId (deviceId);
+    if (! storage.closeSession (name, deviceId, address))
+        throw Refusal (RefusalKind::noSession, "You were not logged in on this device");
+}
+
+std::string GameService::triStatsText (const std::string& name)
+{
+    requireKnownPlayer (name);
+    const auto solves = storage.solvesOfTrisBy (name);
+    return "Tri\nCreated: " + std::to_string (storage.trisMadeBy (name)) +
+           "\nSolved: " + std::to_string (solves.solved) + "\nAvg Time: " + averageTimeText (solves);
+}
+
+std::string GameService::guessStatsText (const std::string& name)
+{
+    requireKnownPlayer (name);
+    const auto solves = storage.solvesBy (name);
+    return "Guesses\nSolved: " + std::to_string (solves.solved) + "\nAvg Time: " + averageTimeText (solves);
+}
+
+Subject GameService::randomSubject() const
+{
+    if (subjects.empty())
+        throw Refusal (RefusalKind::notFound, "There are no subjects on this server");
+    std::uniform_int_distribution<std::size_t> pick (0, subjects.size() - 1);
+    return subjects[pick (randomEngine())];
+}
+
+std::int64_t GameService::uploadTri (const std::string& name, const std::string& subjectId, const std::string& data,
+                                     const std::string& address)
+{
+    requireSession (name, address);
+    const auto subject = subjectWords.find (parseCount (subjectId, INT64_MAX / 10, "subject id"));
+    if (subject == subjectWords.end())
+        throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");
+    return storage.addTri (name, subject->first, TriData::validated (data));
+}
+
+TriToGuess GameService::triToGuess()
+{
+    const auto candidates = storage.leastSolvedTris (guessCandidates);
+    if (! candidates.empty())
+    {
+        std::uniform_int_distribution<std::size_t> pick (0, candidates.size() - 1);
+        if (const auto tri = storage.tri (candidates[pick (randomEngine())]))
+            return { tri->id, tri->maker, tri->data };
+    }
+    throw Refusal (RefusalKind::notFound, "There are no Tris to guess yet, why not make one?");
+}
+
+bool GameService::takeAGuess (const std::string& name, const std::string& answer, const std::string& triId,
+                              const std::string& timeSpent, const std::string& hints, const std::string& tries,
+                              const std::string& address)
+{
+    requireSession (name, address);
+    if (answer.size() > maxAnswerBytes || ! Utf8Text::isValid (answer))
+        throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
+    const auto tri = storage.tri (parseCount (triId, INT64_MAX / 10, "Tri id"));
+    if (! tri)
+        throw Refusal (RefusalKind::notFound, "That Tri does not exist");
+    Attempt attempt{ tri->id,
+                     name,
+                     answer,
+                     false,
+                     parseCount (timeSpent, maxTimeSpent, "time spent"),
+                     parseCount (hints, maxHints, "hint count"),
+                     parseCount (tries, maxTries, "count of tries") };
+    const auto word = subjectWords.find (tri->subjectId);
+    attempt.correct =
+        word != subjectWords.end() && Utf8Text::comparable (answer) == Utf8Text::comparable (word->second);
+    storage.addAttempt (attempt);
+    return attempt.correct;
+}
+
+void GameService::requireSession (const std::string& name, const std::string& address)
+{
+    const auto notBefore = secondsSinceEpoch() - settings.sessionLifetime.count();
+    if (name.size() > 4 * 250 || ! storage.hasSession (name, address, notBefore))
+        throw Refusal (RefusalKind::noSession, "You are not logged in, please log in again");
+}
+
+void GameService::requireKnownPlayer (const std::string& name)
+{
+    if (name.size() > 4 * 250 || ! storage.passwordHash (name))
+        throw Refusal (RefusalKind::notFound, "Unknown player");
+}
+
+} // namespace prismara

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "LoginThrottle.h"
+#include "PasswordHasher.h"
+#include "Storage.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace prismara
+{
+
+struct GameSettings
+{
+    std::string guestPassword;
+    std::string clientVersion = "1.0.0";
+    std::string versionMessage;
+    std::string versionLink;
+    std::chrono::seconds sessionLifetime = std::chrono::hours (24 * 30);
+};
+
+struct VersionInfo
+{
+    std::string version;
+    std::string message;
+    std::string link;
+};
+
+struct TriToGuess
+{
+    std::int64_t id;
+    std::string maker;
+    std::string data;
+};
+
+// The game's rules: who may log in and act, which subjects and Tris are handed out,
+// how answers are judged and how statistics read. Every refusal is thrown as a Refusal
+// whose text the player sees.
+class GameService
+{
+public:
+    static constexpr const char* guestName = "Anonymous";
+
+    GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings);
+
+    // Stores the shipped subjects that are new and makes sure the guest account exists
+    // with the configured password. Call once before serving.
+    void start();
+
+    VersionInfo version() const;
+
+    void createUser (const std::string& name, const std::string& password, const std::string& address);
+    void logIn (const std::string& name, const std::string& password, const std::string& deviceId,
+                const std::string& address);
+    void logOut (const std::string& name, const std::string& deviceId, const std::string& address);
+
+    std::string triStatsText (const std::string& name);
+    std::string guessStatsText (const std::string& name);
+
+    Subject randomSubject() const;
+    std::int64_t uploadTri (const std::string& name, const std::string& subjectId, const std::string& data,
+                            const std::string& address);
+
+    TriToGuess triToGuess();
+    // True when the answer names the Tri's subject.
+    bool takeAGuess (const std::string& name, const std::string& answer, const std::string& triId,
+                     const std::string& timeSpent, const std::string& hints, const std::string& tries,
+                     const std::string& address);
+
+private:
+    void requireSession (const std::string& name, const std::string& address);
+    void requireKnownPlayer (const std::string& name);
+
+    Storage& storage;
+    PasswordHasher& hasher;
+    LoginThrottle& throttle;
+    const GameSettings settings;
+    std::vector<Subject> subjects;
+    std::unordered_map<std::int64_t, std::string> subjectWords;
+};
+
+} // namespace prismara

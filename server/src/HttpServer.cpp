@@ -1,0 +1,233 @@
+#include "HttpServer.h"
+
+#include "FailureReplies.h"
+#include "FormFields.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <sys/socket.h>
+
+namespace prismara
+{
+
+namespace
+{
+
+constexpr const char* textType = "text/plain; charset=utf-8";
+constexpr int listenBacklog = 1024;
+
+// When the request now being handled on this thread started; for the log line.
+thread_local std::chrono::steady_clock::time_point requestStart;
+
+std::string normalisedBasePath (std::string path)
+{
+    if (path.empty() || path.front() != '/')
+        path.insert (path.begin(), '/');
+    if (path.back() != '/')
+        path += '/';
+    return path;
+}
+
+// Keeps a client-chosen path from writing control characters into the log.
+std::string printable (const std::string& text)
+{
+    std::string safe = text.substr (0, 200);
+    for (char& c : safe)
+        if (static_cast<unsigned char> (c) < 0x20 || c == 0x7F)
+            c = '?';
+    return safe;
+}
+
+void logRequest (const httplib::Request& request, const httplib::Response& response)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - requestStart;
+    const double milliseconds = std::chrono::duration<double, std::milli> (elapsed).count();
+    const std::time_t now = std::time (nullptr);
+    std::tm utc{};
+    gmtime_r (&now, &utc);
+    char stamp[32];
+    std::strftime (stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::printf ("%s %s %s %s %d %.1f ms\n", stamp, printable (request.remote_addr).c_str(),
+                 printable (request.method).c_str(), printable (request.path).c_str(), response.status, milliseconds);
+    std::fflush (stdout);
+}
+
+// A request without a length or chunked encoding has no body; asking the library to read
+// one would wait for the read time-out.
+bool hasBody (const httplib::Request& request)
+{
+    return request.has_header ("Content-Length") || request.has_header ("Transfer-Encoding");
+}
+
+} // namespace
+
+HttpServer::HttpServer (GameService& game, HttpSettings settings) : game (game), settings (std::move (settings))
+{
+    const int threads = this->settings.threads;
+    server.new_task_queue = [threads] { return new httplib::ThreadPool (static_cast<std::size_t> (threads)); };
+    // Without TCP_NODELAY a keep-alive client waits on Nagle's algorithm for every reply.
+    server.set_tcp_nodelay (true);
+    server.set_payload_max_length (this->settings.maxBodyBytes);
+    server.set_read_timeout (this->settings.readTimeoutSeconds, 0);
+    server.set_write_timeout (this->settings.readTimeoutSeconds, 0);
+    server.set_keep_alive_timeout (this->settings.keepAliveSeconds);
+    server.set_keep_alive_max_count (100000);
+    server.set_socket_options (
+        [this] (int socket)
+        {
+            httplib::default_socket_options (socket);
+            listeningSocket = socket;
+        });
+    server.set_pre_routing_handler (
+        [] (const httplib::Request&, httplib::Response&)
+        {
+            requestStart = std::chrono::steady_clock::now();
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    server.set_error_handler (
+        [] (const httplib::Request&, httplib::Response& response)
+        {
+            if (response.body.empty())
+                response.set_content (FailureReplies::textForStatus (response.status), textType);
+        });
+    if (this->settings.logRequests)
+        server.set_logger (logRequest);
+    addScripts();
+}
+
+int HttpServer::bind (const std::string& host, int port)
+{
+    const int bound = port == 0 ? server.bind_to_any_port (host) : (server.bind_to_port (host, port) ? port : -1);
+    if (bound < 0)
+        throw std::runtime_error ("cannot listen on " + host + ":" + std::to_string (port));
+    // The library listens with a backlog of 5, which drops connections when many players
+    // connect at once; listening again on the bound socket only enlarges the queue.
+    if (listeningSocket >= 0)
+        ::listen (listeningSocket, listenBacklog);
+    return bound;
+}
+
+void HttpServer::run()
+{
+    server.listen_after_bind();
+}
+
+void HttpServer::stop()
+{
+    server.stop();
+}
+
+void HttpServer::addScript (const std::string& name, Script script)
+{
+    const std::size_t maxBody = settings.maxBodyBytes;
+    server.Post (normalisedBasePath (settings.basePath) + name,
+                 [this, script, maxBody] (const httplib::Request& request, httplib::Response& response,
+                                          const httplib::ContentReader& readContent)
+                 {
+                     std::string body;
+                     bool tooLarge = false;
+                     const bool complete = ! hasBody (request) || readContent (
+                                                                      [&] (const char* data, std::size_t length)
+                                                                      {
+                                                                          tooLarge = body.size() + length > maxBody;
+                                                                          if (! tooLarge)
+                                                                              body.append (data, length);
+                                                                          return ! tooLarge;
+                                                                      });
+                     if (! complete)
+                     {
+                         response.status = tooLarge ? 413 : 400;
+                         response.set_header ("Connection", "close");
+                         return;
+                     }
+                     try
+                     {
+                         response.set_content (script (FormFields::parse (body), clientAddress (request)), textType);
+                     }
+                     catch (...)
+                     {
+                         const auto failure = FailureReplies::forException (std::current_exception());
+                         response.status = failure.status;
+                         response.set_content (failure.text, textType);
+                     }
+                 });
+}
+
+void HttpServer::addScripts()
+{
+    addScript ("VersionCheck.php",
+               [this] (const FormFields&, const std::string&)
+               {
+                   const auto version = game.version();
+                   return "succes\n" + version.version + "\n" + version.message + "\n" + version.link;
+               });
+    addScript ("CreateUser.php",
+               [this] (const FormFields& form, const std::string& address)
+               {
+                   game.createUser (form.required ("username"), form.required ("password"), address);
+                   return std::string ("succes");
+               });
+    addScript ("LogIn.php",
+               [this] (const FormFields& form, const std::string& address)
+               {
+                   game.logIn (form.required ("username"), form.required ("password"), form.required ("deviceid"),
+                               address);
+                   return std::string ("succes");
+               });
+    addScript ("LogOut.php",
+               [this] (const FormFields& form, const std::string& address)
+               {
+                   game.logOut (form.required ("username"), form.required ("deviceid"), address);
+                   return std::string ("succes");
+               });
+    addScript ("GetTriStats.php", [this] (const FormFields& form, const std::string&)
+               { return "succes" + game.triStatsText (form.required ("username")); });
+    addScript ("GetGuessStats.php", [this] (const FormFields& form, const std::string&)
+               { return "succes" + game.guessStatsText (form.required ("username")); });
+    addScript ("GetSubject.php",
+               [this] (const FormFields&, const std::string&)
+               {
+                   const auto subject = game.randomSubject();
+                   return "succes," + std::to_string (subject.id) + "," + subject.word;
+               });
+    addScript ("UploadTri.php",
+               [this] (const FormFields& form, const std::string& address)
+               {
+                   const auto id = game.uploadTri (form.required ("username"), form.required ("answer"),
+                                                   form.required ("data"), address);
+                   return "succes\n" + std::to_string (id);
+               });
+    addScript ("GetSomethingToGuess.php",
+               [this] (const FormFields&, const std::string&)
+               {
+                   const auto tri = game.triToGuess();
+                   return "succes\n" + std::to_string (tri.id) + "\n" + tri.maker + "\n" + tri.data;
+               });
+    addScript ("TakeAGuess.php",
+               [this] (const FormFields& form, const std::string& address)
+               {
+                   const bool correct = game.takeAGuess (form.required ("username"), form.required ("answer"),
+                                                         form.required ("tri"), form.required ("timespent"),
+                                                         form.required ("hints"), form.required ("tries"), address);
+                   return std::string (correct ? "succes\n1" : "succes\n0");
+               });
+    // Any other POST is answered at once, without waiting for a body nobody will read.
+    server.Post (".*",
+                 [] (const httplib::Request&, httplib::Response& response, const httplib::ContentReader&)
+                 {
+                     response.status = 404;
+                     response.set_header ("Connection", "close");
+                 });
+}
+
+std::string HttpServer::clientAddress (const httplib::Request& request) const
+{
+    const bool fromThisMachine = request.remote_addr == "127.0.0.1" || request.remote_addr == "::1";
+    if (settings.trustProxy && fromThisMachine && request.has_header ("X-Real-IP"))
+        return request.get_header_value ("X-Real-IP");
+    return request.remote_addr;
+}
+
+} // namespace prismara

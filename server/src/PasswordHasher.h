@@ -1,0 +1,43 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+namespace prismara
+{
+
+// Argon2id password hashes (libsodium). Each interactive hash takes 64 MiB, so only a
+// few run at once; the rest wait their turn.
+class PasswordHasher
+{
+public:
+    // interactive: libsodium's interactive preset, for production.
+    // minimal: the cheapest preset, for tests that create many accounts.
+    enum class Strength
+    {
+        interactive,
+        minimal
+    };
+
+    PasswordHasher (Strength strength, int maxConcurrentHashes);
+
+    std::string hash (const std::string& password);
+    bool verify (const std::string& storedHash, const std::string& password);
+
+    // Spends the time of one verification without a stored hash, so a log-in under an
+    // unknown name takes as long as one with a wrong password.
+    void verifyNothing (const std::string& password);
+
+private:
+    class Slot;
+
+    unsigned long long opsLimit;
+    std::size_t memLimit;
+    int freeSlots;
+    std::mutex slotMutex;
+    std::condition_variable slotFreed;
+    std::string decoyHash;
+};
+
+} // namespace prismara

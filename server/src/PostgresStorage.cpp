@@ -1,0 +1,381 @@
+#include "PostgresStorage.h"
+
+#include "Migrations.h"
+#include "Refusal.h"
+
+#include <chrono>
+#include <pqxx/pqxx>
+
+namespace prismara
+{
+
+namespace
+{
+
+std::int64_t now()
+{
+    return std::chrono::duration_cast<std::chrono::seconds> (std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Any number for the advisory lock that keeps two starting servers from migrating at once.
+constexpr long migrationLockKey = 0x5072697300;
+
+const std::pair<const char*, const char*> statements[] = {
+    { "add_user", "INSERT INTO users (name, password_hash, created_at) VALUES ($1, $2, $3)"
+                  " ON CONFLICT (name) DO NOTHING" },
+    { "put_user", "INSERT INTO users (name, password_hash, created_at) VALUES ($1, $2, $3)"
+                  " ON CONFLICT (name) DO UPDATE SET password_hash = excluded.password_hash" },
+    { "password_hash", "SELECT password_hash FROM users WHERE name = $1" },
+    { "end_sessions", "DELETE FROM sessions WHERE username = $1" },
+    { "open_session", "INSERT INTO sessions (username, device_id, address, created_at) VALUES ($1, $2, $3, $4)"
+                      " ON CONFLICT (username, device_id)"
+                      " DO UPDATE SET address = excluded.address, created_at = excluded.created_at" },
+    { "close_session", "DELETE FROM sessions WHERE username = $1"
+                       " AND (device_id = $2 OR (device_id = '' AND address = $3))" },
+    { "has_session", "SELECT 1 FROM sessions WHERE username = $1 AND address = $2 AND created_at >= $3 LIMIT 1" },
+    { "add_subject", "INSERT INTO subjects (word) VALUES ($1) ON CONFLICT (word) DO NOTHING" },
+    { "subjects", "SELECT id, word FROM subjects ORDER BY id" },
+    { "add_tri", "INSERT INTO tris (maker, subject_id, data, created_at) VALUES ($1, $2, $3, $4) RETURNING id" },
+    { "tri", "SELECT id, maker, subject_id, data FROM tris WHERE id = $1" },
+    { "least_solved", "SELECT id FROM tris ORDER BY solves, id DESC LIMIT $1" },
+    { "add_attempt", "INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries, created_at)"
+                     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)" },
+    { "count_solve", "UPDATE tris SET solves = solves + 1 WHERE id = $1" },
+    { "tris_made_by", "SELECT count(*) FROM tris WHERE maker = $1" },
+    { "solves_of_tris_by", "SELECT count(*), avg(a.time_spent)::float8 FROM attempts a JOIN tris t ON t.id = a.tri_id"
+                           " WHERE t.maker = $1 AND a.correct" },
+    { "solves_by", "SELECT count(*), avg(time_spent)::float8 FROM attempts WHERE guesser = $1 AND correct" },
+};
+
+void migrate (pqxx::connection& connection)
+{
+    pqxx::nontransaction lock (connection);
+    lock.exec ("SELECT pg_advisory_lock(" + std::to_string (migrationLockKey) + ")");
+    try
+    {
+        lock.exec ("CREATE TABLE IF NOT EXISTS schema_version ("
+                   " version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at BIGINT NOT NULL)");
+        const auto current = lock.exec ("SELECT coalesce(max(version), 0) FROM schema_version")[0][0].as<int>();
+        lock.commit();
+        const auto migrations = Migrations::forBackend ("postgres");
+        if (! migrations.empty() && current > migrations.back().version)
+            throw StorageError ("the database was made by a newer server (schema version " + std::to_string (current) +
+                                ")");
+        for (const auto& migration : migrations)
+        {
+            if (migration.version <= current)
+                continue;
+            pqxx::work change (connection);
+            change.exec (migration.sql);
+            change.exec_params ("INSERT INTO schema_version (version, name, applied_at) VALUES ($1, $2, $3)",
+                                migration.version, migration.name, now());
+            change.commit();
+        }
+    }
+    catch (...)
+    {
+        pqxx::nontransaction unlock (connection);
+        unlock.exec ("SELECT pg_advisory_unlock(" + std::to_string (migrationLockKey) + ")");
+        throw;
+    }
+    pqxx::nontransaction unlock (connection);
+    unlock.exec ("SELECT pg_advisory_unlock(" + std::to_string (migrationLockKey) + ")");
+}
+
+SolveSummary summaryOf (const pqxx::result& result)
+{
+    SolveSummary summary;
+    summary.solved = result[0][0].as<std::int64_t>();
+    if (! result[0][1].is_null())
+        summary.averageSeconds = result[0][1].as<double>();
+    return summary;
+}
+
+} // namespace
+
+// Borrows a pooled connection for one call. A connection that broke during the call is
+// dropped instead of going back to the pool.
+class PostgresStorage::Lease
+{
+public:
+    explicit Lease (PostgresStorage& storage) : storage (storage)
+    {
+        std::unique_lock<std::mutex> lock (storage.poolMutex);
+        storage.connectionReturned.wait (lock, [&]
+                                         { return ! storage.idle.empty() || storage.open < storage.maxConnections; });
+        if (! storage.idle.empty())
+        {
+            connection = std::move (storage.idle.back());
+            storage.idle.pop_back();
+            return;
+        }
+        ++storage.open;
+        lock.unlock();
+        try
+        {
+            connection = storage.connect();
+        }
+        catch (...)
+        {
+            giveBack();
+            throw;
+        }
+    }
+
+    ~Lease() { giveBack(); }
+
+    pqxx::connection& operator*() { return *connection; }
+
+    void discard() { connection.reset(); }
+
+private:
+    void giveBack()
+    {
+        {
+            std::lock_guard<std::mutex> lock (storage.poolMutex);
+            if (connection && connection->is_open())
+                storage.idle.push_back (std::move (connection));
+            else
+                --storage.open;
+        }
+        storage.connectionReturned.notify_one();
+    }
+
+    PostgresStorage& storage;
+    std::unique_ptr<pqxx::connection> connection;
+};
+
+// Runs work with a pooled connection; database failures become StorageError.
+template <typename Work> auto PostgresStorage::withConnection (Work&& work)
+{
+    Lease lease (*this);
+    try
+    {
+        return work (*lease);
+    }
+    catch (const pqxx::broken_connection& error)
+    {
+        lease.discard();
+        throw StorageError (std::string ("postgres: connection lost: ") + error.what());
+    }
+    catch (const pqxx::failure& error)
+    {
+        throw StorageError (std::string ("postgres: ") + error.what());
+    }
+}
+
+PostgresStorage::PostgresStorage (const std::string& url, int maxConnections)
+    : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections)
+{
+    withConnection (
+        [] (pqxx::connection& connection)
+        {
+            migrate (connection);
+            return 0;
+        });
+}
+
+PostgresStorage::~PostgresStorage() = default;
+
+std::unique_ptr<pqxx::connection> PostgresStorage::connect()
+{
+    try
+    {
+        auto connection = std::make_unique<pqxx::connection> (url);
+        for (const auto& [name, sql] : statements)
+            connection->prepare (name, sql);
+        return connection;
+    }
+    catch (const pqxx::failure& error)
+    {
+        throw StorageError (std::string ("postgres: cannot connect: ") + error.what());
+    }
+}
+
+bool PostgresStorage::addUser (const std::string& name, const std::string& passwordHash)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::work work (connection);
+            const auto added = work.exec_prepared ("add_user", name, passwordHash, now()).affected_rows() == 1;
+            work.commit();
+            return added;
+        });
+}
+
+void PostgresStorage::putUser (const std::string& name, const std::string& passwordHash)
+{
+    withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::work work (connection);
+            work.exec_prepared ("put_user", name, passwordHash, now());
+            work.commit();
+            return 0;
+        });
+}
+
+std::optional<std::string> PostgresStorage::passwordHash (const std::string& name)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection) -> std::optional<std::string>
+        {
+            pqxx::read_transaction work (connection);
+            const auto result = work.exec_prepared ("password_hash", name);
+            if (result.empty())
+                return std::nullopt;
+            return result[0][0].as<std::string>();
+        });
+}
+
+void PostgresStorage::openSession (const Session& session, bool replaceOthers)
+{
+    withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::work work (connection);
+            if (replaceOthers)
+                work.exec_prepared ("end_sessions", session.username);
+            work.exec_prepared ("open_session", session.username, session.deviceId, session.address, now());
+            work.commit();
+            return 0;
+        });
+}
+
+bool PostgresStorage::closeSession (const std::string& username, const std::string& deviceId,
+                                    const std::string& address)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::work work (connection);
+            const auto closed = work.exec_prepared ("close_session", username, deviceId, address).affected_rows() > 0;
+            work.commit();
+            return closed;
+        });
+}
+
+bool PostgresStorage::hasSession (const std::string& username, const std::string& address, std::int64_t notBefore)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::read_transaction work (connection);
+            return ! work.exec_prepared ("has_session", username, address, notBefore).empty();
+        });
+}
+
+void PostgresStorage::addMissingSubjects (const std::vector<std::string>& words)
+{
+    withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::work work (connection);
+            for (const auto& word : words)
+                work.exec_prepared ("add_subject", word);
+            work.commit();
+            return 0;
+        });
+}
+
+std::vector<Subject> PostgresStorage::subjects()
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::read_transaction work (connection);
+            std::vector<Subject> all;
+            for (const auto& row : work.exec_prepared ("subjects"))
+                all.push_back ({ row[0].as<std::int64_t>(), row[1].as<std::string>() });
+            return all;
+        });
+}
+
+std::int64_t PostgresStorage::addTri (const std::string& maker, std::int64_t subjectId, const std::string& data)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::work work (connection);
+            const auto id = work.exec_prepared ("add_tri", maker, subjectId, data, now())[0][0].as<std::int64_t>();
+            work.commit();
+            return id;
+        });
+}
+
+std::optional<StoredTri> PostgresStorage::tri (std::int64_t id)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection) -> std::optional<StoredTri>
+        {
+            pqxx::read_transaction work (connection);
+            const auto result = work.exec_prepared ("tri", id);
+            if (result.empty())
+                return std::nullopt;
+            const auto row = result[0];
+            return StoredTri{ row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::int64_t>(),
+                              row[3].as<std::string>() };
+        });
+}
+
+std::vector<std::int64_t> PostgresStorage::leastSolvedTris (int limit)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::read_transaction work (connection);
+            std::vector<std::int64_t> ids;
+            for (const auto& row : work.exec_prepared ("least_solved", limit))
+                ids.push_back (row[0].as<std::int64_t>());
+            return ids;
+        });
+}
+
+void PostgresStorage::addAttempt (const Attempt& attempt)
+{
+    withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::work work (connection);
+            work.exec_prepared ("add_attempt", attempt.triId, attempt.guesser, attempt.answer, attempt.correct,
+                                attempt.timeSpent, attempt.hints, attempt.tries, now());
+            if (attempt.correct)
+                work.exec_prepared ("count_solve", attempt.triId);
+            work.commit();
+            return 0;
+        });
+}
+
+std::int64_t PostgresStorage::trisMadeBy (const std::string& maker)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::read_transaction work (connection);
+            return work.exec_prepared ("tris_made_by", maker)[0][0].as<std::int64_t>();
+        });
+}
+
+SolveSummary PostgresStorage::solvesOfTrisBy (const std::string& maker)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::read_transaction work (connection);
+            return summaryOf (work.exec_prepared ("solves_of_tris_by", maker));
+        });
+}
+
+SolveSummary PostgresStorage::solvesBy (const std::string& guesser)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::read_transaction work (connection);
+            return summaryOf (work.exec_prepared ("solves_by", guesser));
+        });
+}
+
+} // namespace prismara

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Storage.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <pqxx/connection>
+#include <string>
+#include <vector>
+
+namespace prismara
+{
+
+// The game's storage in a PostgreSQL database shared by any number of server processes.
+// Each call runs in its own transaction on a pooled connection; PostgreSQL's own commit
+// makes every acknowledged write durable (its defaults: fsync and synchronous_commit on).
+class PostgresStorage : public Storage
+{
+public:
+    // Connects, applies the schema migrations that are missing and keeps up to
+    // maxConnections connections open.
+    PostgresStorage (const std::string& url, int maxConnections);
+    ~PostgresStorage() override;
+
+    bool addUser (const std::string& name, const std::string& passwordHash) override;
+    void putUser (const std::string& name, const std::string& passwordHash) override;
+    std::optional<std::string> passwordHash (const std::string& name) override;
+    void openSession (const Session& session, bool replaceOthers) override;
+    bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
+    bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;
+    void addMissingSubjects (const std::vector<std::string>& words) override;
+    std::vector<Subject> subjects() override;
+    std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) override;
+    std::optional<StoredTri> tri (std::int64_t id) override;
+    std::vector<std::int64_t> leastSolvedTris (int limit) override;
+    void addAttempt (const Attempt& attempt) override;
+    std::int64_t trisMadeBy (const std::string& maker) override;
+    SolveSummary solvesOfTrisBy (const std::string& maker) override;
+    SolveSummary solvesBy (const std::string& guesser) override;
+
+private:
+    class Lease;
+
+    std::unique_ptr<pqxx::connection> connect();
+    template <typename Work> auto withConnection (Work&& work);
+
+    const std::string url;
+    const int maxConnections;
+    std::mutex poolMutex;
+    std::condition_variable connectionReturned;
+    std::vector<std::unique_ptr<pqxx::connection>> idle;
+    int open = 0;
+};
+
+} // namespace prismara

@@ -1,0 +1,8 @@
+#include "Refusal.h"
+
+namespace prismara
+{
+
+Refusal::Refusal (RefusalKind kind, const std::string& text) : std::runtime_error (text), kind_ (kind) {}
+
+} // namespace prismara

@@ -1,0 +1,142 @@
+#include "ServerOptions.h"
+
+#include "ServerConfig.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace prismara
+{
+
+namespace
+{
+
+int parseNumber (const std::string& option, const std::string& text, int min, int max)
+{
+    std::size_t used = 0;
+    int value = 0;
+    try
+    {
+        value = std::stoi (text, &used);
+    }
+    catch (const std::exception&)
+    {
+        used = 0;
+    }
+    if (used != text.size() || text.empty() || value < min || value > max)
+        throw std::invalid_argument (option + " needs a whole number from " + std::to_string (min) + " to " +
+                                     std::to_string (max));
+    return value;
+}
+
+} // namespace
+
+ServerOptions ServerOptions::parse (int argc, const char* const argv[])
+{
+    ServerOptions options;
+    options.game.guestPassword = PRISMARA_DEFAULT_GUEST_PASSWORD;
+    options.game.clientVersion = PRISMARA_CLIENT_VERSION;
+    options.game.versionMessage = "A new version of Prismara is available, please update.";
+    if (const char* url = std::getenv ("PRISMARA_POSTGRES_URL"))
+        options.postgresUrl = url;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h")
+        {
+            options.showHelp = true;
+            continue;
+        }
+        if (option == "--trust-proxy")
+        {
+            options.http.trustProxy = true;
+            continue;
+        }
+        if (option == "--quiet")
+        {
+            options.http.logRequests = false;
+            continue;
+        }
+        if (i + 1 >= argc)
+            throw std::invalid_argument ("unknown option or missing value: " + option);
+        const std::string value = argv[++i];
+        if (option == "--host")
+            options.host = value;
+        else if (option == "--port")
+            options.port = parseNumber (option, value, 0, 65535);
+        else if (option == "--base-path")
+            options.http.basePath = value;
+        else if (option == "--data")
+            options.dataDirectory = value;
+        else if (option == "--postgres")
+            options.postgresUrl = value;
+        else if (option == "--postgres-connections")
+            options.postgresConnections = parseNumber (option, value, 1, 1000);
+        else if (option == "--guest-password")
+            options.game.guestPassword = value;
+        else if (option == "--client-version")
+            options.game.clientVersion = value;
+        else if (option == "--version-message")
+            options.game.versionMessage = value;
+        else if (option == "--version-link")
+            options.game.versionLink = value;
+        else if (option == "--threads")
+            options.http.threads = parseNumber (option, value, 4, 4096);
+        else if (option == "--max-body")
+            options.http.maxBodyBytes = static_cast<std::size_t> (parseNumber (option, value, 1024, 16 << 20));
+        else if (option == "--timeout")
+            options.http.readTimeoutSeconds = parseNumber (option, value, 1, 600);
+        else if (option == "--keep-alive")
+            options.http.keepAliveSeconds = parseNumber (option, value, 0, 600);
+        else if (option == "--concurrent-hashes")
+            options.concurrentHashes = parseNumber (option, value, 1, 64);
+        else if (option == "--password-hashing")
+        {
+            if (value == "interactive")
+                options.hashing = PasswordHasher::Strength::interactive;
+            else if (value == "minimal")
+                options.hashing = PasswordHasher::Strength::minimal;
+            else
+                throw std::invalid_argument ("--password-hashing is interactive or minimal");
+        }
+        else
+            throw std::invalid_argument ("unknown option: " + option);
+    }
+    if (options.game.versionMessage.find ('\n') != std::string::npos ||
+        options.game.versionLink.find ('\n') != std::string::npos ||
+        options.game.clientVersion.find ('\n') != std::string::npos)
+        throw std::invalid_argument ("the version, its message and link must each be one line");
+    return options;
+}
+
+std::string ServerOptions::usage()
+{
+    return "Usage: prismara-server [options]\n"
+           "\n"
+           "  --host ADDRESS              address to listen on (default 127.0.0.1)\n"
+           "  --port N                    port to listen on (default 8642; 0 picks a free one)\n"
+           "  --base-path PATH            path under which the scripts live (default /)\n"
+           "  --data DIR                  folder of the SQLite database (default ./data)\n"
+           "  --postgres URL              use this PostgreSQL database instead of SQLite\n"
+           "                              (or set PRISMARA_POSTGRES_URL, which hides a password\n"
+           "                              from the process list)\n"
+           "  --postgres-connections N    connections kept to PostgreSQL (default 16)\n"
+           "  --guest-password TEXT       password of the guest account Anonymous (default: the\n"
+           "                              one the client is built with)\n"
+           "  --client-version TEXT       current client version (default " PRISMARA_CLIENT_VERSION ")\n"
+           "  --version-message TEXT      shown by older clients\n"
+           "  --version-link URL          opened by older clients' Go To Link button\n"
+           "  --threads N                 connection threads (default 128)\n"
+           "  --max-body BYTES            largest request body (default 262144)\n"
+           "  --timeout SECONDS           read and write time-out per connection (default 5)\n"
+           "  --keep-alive SECONDS        idle keep-alive time-out (default 5)\n"
+           "  --concurrent-hashes N       password hashes run at once, 64 MiB each (default 2)\n"
+           "  --password-hashing PRESET   interactive (default) or minimal (tests only)\n"
+           "  --trust-proxy               take the client address from X-Real-IP on connections\n"
+           "                              from this machine (behind a reverse proxy)\n"
+           "  --quiet                     no log line per request\n"
+           "  --help                      this text\n";
+}
+
+} // namespace prismara

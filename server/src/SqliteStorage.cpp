@@ -1,0 +1,306 @@
+#include "SqliteStorage.h"
+
+#include "Migrations.h"
+#include "Refusal.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace prismara
+{
+
+namespace
+{
+
+std::int64_t now()
+{
+    return std::chrono::duration_cast<std::chrono::seconds> (std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string databasePath (const std::string& directory)
+{
+    std::error_code error;
+    std::filesystem::create_directories (directory, error);
+    if (error)
+        throw StorageError ("cannot create the data directory " + directory + ": " + error.message());
+    return (std::filesystem::path (directory) / SqliteStorage::fileName).string();
+}
+
+void migrate (SqliteConnection& db)
+{
+    db.exec ("CREATE TABLE IF NOT EXISTS schema_version ("
+             " version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at INTEGER NOT NULL)");
+    std::int64_t current = 0;
+    db.statement ("SELECT coalesce(max(version), 0) FROM schema_version")
+        .bind()
+        .forEachRow ([&] (auto& row) { current = row.integer (0); });
+    const auto migrations = Migrations::forBackend ("sqlite");
+    if (! migrations.empty() && current > migrations.back().version)
+        throw StorageError ("the database was made by a newer server (schema version " + std::to_string (current) +
+                            ")");
+    for (const auto& migration : migrations)
+    {
+        if (migration.version <= current)
+            continue;
+        db.exec ("BEGIN IMMEDIATE");
+        try
+        {
+            db.exec (migration.sql);
+            db.statement ("INSERT INTO schema_version (version, name, applied_at) VALUES (?, ?, ?)")
+                .bind (std::int64_t{ migration.version }, migration.name, now())
+                .run();
+            db.exec ("COMMIT");
+        }
+        catch (...)
+        {
+            db.exec ("ROLLBACK");
+            throw;
+        }
+    }
+}
+
+} // namespace
+
+// Borrows an idle read connection for one call and puts it back afterwards.
+class SqliteStorage::ReaderLease
+{
+public:
+    explicit ReaderLease (SqliteStorage& storage) : storage (storage)
+    {
+        {
+            std::lock_guard<std::mutex> lock (storage.readersMutex);
+            if (! storage.idleReaders.empty())
+            {
+                connection = std::move (storage.idleReaders.back());
+                storage.idleReaders.pop_back();
+            }
+        }
+        if (! connection)
+            connection = std::make_unique<SqliteConnection> (storage.path);
+    }
+
+    ~ReaderLease()
+    {
+        std::lock_guard<std::mutex> lock (storage.readersMutex);
+        storage.idleReaders.push_back (std::move (connection));
+    }
+
+    SqliteConnection& operator*() { return *connection; }
+
+private:
+    SqliteStorage& storage;
+    std::unique_ptr<SqliteConnection> connection;
+};
+
+SqliteStorage::SqliteStorage (const std::string& directory)
+    : path (databasePath (directory)), writer (openWriter (path))
+{
+}
+
+std::unique_ptr<SqliteConnection> SqliteStorage::openWriter (const std::string& path)
+{
+    auto connection = std::make_unique<SqliteConnection> (path);
+    connection->exec ("PRAGMA journal_mode = WAL");
+    migrate (*connection);
+    return connection;
+}
+
+bool SqliteStorage::addUser (const std::string& name, const std::string& passwordHash)
+{
+    bool added = false;
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            db.statement ("INSERT INTO users (name, password_hash, created_at) VALUES (?, ?, ?)"
+                          " ON CONFLICT (name) DO NOTHING")
+                .bind (name, passwordHash, now())
+                .run();
+            added = db.changes() == 1;
+        });
+    return added;
+}
+
+void SqliteStorage::putUser (const std::string& name, const std::string& passwordHash)
+{
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            db.statement ("INSERT INTO users (name, password_hash, created_at) VALUES (?, ?, ?)"
+                          " ON CONFLICT (name) DO UPDATE SET password_hash = excluded.password_hash")
+                .bind (name, passwordHash, now())
+                .run();
+        });
+}
+
+std::optional<std::string> SqliteStorage::passwordHash (const std::string& name)
+{
+    ReaderLease db (*this);
+    std::optional<std::string> hash;
+    (*db)
+        .statement ("SELECT password_hash FROM users WHERE name = ?")
+        .bind (name)
+        .forEachRow ([&] (auto& row) { hash = row.text (0); });
+    return hash;
+}
+
+void SqliteStorage::openSession (const Session& session, bool replaceOthers)
+{
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            if (replaceOthers)
+                db.statement ("DELETE FROM sessions WHERE username = ?").bind (session.username).run();
+            db.statement ("INSERT INTO sessions (username, device_id, address, created_at) VALUES (?, ?, ?, ?)"
+                          " ON CONFLICT (username, device_id)"
+                          " DO UPDATE SET address = excluded.address, created_at = excluded.created_at")
+                .bind (session.username, session.deviceId, session.address, now())
+                .run();
+        });
+}
+
+bool SqliteStorage::closeSession (const std::string& username, const std::string& deviceId, const std::string& address)
+{
+    bool closed = false;
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            db.statement ("DELETE FROM sessions WHERE username = ?"
+                          " AND (device_id = ? OR (device_id = '' AND address = ?))")
+                .bind (username, deviceId, address)
+                .run();
+            closed = db.changes() > 0;
+        });
+    return closed;
+}
+
+bool SqliteStorage::hasSession (const std::string& username, const std::string& address, std::int64_t notBefore)
+{
+    ReaderLease db (*this);
+    bool found = false;
+    (*db)
+        .statement ("SELECT 1 FROM sessions WHERE username = ? AND address = ? AND created_at >= ? LIMIT 1")
+        .bind (username, address, notBefore)
+        .forEachRow ([&] (auto&) { found = true; });
+    return found;
+}
+
+void SqliteStorage::addMissingSubjects (const std::vector<std::string>& words)
+{
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            for (const auto& word : words)
+                db.statement ("INSERT INTO subjects (word) VALUES (?) ON CONFLICT (word) DO NOTHING").bind (word).run();
+        });
+}
+
+std::vector<Subject> SqliteStorage::subjects()
+{
+    ReaderLease db (*this);
+    std::vector<Subject> all;
+    (*db)
+        .statement ("SELECT id, word FROM subjects ORDER BY id")
+        .bind()
+        .forEachRow (
+            [&] (auto& row) {
+                all.push_back ({ row.integer (0), row.text (1) });
+            });
+    return all;
+}
+
+std::int64_t SqliteStorage::addTri (const std::string& maker, std::int64_t subjectId, const std::string& data)
+{
+    std::int64_t id = 0;
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            db.statement ("INSERT INTO tris (maker, subject_id, data, created_at) VALUES (?, ?, ?, ?)")
+                .bind (maker, subjectId, data, now())
+                .run();
+            id = db.lastInsertId();
+        });
+    return id;
+}
+
+std::optional<StoredTri> SqliteStorage::tri (std::int64_t id)
+{
+    ReaderLease db (*this);
+    std::optional<StoredTri> found;
+    (*db)
+        .statement ("SELECT id, maker, subject_id, data FROM tris WHERE id = ?")
+        .bind (id)
+        .forEachRow (
+            [&] (auto& row) {
+                found = StoredTri{ row.integer (0), row.text (1), row.integer (2), row.text (3) };
+            });
+    return found;
+}
+
+std::vector<std::int64_t> SqliteStorage::leastSolvedTris (int limit)
+{
+    ReaderLease db (*this);
+    std::vector<std::int64_t> ids;
+    (*db)
+        .statement ("SELECT id FROM tris ORDER BY solves, id DESC LIMIT ?")
+        .bind (std::int64_t{ limit })
+        .forEachRow ([&] (auto& row) { ids.push_back (row.integer (0)); });
+    return ids;
+}
+
+void SqliteStorage::addAttempt (const Attempt& attempt)
+{
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            db.statement (
+                  "INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries, created_at)"
+                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                .bind (attempt.triId, attempt.guesser, attempt.answer, std::int64_t{ attempt.correct },
+                       attempt.timeSpent, attempt.hints, attempt.tries, now())
+                .run();
+            if (attempt.correct)
+                db.statement ("UPDATE tris SET solves = solves + 1 WHERE id = ?").bind (attempt.triId).run();
+        });
+}
+
+std::int64_t SqliteStorage::trisMadeBy (const std::string& maker)
+{
+    return count ("SELECT count(*) FROM tris WHERE maker = ?", maker);
+}
+
+SolveSummary SqliteStorage::solvesOfTrisBy (const std::string& maker)
+{
+    return solveSummary ("SELECT count(*), avg(a.time_spent) FROM attempts a JOIN tris t ON t.id = a.tri_id"
+                         " WHERE t.maker = ? AND a.correct = 1",
+                         maker);
+}
+
+SolveSummary SqliteStorage::solvesBy (const std::string& guesser)
+{
+    return solveSummary ("SELECT count(*), avg(time_spent) FROM attempts WHERE guesser = ? AND correct = 1", guesser);
+}
+
+std::int64_t SqliteStorage::count (const std::string& sql, const std::string& key)
+{
+    ReaderLease db (*this);
+    std::int64_t total = 0;
+    (*db).statement (sql).bind (key).forEachRow ([&] (auto& row) { total = row.integer (0); });
+    return total;
+}
+
+SolveSummary SqliteStorage::solveSummary (const std::string& sql, const std::string& key)
+{
+    ReaderLease db (*this);
+    SolveSummary summary;
+    (*db).statement (sql).bind (key).forEachRow (
+        [&] (auto& row)
+        {
+            summary.solved = row.integer (0);
+            if (! row.isNull (1))
+                summary.averageSeconds = row.real (1);
+        });
+    return summary;
+}
+
+} // namespace prismara

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "GroupCommitter.h"
+#include "SqliteConnection.h"
+#include "Storage.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace prismara
+{
+
+// The game's storage in one SQLite file (WAL mode, synchronous FULL) inside a data
+// directory, created with its schema on first start. Writes go through a group
+// committer; reads use a pool of connections that run side by side.
+class SqliteStorage : public Storage
+{
+public:
+    static constexpr const char* fileName = "prismara.sqlite3";
+
+    explicit SqliteStorage (const std::string& directory);
+
+    bool addUser (const std::string& name, const std::string& passwordHash) override;
+    void putUser (const std::string& name, const std::string& passwordHash) override;
+    std::optional<std::string> passwordHash (const std::string& name) override;
+    void openSession (const Session& session, bool replaceOthers) override;
+    bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
+    bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;
+    void addMissingSubjects (const std::vector<std::string>& words) override;
+    std::vector<Subject> subjects() override;
+    std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) override;
+    std::optional<StoredTri> tri (std::int64_t id) override;
+    std::vector<std::int64_t> leastSolvedTris (int limit) override;
+    void addAttempt (const Attempt& attempt) override;
+    std::int64_t trisMadeBy (const std::string& maker) override;
+    SolveSummary solvesOfTrisBy (const std::string& maker) override;
+    SolveSummary solvesBy (const std::string& guesser) override;
+
+private:
+    class ReaderLease;
+
+    static std::unique_ptr<SqliteConnection> openWriter (const std::string& path);
+    std::int64_t count (const std::string& sql, const std::string& key);
+    SolveSummary solveSummary (const std::string& sql, const std::string& key);
+
+    const std::string path;
+    std::mutex readersMutex;
+    std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
+    GroupCommitter writer;
+};
+
+} // namespace prismara

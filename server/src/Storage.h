@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace prismara
+{
+
+struct Subject
+{
+    std::int64_t id;
+    std::string word;
+};
+
+struct StoredTri
+{
+    std::int64_t id;
+    std::string maker;
+    std::int64_t subjectId;
+    std::string data;
+};
+
+struct Attempt
+{
+    std::int64_t triId;
+    std::string guesser;
+    std::string answer;
+    bool correct;
+    std::int64_t timeSpent;
+    std::int64_t hints;
+    std::int64_t tries;
+};
+
+struct Session
+{
+    std::string username;
+    std::string deviceId;
+    std::string address;
+};
+
+// Count of correct attempts and their average time in seconds (empty when none).
+struct SolveSummary
+{
+    std::int64_t solved = 0;
+    std::optional<double> averageSeconds;
+};
+
+// Where the game keeps its accounts, sessions, subjects, Tris and attempts. Every
+// method that writes returns only once the write is durable. Failures of the storage
+// itself are thrown as StorageError.
+class Storage
+{
+public:
+    virtual ~Storage() = default;
+
+    // False when the name is taken.
+    virtual bool addUser (const std::string& name, const std::string& passwordHash) = 0;
+    // Creates the account or replaces its password hash.
+    virtual void putUser (const std::string& name, const std::string& passwordHash) = 0;
+    virtual std::optional<std::string> passwordHash (const std::string& name) = 0;
+
+    // Starts a session; with replaceOthers the name's other sessions end.
+    virtual void openSession (const Session& session, bool replaceOthers) = 0;
+    // Ends the name's session from that device, and a session whose device is unknown
+    // (opened by account creation) from that address. False when there was none.
+    virtual bool closeSession (const std::string& username, const std::string& deviceId,
+                               const std::string& address) = 0;
+    // True when the name has a session from the address opened at or after notBefore
+    // (seconds since the epoch).
+    virtual bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) = 0;
+
+    // Adds the words not stored yet, in order; stored words keep their ids.
+    virtual void addMissingSubjects (const std::vector<std::string>& words) = 0;
+    virtual std::vector<Subject> subjects() = 0;
+
+    virtual std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) = 0;
+    virtual std::optional<StoredTri> tri (std::int64_t id) = 0;
+    // Ids of up to limit Tris with the fewest correct answers, newest first among equals.
+    virtual std::vector<std::int64_t> leastSolvedTris (int limit) = 0;
+
+    virtual void addAttempt (const Attempt& attempt) = 0;
+
+    virtual std::int64_t trisMadeBy (const std::string& maker) = 0;
+    virtual SolveSummary solvesOfTrisBy (const std::string& maker) = 0;
+    virtual SolveSummary solvesBy (const std::string& guesser) = 0;
+};
+
+} // namespace prismara

@@ -1,0 +1,146 @@
+#include "TriData.h"
+
+#include "Refusal.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace prismara
+{
+
+namespace
+{
+
+[[noreturn]] void refuse (const std::string& why)
+{
+    throw Refusal (RefusalKind::badInput, "The Tri data " + why);
+}
+
+// A reader for the small subset of JSON that Tri data uses: arrays and numbers.
+class Reader
+{
+public:
+    explicit Reader (const std::string& text) : text (text) {}
+
+    void skipSpace()
+    {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
+            ++pos;
+    }
+
+    bool take (char c)
+    {
+        skipSpace();
+        if (pos < text.size() && text[pos] == c)
+        {
+            ++pos;
+            return true;
+        }
+        return false;
+    }
+
+    void expect (char c)
+    {
+        if (! take (c))
+            refuse ("is not valid");
+    }
+
+    double number()
+    {
+        skipSpace();
+        const std::size_t start = pos;
+        if (pos < text.size() && text[pos] == '-')
+            ++pos;
+        if (! digits (false))
+            refuse ("is not valid");
+        if (pos < text.size() && text[pos] == '.')
+        {
+            ++pos;
+            if (! digits (true))
+                refuse ("is not valid");
+        }
+        if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E'))
+        {
+            ++pos;
+            if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+                ++pos;
+            if (! digits (true))
+                refuse ("is not valid");
+        }
+        const double value = std::strtod (text.substr (start, pos - start).c_str(), nullptr);
+        if (! std::isfinite (value))
+            refuse ("holds a number out of range");
+        return value;
+    }
+
+    bool atEnd()
+    {
+        skipSpace();
+        return pos == text.size();
+    }
+
+private:
+    // JSON integer parts have no leading zeros; fraction and exponent digits may.
+    bool digits (bool leadingZerosAllowed)
+    {
+        const std::size_t start = pos;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+            ++pos;
+        if (pos == start)
+            return false;
+        return leadingZerosAllowed || pos - start == 1 || text[start] != '0';
+    }
+
+    const std::string& text;
+    std::size_t pos = 0;
+};
+
+void readTriangle (Reader& reader)
+{
+    reader.expect ('[');
+    for (int i = 0; i < 9; ++i)
+    {
+        if (i > 0 && ! reader.take (','))
+            refuse ("has a triangle that is not nine numbers");
+        const double value = reader.number();
+        if (i < 6 && (value < 0.0 || value > 1.0))
+            refuse ("has a corner outside the picture");
+        if (i >= 6 && (value < 0.0 || value > 255.0 || value != std::floor (value)))
+            refuse ("has a colour that is not a whole number from 0 to 255");
+    }
+    if (! reader.take (']'))
+        refuse ("has a triangle that is not nine numbers");
+}
+
+} // namespace
+
+std::string TriData::validated (const std::string& text)
+{
+    if (text.size() > maxBytes)
+        refuse ("is too large");
+    Reader reader (text);
+    reader.expect ('[');
+    if (reader.number() != 1.0)
+        refuse ("is not in format version 1");
+    std::size_t triangles = 0;
+    while (reader.take (','))
+    {
+        if (++triangles > maxTriangles)
+            refuse ("has too many triangles");
+        readTriangle (reader);
+    }
+    reader.expect (']');
+    if (! reader.atEnd())
+        refuse ("is not valid");
+    if (triangles == 0)
+        refuse ("has no triangles");
+
+    std::string compact;
+    compact.reserve (text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            compact += c;
+    return compact;
+}
+
+} // namespace prismara

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace prismara
+{
+
+// Checks and comparisons on UTF-8 text from players.
+class Utf8Text
+{
+public:
+    // True for well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+    static bool isValid (const std::string& text);
+
+    // Number of code points in valid UTF-8 text; a name's length as a player counts it.
+    static std::size_t characterCount (const std::string& text);
+
+    // True if the text holds a control character (below U+0020, or U+007F).
+    static bool hasControlCharacters (const std::string& text);
+
+    // The form in which answers are compared: surrounding white space dropped, Latin
+    // accents removed (é -> e, ß -> ss) and ASCII letters in lower case.
+    static std::string comparable (const std::string& text);
+};
+
+} // namespace prismara

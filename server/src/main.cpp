@@ -1,0 +1,86 @@
+#include "GameService.h"
+#include "HttpServer.h"
+#include "LoginThrottle.h"
+#include "PasswordHasher.h"
+#include "PostgresStorage.h"
+#include "ServerOptions.h"
+#include "SqliteStorage.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <pthread.h>
+#include <thread>
+
+using namespace prismara;
+
+namespace
+{
+
+std::unique_ptr<Storage> openStorage (const ServerOptions& options)
+{
+    if (! options.postgresUrl.empty())
+        return std::make_unique<PostgresStorage> (options.postgresUrl, options.postgresConnections);
+    return std::make_unique<SqliteStorage> (options.dataDirectory);
+}
+
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    ServerOptions options;
+    try
+    {
+        options = ServerOptions::parse (argc, argv);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf (stderr, "prismara-server: %s\n\n%s", error.what(), ServerOptions::usage().c_str());
+        return 2;
+    }
+    if (options.showHelp)
+    {
+        std::printf ("%s", ServerOptions::usage().c_str());
+        return 0;
+    }
+
+    // SIGTERM and SIGINT are taken by sigwait below; every thread started from here on
+    // inherits the blocked mask, so no signal interrupts a request.
+    sigset_t stopSignals;
+    sigemptyset (&stopSignals);
+    sigaddset (&stopSignals, SIGTERM);
+    sigaddset (&stopSignals, SIGINT);
+    pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
+    std::signal (SIGPIPE, SIG_IGN);
+
+    try
+    {
+        auto storage = openStorage (options);
+        PasswordHasher hasher (options.hashing, options.concurrentHashes);
+        LoginThrottle throttle (5, 30, std::chrono::minutes (15));
+        GameService game (*storage, hasher, throttle, options.game);
+        game.start();
+
+        HttpServer http (game, options.http);
+        const int port = http.bind (options.host, options.port);
+        std::printf ("prismara-server listening on %s:%d (%s)\n", options.host.c_str(), port,
+                     options.postgresUrl.empty() ? ("SQLite in " + options.dataDirectory).c_str() : "PostgreSQL");
+        std::fflush (stdout);
+
+        std::thread serving ([&] { http.run(); });
+        int signal = 0;
+        sigwait (&stopSignals, &signal);
+        std::printf ("prismara-server stopping: finishing requests under way\n");
+        std::fflush (stdout);
+        http.stop();
+        serving.join();
+        std::printf ("prismara-server stopped\n");
+        return 0;
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf (stderr, "prismara-server: %s\n", error.what());
+        return 1;
+    }
+}
