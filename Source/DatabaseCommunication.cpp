@@ -4,18 +4,14 @@
 
 namespace
 {
-juce::String connectionFailure(int statusCode)
+juce::String connectionFailure (int statusCode)
 {
-    return "Failed to connect, status code = " + juce::String(statusCode);
+    return "Failed to connect, status code = " + juce::String (statusCode);
 }
 
-void postReply(const DatabaseCommunication::ReplyHandler& callback, const juce::String& text)
-{
-    juce::MessageManager::callAsync([callback, text] { callback(text); });
-}
 } // namespace
 
-DatabaseCommunication::DatabaseCommunication() : juce::Thread("DatabaseCommunication") {}
+DatabaseCommunication::DatabaseCommunication() : juce::Thread ("DatabaseCommunication") {}
 
 DatabaseCommunication::~DatabaseCommunication()
 {
@@ -23,20 +19,20 @@ DatabaseCommunication::~DatabaseCommunication()
     // so the worker ends by itself. Killing the thread instead would abort the process.
     signalThreadShouldExit();
 
-    if (!waitForThreadToExit(stopTimeoutMs))
+    if (! waitForThreadToExit (stopTimeoutMs))
     {
         cancelRequestUnderWay();
-        waitForThreadToExit(-1);
+        waitForThreadToExit (-1);
     }
 
-    const juce::ScopedLock sl(queueLock);
+    const juce::ScopedLock sl (queueLock);
     pendingRequests.clear();
 }
 
-void DatabaseCommunication::request(juce::URL url, ReplyHandler callback)
+void DatabaseCommunication::request (juce::URL url, ReplyHandler callback)
 {
-    const juce::ScopedLock sl(queueLock);
-    pendingRequests.emplace_back(std::move(url), std::move(callback));
+    const juce::ScopedLock sl (queueLock);
+    pendingRequests.emplace_back (std::move (url), std::move (callback));
 
     if (workerActive)
         return;
@@ -45,7 +41,7 @@ void DatabaseCommunication::request(juce::URL url, ReplyHandler callback)
     // still exist for a moment, and startThread() would silently do nothing until it is
     // gone. Waiting for it here cannot deadlock: a finishing worker takes no more locks.
     workerActive = true;
-    waitForThreadToExit(-1);
+    waitForThreadToExit (-1);
     startThread();
 }
 
@@ -56,7 +52,7 @@ void DatabaseCommunication::run()
         std::pair<juce::URL, ReplyHandler> entry;
 
         {
-            const juce::ScopedLock sl(queueLock);
+            const juce::ScopedLock sl (queueLock);
 
             if (pendingRequests.empty() || threadShouldExit())
             {
@@ -64,60 +60,59 @@ void DatabaseCommunication::run()
                 return;
             }
 
-            entry = std::move(pendingRequests.front());
+            entry = std::move (pendingRequests.front());
             pendingRequests.pop_front();
         }
 
-        perform(entry.first, entry.second);
+        // The posted function owns copies of the callback and the text: nothing in it
+        // refers to the queue, which may be gone by the time it runs.
+        juce::MessageManager::callAsync ([callback = std::move (entry.second), reply = fetch (entry.first)]
+                                         { callback (reply); });
     }
 }
 
-void DatabaseCommunication::perform(const juce::URL& url, const ReplyHandler& callback)
+juce::String DatabaseCommunication::fetch (const juce::URL& url)
 {
-    juce::WebInputStream stream(url, true);
-    stream.withConnectionTimeout(connectionTimeoutMs).withNumRedirectsToFollow(maxRedirects);
+    juce::WebInputStream stream (url, true);
+    stream.withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (maxRedirects);
 
     {
-        const juce::ScopedLock sl(streamLock);
+        const juce::ScopedLock sl (streamLock);
         streamUnderWay = &stream;
     }
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)requestDeadlineMs;
-    const bool connected = stream.connect(nullptr);
+    const bool connected = stream.connect (nullptr);
     bool complete = connected;
     juce::MemoryOutputStream body;
 
     // WebInputStream::read blocks until it has filled the whole buffer, so small chunks keep
     // the deadline and the size cap checked often even while a server trickles its reply.
-    while (complete && !stream.isExhausted())
+    while (complete && ! stream.isExhausted())
     {
         char buffer[512];
-        const auto bytesRead = stream.read(buffer, sizeof(buffer));
+        const auto bytesRead = stream.read (buffer, sizeof (buffer));
 
         if (bytesRead <= 0)
             break;
 
-        body.write(buffer, (size_t)bytesRead);
-        complete =
-            body.getDataSize() <= (size_t)maxReplyBytes && juce::Time::getMillisecondCounter() < deadline;
+        body.write (buffer, (size_t)bytesRead);
+        complete = body.getDataSize() <= (size_t)maxReplyBytes && juce::Time::getMillisecondCounter() < deadline;
     }
 
-    complete = complete && !stream.isError();
+    complete = complete && ! stream.isError();
 
     {
-        const juce::ScopedLock sl(streamLock);
+        const juce::ScopedLock sl (streamLock);
         streamUnderWay = nullptr;
     }
 
-    if (complete)
-        postReply(callback, body.toString());
-    else
-        postReply(callback, connectionFailure(stream.getStatusCode()));
+    return complete ? body.toString() : connectionFailure (stream.getStatusCode());
 }
 
 void DatabaseCommunication::cancelRequestUnderWay()
 {
-    const juce::ScopedLock sl(streamLock);
+    const juce::ScopedLock sl (streamLock);
 
     if (streamUnderWay != nullptr)
         streamUnderWay->cancel();

@@ -15,7 +15,7 @@
 class DatabaseCommunication : public juce::Thread
 {
 public:
-    using ReplyHandler = std::function<void(const juce::String&)>;
+    using ReplyHandler = std::function<void (const juce::String&)>;
 
     /** Limits that keep one misbehaving server from stalling or exhausting the client. */
     static constexpr int connectionTimeoutMs = 10000;
@@ -29,11 +29,16 @@ public:
 
     /** Queues a POST of the URL's parameters; the callback receives the reply body, or
         "Failed to connect, status code = N" when there is none. Returns at once. */
-    void request(juce::URL url, ReplyHandler callback);
+    void request (juce::URL url, ReplyHandler callback);
+
+protected:
+    /** Performs one request on the worker and returns the reply body, or the connection
+        failure text. Overridden only by tests that exercise the queue without a network;
+        such a subclass must end the worker in its own destructor. */
+    virtual juce::String fetch (const juce::URL& url);
 
 private:
     void run() override;
-    void perform(const juce::URL& url, const ReplyHandler& callback);
     void cancelRequestUnderWay();
 
     juce::CriticalSection queueLock;
@@ -43,5 +48,5 @@ private:
     juce::CriticalSection streamLock;
     juce::WebInputStream* streamUnderWay = nullptr; // guarded by streamLock
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DatabaseCommunication)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DatabaseCommunication)
 };

@@ -4,10 +4,9 @@
 
 juce::String DeviceId()
 {
-    const auto description = juce::SystemStats::getFullUserName() +
-                             juce::String(juce::SystemStats::getNumCpus()) +
-                             juce::String(juce::SystemStats::getCpuSpeedInMegahertz()) +
+    const auto description = juce::SystemStats::getFullUserName() + juce::String (juce::SystemStats::getNumCpus()) +
+                             juce::String (juce::SystemStats::getCpuSpeedInMegahertz()) +
                              juce::SystemStats::getOperatingSystemName();
 
-    return juce::MD5::fromUTF32(description).toHexString();
+    return juce::MD5::fromUTF32 (description).toHexString();
 }

@@ -1,3 +1,3 @@
 #include "Main.h"
 
-START_JUCE_APPLICATION(vantorApplication)
+START_JUCE_APPLICATION (vantorApplication)

@@ -2,9 +2,9 @@
 
 #include "BinaryData.h"
 
-GuessScreen::GuessScreen(MainContentComponent* ownerToUse)
-    : owner(ownerToUse),
-      background(juce::ImageFileFormat::loadFrom(BinaryData::bgguess_jpg, BinaryData::bgguess_jpgSize))
+GuessScreen::GuessScreen (MainContentComponent* ownerToUse)
+    : owner (ownerToUse),
+      background (juce::ImageFileFormat::loadFrom (BinaryData::bgguess_jpg, BinaryData::bgguess_jpgSize))
 {
 }
 
@@ -12,7 +12,7 @@ GuessScreen::~GuessScreen() = default;
 
 void GuessScreen::loadQuestion() {}
 
-void GuessScreen::paint(juce::Graphics& g)
+void GuessScreen::paint (juce::Graphics& g)
 {
-    g.drawImageAt(background, 0, 0);
+    g.drawImageAt (background, 0, 0);
 }

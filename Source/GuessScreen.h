@@ -8,17 +8,17 @@ class MainContentComponent;
 class GuessScreen : public juce::Component
 {
 public:
-    explicit GuessScreen(MainContentComponent* owner);
+    explicit GuessScreen (MainContentComponent* owner);
     ~GuessScreen() override;
 
     /** Asks for a Tri to guess; the guessing controls are not built yet, so nothing is asked. */
     void loadQuestion();
 
-    void paint(juce::Graphics&) override;
+    void paint (juce::Graphics&) override;
 
 private:
     MainContentComponent* owner;
     juce::Image background;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GuessScreen)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuessScreen)
 };

@@ -18,9 +18,9 @@ bool vantorApplication::moreThanOneInstanceAllowed()
     return true;
 }
 
-void vantorApplication::initialise(const juce::String&)
+void vantorApplication::initialise (const juce::String&)
 {
-    mainWindow = std::make_unique<MainWindow>(getApplicationName());
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 
 void vantorApplication::shutdown()
@@ -28,20 +28,20 @@ void vantorApplication::shutdown()
     mainWindow = nullptr;
 }
 
-void vantorApplication::anotherInstanceStarted(const juce::String&) {}
+void vantorApplication::anotherInstanceStarted (const juce::String&) {}
 
 void vantorApplication::systemRequestedQuit()
 {
     quit();
 }
 
-vantorApplication::MainWindow::MainWindow(const juce::String& name)
-    : DocumentWindow(name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
+vantorApplication::MainWindow::MainWindow (const juce::String& name)
+    : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
 {
-    setUsingNativeTitleBar(true);
-    setContentOwned(new MainContentComponent(), true);
-    centreWithSize(getWidth(), getHeight());
-    setVisible(true);
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainContentComponent(), true);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
 }
 
 void vantorApplication::MainWindow::closeButtonPressed()

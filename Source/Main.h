@@ -11,21 +11,21 @@ public:
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;
-    void initialise(const juce::String& commandLine) override;
+    void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    void anotherInstanceStarted(const juce::String& commandLine) override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
     /** The game's one window, fixed at the screen manager's size. */
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        explicit MainWindow(const juce::String& name);
+        explicit MainWindow (const juce::String& name);
 
         void closeButtonPressed() override;
 
     private:
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
 private:

@@ -7,89 +7,89 @@
 
 MainContentComponent::MainContentComponent()
 {
-    setSize(1024, 576);
+    setSize (1024, 576);
 
-    for (auto* screen : std::initializer_list<juce::Component*>{&startScreen, &triScreen, &userScreen,
-                                                                &guessScreen, &thanksScreen, &welldoneScreen})
+    for (auto* screen : std::initializer_list<juce::Component*>{ &startScreen, &triScreen, &userScreen, &guessScreen,
+                                                                 &thanksScreen, &welldoneScreen })
     {
-        addChildComponent(screen);
-        screen->setBounds(getLocalBounds());
+        addChildComponent (screen);
+        screen->setBounds (getLocalBounds());
     }
 
-    startScreen.setVisible(true);
+    startScreen.setVisible (true);
 }
 
 MainContentComponent::~MainContentComponent()
 {
     // A hidden start screen means somebody is logged in.
-    if (!startScreen.isVisible())
+    if (! startScreen.isVisible())
         LogOut();
 }
 
-void MainContentComponent::paint(juce::Graphics& g)
+void MainContentComponent::paint (juce::Graphics& g)
 {
-    g.fillAll(juce::Colours::darkorchid);
+    g.fillAll (juce::Colours::darkorchid);
 }
 
 void MainContentComponent::resized() {}
 
-void MainContentComponent::LoginSucceededForUsername(const juce::String& name)
+void MainContentComponent::LoginSucceededForUsername (const juce::String& name)
 {
     // Stored first: showing the user screen sends the name with its statistics requests.
     username = name;
-    showOnly(userScreen);
+    showOnly (userScreen);
 }
 
 void MainContentComponent::StartNewTri()
 {
     triScreen.newSubject();
-    showOnly(triScreen);
+    showOnly (triScreen);
 }
 
 void MainContentComponent::StartNewGuess()
 {
-    showOnly(guessScreen);
+    showOnly (guessScreen);
     guessScreen.loadQuestion();
 }
 
 void MainContentComponent::ToUserScreen()
 {
-    showOnly(userScreen);
+    showOnly (userScreen);
 }
 
 void MainContentComponent::ShowThanks()
 {
-    thanksScreen.setVisible(true);
-    thanksScreen.toFront(true);
+    thanksScreen.setVisible (true);
+    thanksScreen.toFront (true);
 }
 
 void MainContentComponent::ShowWellDone()
 {
-    welldoneScreen.setVisible(true);
-    welldoneScreen.toFront(true);
+    welldoneScreen.setVisible (true);
+    welldoneScreen.toFront (true);
 }
 
 void MainContentComponent::LogOut()
 {
     const auto deviceId = DeviceId();
-    const auto request = ScriptRequest("LogOut.php", {{"username", username}, {"deviceid", deviceId}});
-    juce::Logger::outputDebugString(deviceId);
+    const auto request = ScriptRequest ("LogOut.php", { { "username", username }, { "deviceid", deviceId } });
+    juce::Logger::outputDebugString (deviceId);
 
     // The player never sees the outcome; a refusal is only worth a line for the operator.
-    database.request(request,
-                     [](const juce::String& reply)
-                     {
-                         if (!IsExactSuccess(reply))
-                             std::cout << reply << std::endl;
-                     });
+    database.request (request,
+                      [] (const juce::String& reply)
+                      {
+                          if (! IsExactSuccess (reply))
+                              std::cout << reply << std::endl;
+                      });
 
-    showOnly(startScreen);
+    showOnly (startScreen);
 }
 
-void MainContentComponent::showOnly(juce::Component& screen)
+void MainContentComponent::showOnly (juce::Component& screen)
 {
     // Always in this order, which decides which screen's visibility hook runs first.
     for (auto* candidate :
-         std::initializer_list<juce::Component*>{&startScreen, &triScreen, &guessScreen, &userScreen})
-        candidate->setVisible(candidate == &screen);
+         std::initializer_list<juce::Component*>{ &startScreen, &triScreen, &guessScreen, &userScreen })
+        candidate->setVisible (candidate == &screen);
 }

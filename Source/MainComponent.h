@@ -23,10 +23,10 @@ public:
     MainContentComponent();
     ~MainContentComponent() override;
 
-    void paint(juce::Graphics&) override;
+    void paint (juce::Graphics&) override;
     void resized() override;
 
-    void LoginSucceededForUsername(const juce::String& name);
+    void LoginSucceededForUsername (const juce::String& name);
     void StartNewTri();
     void StartNewGuess();
     void ToUserScreen();
@@ -35,10 +35,10 @@ public:
     void LogOut();
 
     DatabaseCommunication database;
-    StartScreen startScreen{this};
-    UserScreen userScreen{this};
-    TriScreen triScreen{this};
-    GuessScreen guessScreen{this};
+    StartScreen startScreen{ this };
+    UserScreen userScreen{ this };
+    TriScreen triScreen{ this };
+    GuessScreen guessScreen{ this };
     ThanksScreen thanksScreen;
     WelldoneScreen welldoneScreen;
 
@@ -46,7 +46,7 @@ public:
     juce::String username;
 
 private:
-    void showOnly(juce::Component& screen);
+    void showOnly (juce::Component& screen);
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainContentComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -1,24 +1,24 @@
 #include "PictureScreen.h"
 
-PictureScreen::PictureScreen(const void* jpegData, int jpegSize)
-    : picture(juce::ImageFileFormat::loadFrom(jpegData, (size_t)jpegSize))
+PictureScreen::PictureScreen (const void* jpegData, int jpegSize)
+    : picture (juce::ImageFileFormat::loadFrom (jpegData, (size_t)jpegSize))
 {
-    setWantsKeyboardFocus(true);
+    setWantsKeyboardFocus (true);
 }
 
-void PictureScreen::mouseDown(const juce::MouseEvent&)
+void PictureScreen::mouseDown (const juce::MouseEvent&)
 {
-    setVisible(false);
+    setVisible (false);
 }
 
-void PictureScreen::paint(juce::Graphics& g)
+void PictureScreen::paint (juce::Graphics& g)
 {
-    g.drawImageAt(picture, 0, 0);
+    g.drawImageAt (picture, 0, 0);
 }
 
-bool PictureScreen::keyPressed(const juce::KeyPress&)
+bool PictureScreen::keyPressed (const juce::KeyPress&)
 {
-    setVisible(false);
+    setVisible (false);
     return true;
 }
 

@@ -7,15 +7,15 @@
 class PictureScreen : public juce::Component
 {
 public:
-    PictureScreen(const void* jpegData, int jpegSize);
+    PictureScreen (const void* jpegData, int jpegSize);
 
-    void mouseDown(const juce::MouseEvent&) override;
-    void paint(juce::Graphics&) override;
-    bool keyPressed(const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
 
 private:
     juce::Image picture;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PictureScreen)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PictureScreen)
 };

@@ -2,4 +2,4 @@
 
 #include "BinaryData.h"
 
-ThanksScreen::ThanksScreen() : PictureScreen(BinaryData::thanks_jpg, BinaryData::thanks_jpgSize) {}
+ThanksScreen::ThanksScreen() : PictureScreen (BinaryData::thanks_jpg, BinaryData::thanks_jpgSize) {}

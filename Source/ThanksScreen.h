@@ -9,5 +9,5 @@ public:
     ThanksScreen();
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ThanksScreen)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThanksScreen)
 };

@@ -2,9 +2,9 @@
 
 #include "BinaryData.h"
 
-TriScreen::TriScreen(MainContentComponent* ownerToUse)
-    : owner(ownerToUse),
-      background(juce::ImageFileFormat::loadFrom(BinaryData::bgtri_jpg, BinaryData::bgtri_jpgSize))
+TriScreen::TriScreen (MainContentComponent* ownerToUse)
+    : owner (ownerToUse),
+      background (juce::ImageFileFormat::loadFrom (BinaryData::bgtri_jpg, BinaryData::bgtri_jpgSize))
 {
 }
 
@@ -12,7 +12,7 @@ TriScreen::~TriScreen() = default;
 
 void TriScreen::newSubject() {}
 
-void TriScreen::paint(juce::Graphics& g)
+void TriScreen::paint (juce::Graphics& g)
 {
-    g.drawImageAt(background, 0, 0);
+    g.drawImageAt (background, 0, 0);
 }

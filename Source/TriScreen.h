@@ -8,17 +8,17 @@ class MainContentComponent;
 class TriScreen : public juce::Component
 {
 public:
-    explicit TriScreen(MainContentComponent* owner);
+    explicit TriScreen (MainContentComponent* owner);
     ~TriScreen() override;
 
     /** Asks for a new subject; the subject controls are not built yet, so nothing is asked. */
     void newSubject();
 
-    void paint(juce::Graphics&) override;
+    void paint (juce::Graphics&) override;
 
 private:
     MainContentComponent* owner;
     juce::Image background;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TriScreen)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TriScreen)
 };

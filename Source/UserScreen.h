@@ -11,29 +11,29 @@ class MainContentComponent;
 class UserScreen : public juce::Component, public juce::Button::Listener
 {
 public:
-    explicit UserScreen(MainContentComponent* owner);
+    explicit UserScreen (MainContentComponent* owner);
     ~UserScreen() override;
 
     void visibilityChanged() override;
-    void paint(juce::Graphics&) override;
+    void paint (juce::Graphics&) override;
     void resized() override;
-    void buttonClicked(juce::Button*) override;
+    void buttonClicked (juce::Button*) override;
 
     void triStart();
     void guessStart();
     void logOut();
 
 private:
-    void requestStatistics(const juce::String& script, juce::Label UserScreen::*label);
+    void requestStatistics (const juce::String& script, juce::Label UserScreen::*label);
 
     MainContentComponent* owner;
     juce::Image background;
     DatabaseCommunication database;
-    juce::Label triStatsLabel{{}, "Tri\nCreated: 0\nSolved: 0\nAvg Time: n/a"};
-    juce::Label guessStatsLabel{{}, "Guesses\nSolved: 0\nAvg Time: n/a"};
-    juce::TextButton triButton{"Prismara!"};
-    juce::TextButton guessButton{"Guess a Tri"};
-    juce::TextButton logOutButton{"Log Out"};
+    juce::Label triStatsLabel{ {}, "Tri\nCreated: 0\nSolved: 0\nAvg Time: n/a" };
+    juce::Label guessStatsLabel{ {}, "Guesses\nSolved: 0\nAvg Time: n/a" };
+    juce::TextButton triButton{ "Prismara!" };
+    juce::TextButton guessButton{ "Guess a Tri" };
+    juce::TextButton logOutButton{ "Log Out" };
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UserScreen)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserScreen)
 };

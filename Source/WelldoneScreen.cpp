@@ -2,4 +2,4 @@
 
 #include "BinaryData.h"
 
-WelldoneScreen::WelldoneScreen() : PictureScreen(BinaryData::welldone_jpg, BinaryData::welldone_jpgSize) {}
+WelldoneScreen::WelldoneScreen() : PictureScreen (BinaryData::welldone_jpg, BinaryData::welldone_jpgSize) {}

@@ -9,5 +9,5 @@ public:
     WelldoneScreen();
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WelldoneScreen)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WelldoneScreen)
 };

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "DatabaseCommunication.h"
+#include "MessageLoop.h"
+#include "ScriptedServer.h"
+
+#include <optional>
+
+namespace
+{
+juce::URL Script (const ScriptedServer& server, const juce::String& name)
+{
+    return server.baseURL().getChildURL (name);
+}
+
+/** A port on which nothing listens: bound once by a server that is then stopped. */
+juce::URL UnreachableScript()
+{
+    juce::URL url;
+    {
+        ScriptedServer closed;
+        url = closed.baseURL().getChildURL ("VersionCheck.php");
+    }
+    return url;
+}
+} // namespace
+
+TEST (DatabaseCommunication, PostsFormParametersInOrderAndDeliversTheBodyUntouched)
+{
+    ScriptedServer server;
+    server.reply ("LogIn.php", "succes\n");
+    DatabaseCommunication queue;
+    std::optional<juce::String> reply;
+
+    queue.request (Script (server, "LogIn.php")
+                       .withParameter ("username", juce::String::fromUTF8 ("Zo\xc3\xab & co"))
+                       .withParameter ("password", "a=b c")
+                       .withParameter ("deviceid", "42"),
+                   [&] (const juce::String& text) { reply = text; });
+
+    ASSERT_TRUE (PumpUntil ([&] { return reply.has_value(); }));
+    EXPECT_EQ (*reply, "succes\n");
+
+    const auto requests = server.requests();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].method, "POST");
+    EXPECT_EQ (requests[0].script, "LogIn.php");
+    EXPECT_EQ (requests[0].contentType, "application/x-www-form-urlencoded");
+    const std::vector<std::pair<std::string, std::string>> expected{ { "username", "Zo\xc3\xab & co" },
+                                                                     { "password", "a=b c" },
+                                                                     { "deviceid", "42" } };
+    EXPECT_EQ (requests[0].form, expected);
+}
+
+TEST (DatabaseCommunication, EmptyBodyIsDeliveredAsEmptyText)
+{
+    ScriptedServer server;
+    server.reply ("GetSubject.php", "");
+    DatabaseCommunication queue;
+    std::optional<juce::String> reply;
+
+    queue.request (Script (server, "GetSubject.php"), [&] (const juce::String& text) { reply = text; });
+
+    ASSERT_TRUE (PumpUntil ([&] { return reply.has_value(); }));
+    EXPECT_TRUE (reply->isEmpty());
+}
+
+TEST (DatabaseCommunication, BackToBackRequestsAreAnsweredInOrderOnTheMessageThread)
+{
+    ScriptedServer server;
+    server.replyWith ("Echo.php", [] (const RecordedRequest& r) { return r.field ("n"); });
+    DatabaseCommunication queue;
+    juce::StringArray replies;
+    bool allOnMessageThread = true;
+
+    for (int i = 0; i < 3; ++i)
+        queue.request (Script (server, "Echo.php").withParameter ("n", juce::String (i)),
+                       [&] (const juce::String& text)
+                       {
+                           allOnMessageThread =
+                               allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+                           replies.add (text);
+                       });
+
+    ASSERT_TRUE (PumpUntil ([&] { return replies.size() == 3; }));
+    EXPECT_EQ (replies, juce::StringArray ({ "0", "1", "2" }));
+    EXPECT_TRUE (allOnMessageThread);
+}
+
+TEST (DatabaseCommunication, UnreachableServerGivesExactlyOneFailureReply)
+{
+    DatabaseCommunication queue;
+    juce::StringArray replies;
+
+    queue.request (UnreachableScript(), [&] (const juce::String& text) { replies.add (text); });
+
+    ASSERT_TRUE (PumpUntil ([&] { return replies.size() == 1; }, 15000));
+    PumpFor (200);
+    ASSERT_EQ (replies.size(), 1);
+    EXPECT_TRUE (replies[0].startsWith ("Failed to connect, status code = ")) << replies[0];
+}
+
+TEST (DatabaseCommunication, ReplyLargerThanTheCapIsAFailure)
+{
+    ScriptedServer server;
+    server.reply ("Huge.php", std::string ((size_t)DatabaseCommunication::maxReplyBytes + 1, 'x'));
+    server.reply ("Fits.php", std::string ((size_t)DatabaseCommunication::maxReplyBytes, 'x'));
+    DatabaseCommunication queue;
+    juce::StringArray replies;
+
+    for (auto* script : { "Huge.php", "Fits.php" })
+        queue.request (Script (server, script), [&] (const juce::String& text) { replies.add (text); });
+
+    ASSERT_TRUE (PumpUntil ([&] { return replies.size() == 2; }));
+    EXPECT_EQ (replies[0], "Failed to connect, status code = 200");
+    EXPECT_EQ (replies[1].length(), DatabaseCommunication::maxReplyBytes);
+}
+
+TEST (DatabaseCommunication, DestructionDropsQueuedRequestsWithoutCallingThem)
+{
+    ScriptedServer server;
+    server.replyWith ("Slow.php",
+                      [] (const RecordedRequest&)
+                      {
+                          juce::Thread::sleep (300);
+                          return std::string ("succes");
+                      });
+    juce::StringArray replies;
+
+    {
+        DatabaseCommunication queue;
+        queue.request (Script (server, "Slow.php"), [&] (const juce::String& text) { replies.add (text); });
+
+        for (int i = 0; i < 5; ++i)
+            queue.request (Script (server, "Queued.php"), [&] (const juce::String& text) { replies.add (text); });
+
+        ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("Slow.php").size() == 1; }));
+    }
+
+    PumpFor (300);
+    EXPECT_TRUE (server.requestsFor ("Queued.php").empty());
+    EXPECT_EQ (replies, juce::StringArray ({ "succes" })); // the request under way completes
+}
+
+TEST (DatabaseCommunication, DestructionDuringANeverEndingReplyReturnsWithinTheStopTime)
+{
+    ScriptedServer server;
+    server.trickle ("Slow.php");
+    const auto start = juce::Time::getMillisecondCounter();
+
+    {
+        DatabaseCommunication queue;
+        queue.request (Script (server, "Slow.php"), [] (const juce::String&) {});
+        ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("Slow.php").size() == 1; }));
+    }
+
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    EXPECT_LT (elapsed, (juce::uint32)DatabaseCommunication::stopTimeoutMs + 1000);
+}
+
+TEST (DatabaseCommunication, TricklingReplyFailsAtTheDeadlineAndTheQueueMovesOn)
+{
+    ScriptedServer server;
+    server.trickle ("Slow.php");
+    server.reply ("Next.php", "succes");
+    DatabaseCommunication queue;
+    juce::StringArray replies;
+
+    queue.request (Script (server, "Slow.php"), [&] (const juce::String& text) { replies.add (text); });
+    queue.request (Script (server, "Next.php"), [&] (const juce::String& text) { replies.add (text); });
+
+    ASSERT_TRUE (PumpUntil ([&] { return replies.size() == 2; }, DatabaseCommunication::requestDeadlineMs + 10000));
+    EXPECT_TRUE (replies[0].startsWith ("Failed to connect, status code = ")) << replies[0];
+    EXPECT_EQ (replies[1], "succes");
+}
+
+/** A queue whose requests are answered at once without a network, so the worker empties
+    its queue and ends thousands of times within a test. */
+class InstantQueue : public DatabaseCommunication
+{
+public:
+    ~InstantQueue() override
+    {
+        signalThreadShouldExit();
+        waitForThreadToExit (-1);
+    }
+
+private:
+    juce::String fetch (const juce::URL& url) override { return url.getParameterValues()[0]; }
+};
+
+// Requests made at random moments, many of them just as the worker finds its queue empty
+// and ends, must each be answered exactly once and in order.
+TEST (DatabaseCommunication, RequestsRacingTheWorkersEndAreNeverStranded)
+{
+    InstantQueue queue;
+    juce::Random random (1234);
+    std::vector<int> answered;
+    constexpr int count = 5000;
+
+    for (int i = 0; i < count; ++i)
+    {
+        queue.request (juce::URL ("http://127.0.0.1/Echo.php").withParameter ("n", juce::String (i)),
+                       [&answered] (const juce::String& text) { answered.push_back (text.getIntValue()); });
+
+        // Spin for a random few microseconds: about as long as the worker takes to answer
+        // and find its queue empty, so many requests land in that window.
+        const auto spinUntil = juce::Time::getHighResolutionTicks() +
+                               random.nextInt ((int)juce::Time::secondsToHighResolutionTicks (0.0002));
+        while (juce::Time::getHighResolutionTicks() < spinUntil)
+        {
+        }
+
+        if (random.nextInt (50) == 0)
+            PumpFor (1);
+    }
+
+    ASSERT_TRUE (PumpUntil ([&] { return answered.size() == (size_t)count; }, 30000)) << answered.size();
+    PumpFor (100);
+    ASSERT_EQ (answered.size(), (size_t)count);
+
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ (answered[(size_t)i], i);
+}

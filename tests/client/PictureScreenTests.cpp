@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "BinaryData.h"
+#include "MainComponent.h"
+#include "MessageLoop.h"
+#include "ScriptedServer.h"
+#include "ServerProtocol.h"
+#include "UserInput.h"
+
+#include <cstring>
+
+TEST (EmbeddedPictures, NamedResourceLookup)
+{
+    int size = -1;
+    const auto* logo = BinaryData::getNamedResource ("logo_jpg", size);
+    EXPECT_EQ (logo, BinaryData::logo_jpg);
+    EXPECT_EQ (size, BinaryData::logo_jpgSize);
+
+    for (const char* unknown : { (const char*)nullptr, "", "logo.jpg", "logo_jpgx" })
+    {
+        size = -1;
+        EXPECT_EQ (BinaryData::getNamedResource (unknown, size), nullptr) << (unknown ? unknown : "null");
+        EXPECT_EQ (size, 0);
+    }
+}
+
+TEST (EmbeddedPictures, AllEightDecodeAtTheirSizes)
+{
+    const std::vector<std::tuple<const char*, int, int>> expected{
+        { "bgguess_jpg", 1024, 576 }, { "bgstart_jpg", 1024, 576 },     { "bgtri_jpg", 1024, 576 },
+        { "bguser_jpg", 1024, 576 },  { "instructions_jpg", 637, 480 }, { "logo_jpg", 512, 512 },
+        { "thanks_jpg", 1024, 576 },  { "welldone_jpg", 1024, 576 }
+    };
+
+    ASSERT_EQ (BinaryData::namedResourceListSize, 8);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& [name, width, height] = expected[i];
+        EXPECT_STREQ (BinaryData::namedResourceList[i], name);
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (name, size);
+        const auto image = juce::ImageFileFormat::loadFrom (data, (size_t)size);
+        EXPECT_EQ (image.getWidth(), width) << name;
+        EXPECT_EQ (image.getHeight(), height) << name;
+    }
+}
+
+class PictureScreens : public ::testing::Test
+{
+protected:
+    PictureScreens() { globalPHPLocation = server.baseURL(); }
+
+    ScriptedServer server;
+    MainContentComponent main;
+    TestWindow window{ main };
+};
+
+TEST_F (PictureScreens, AnyClickHidesThePictureAndDoesNotReachTheScreenBelow)
+{
+    main.LoginSucceededForUsername ("Ann");
+
+    for (auto button : { juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::rightButtonModifier })
+    {
+        main.ShowThanks();
+        ASSERT_TRUE (main.thanksScreen.isVisible());
+
+        // Right over the "Log Out" button of the user screen beneath.
+        ClickAt (main, { 880, 530 }, button);
+
+        EXPECT_FALSE (main.thanksScreen.isVisible());
+        EXPECT_TRUE (main.userScreen.isVisible()) << "the click must not have logged out";
+    }
+}
+
+TEST_F (PictureScreens, AnyKeyHidesThePictureAndIsConsumed)
+{
+    main.LoginSucceededForUsername ("Ann");
+    main.ShowWellDone();
+    ASSERT_TRUE (main.welldoneScreen.hasKeyboardFocus (false));
+
+    EXPECT_TRUE (PressKey (main, juce::KeyPress ('a')));
+    EXPECT_FALSE (main.welldoneScreen.isVisible());
+    EXPECT_TRUE (main.userScreen.isVisible());
+}

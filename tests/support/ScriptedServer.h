@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib
+{
+class Server;
+}
+
+/** One request as the server saw it: the form fields keep the order they were sent in. */
+struct RecordedRequest
+{
+    std::string method;
+    std::string script; // the path without its leading "/"
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> form;
+
+    std::string field (const std::string& name) const;
+};
+
+/** An HTTP server on a free loopback port, started by the constructor and stopped by the
+    destructor. It records every request and answers each script with the text the test
+    set for it ("succes" unless told otherwise). */
+class ScriptedServer
+{
+public:
+    ScriptedServer();
+    ~ScriptedServer();
+
+    /** "http://127.0.0.1:<port>/", the base URL to point the client at. */
+    juce::URL baseURL() const;
+
+    void reply (const std::string& script, std::string text);
+    void replyWith (const std::string& script, std::function<std::string (const RecordedRequest&)> responder);
+
+    /** Makes the script answer a few bytes at a time, slowly and without end, until the
+        server stops. */
+    void trickle (const std::string& script);
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requestsFor (const std::string& script) const;
+    void clearRequests();
+
+private:
+    std::string answerFor (const RecordedRequest&);
+
+    std::unique_ptr<httplib::Server> http;
+    std::thread listener;
+    int port = 0;
+
+    mutable std::mutex lock;
+    std::vector<RecordedRequest> recorded;
+    std::map<std::string, std::function<std::string (const RecordedRequest&)>> responders;
+    std::vector<std::string> tricklingScripts;
+};
