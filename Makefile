@@ -1,0 +1,27 @@
+# The two commands a newcomer needs: `make play` and `make test`. Both install what is
+# missing first (Debian 12, as root or with sudo), then build.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: play test deps build bench clean
+
+play: build
+	scripts/play.sh "$(BUILD_DIR)"
+
+test: build
+	cd "$(BUILD_DIR)" && xvfb-run -a ctest --output-on-failure -j$(JOBS)
+
+deps:
+	scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B "$(BUILD_DIR)"
+	cmake --build "$(BUILD_DIR)" -j$(JOBS)
+
+bench: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j$(JOBS) --target PrismaraBenchmarks
+	build-release/bench/client/PrismaraBenchmarks
+
+clean:
+	rm -rf "$(BUILD_DIR)" build-release
