@@ -1,6 +1,8 @@
 #include "FormFields.h"
 
 #include "Refusal.h"
+#include "Utf8Text.h"
+#include "Utf8Text.h"
 
 namespace prismara
 {
@@ -64,6 +66,9 @@ FormFields FormFields::parse (const std::string& body)
             const std::size_t equals = pair.find ('=');
             const std::string name = decode (pair.substr (0, equals));
             const std::string value = equals == std::string::npos ? "" : decode (pair.substr (equals + 1));
+            // Every field is text; NUL is refused too, as databases cannot store it in text.
+            if (! Utf8Text::isValid (name) || ! Utf8Text::isValid (value) || value.find ('\0') != std::string::npos)
+                throw Refusal (RefusalKind::badInput, "The request holds text that is not valid UTF-8");
             if (! fields.values.emplace (name, value).second)
                 throw Refusal (RefusalKind::badInput, "The request names a field more than once");
         }

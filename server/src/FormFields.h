@@ -7,8 +7,8 @@ namespace prismara
 {
 
 // The fields of an application/x-www-form-urlencoded request body. Parsing refuses a
-// body that names a field twice or holds a broken %-escape, so no rule ever has to
-// guess which of two values was meant.
+// body that names a field twice, holds a broken %-escape or text that is not UTF-8, so
+// no rule ever has to guess which of two values was meant or store broken text.
 class FormFields
 {
 public:

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <thread>
 
 namespace prismara
 {
@@ -138,7 +139,8 @@ void HttpServer::addScript (const std::string& name, Script script)
                                                                       });
                      if (! complete)
                      {
-                         response.status = tooLarge ? 413 : 400;
+                         // The library itself answers 413 to a declared length over the limit.
+                         response.status = tooLarge || response.status == 413 ? 413 : 400;
                          response.set_header ("Connection", "close");
                          return;
                      }

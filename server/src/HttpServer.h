@@ -3,6 +3,7 @@
 #include "FormFields.h"
 #include "GameService.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <httplib.h>
@@ -38,6 +39,7 @@ public:
     int bind (const std::string& host, int port);
     // Serves until stop() is called; requests under way are finished first.
     void run();
+    // Stops run(), from any thread, also when run() has not started listening yet.
     void stop();
 
 private:
@@ -51,6 +53,7 @@ private:
     const HttpSettings settings;
     httplib::Server server;
     int listeningSocket = -1;
+    std::atomic<bool> runFinished{ false };
 };
 
 } // namespace prismara

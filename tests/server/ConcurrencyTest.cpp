@@ -1,0 +1,75 @@
+// Many players at once: every acknowledged upload and guess is counted, none is lost.
+#include "BackendNames.h"
+#include "GameFixture.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace prismara::test
+{
+namespace
+{
+
+class ConcurrencyTest : public GameFixture
+{
+};
+
+TEST_P (ConcurrencyTest, ConcurrentUploadsAndGuessesLoseNothing)
+{
+    constexpr int players = 8;
+    constexpr int roundsPerPlayer = 25;
+    for (int p = 0; p < players; ++p)
+        createAndLogIn ("player" + std::to_string (p));
+    const auto [subjectId, word] = subject();
+    const auto firstTri = upload ("player0", subjectId);
+
+    std::atomic<int> acknowledgedUploads{ 0 };
+    std::atomic<int> acknowledgedSolves{ 0 };
+    std::vector<std::thread> threads;
+    for (int p = 0; p < players; ++p)
+    {
+        threads.emplace_back (
+            [&, p, subjectId = subjectId, word = word]
+            {
+                const std::string name = "player" + std::to_string (p);
+                for (int round = 0; round < roundsPerPlayer; ++round)
+                {
+                    const auto uploaded = server->post (
+                        "UploadTri.php",
+                        { { "username", name }, { "answer", std::to_string (subjectId) }, { "data", smallTri() } });
+                    if (uploaded.body.rfind ("succes\n", 0) == 0)
+                        ++acknowledgedUploads;
+                    const auto guessed = server->post ("TakeAGuess.php", { { "username", name },
+                                                                           { "answer", word },
+                                                                           { "tri", std::to_string (firstTri) },
+                                                                           { "timespent", "7" },
+                                                                           { "hints", "0" },
+                                                                           { "tries", "0" } });
+                    if (guessed.body == "succes\n1")
+                        ++acknowledgedSolves;
+                }
+            });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (acknowledgedUploads.load(), players * roundsPerPlayer);
+    EXPECT_EQ (acknowledgedSolves.load(), players * roundsPerPlayer);
+    for (int p = 0; p < players; ++p)
+    {
+        const std::string name = "player" + std::to_string (p);
+        const int created = roundsPerPlayer + (p == 0 ? 1 : 0);
+        const std::string solved = p == 0 ? std::to_string (players * roundsPerPlayer) : "0";
+        EXPECT_EQ (post ("GetTriStats.php", { { "username", name } }).body,
+                   "succesTri\nCreated: " + std::to_string (created) + "\nSolved: " + solved +
+                       (p == 0 ? "\nAvg Time: 7 s" : "\nAvg Time: n/a"));
+        EXPECT_EQ (post ("GetGuessStats.php", { { "username", name } }).body,
+                   "succesGuesses\nSolved: " + std::to_string (roundsPerPlayer) + "\nAvg Time: 7 s");
+    }
+}
+
+PRISMARA_ON_BOTH_BACKENDS (ConcurrencyTest);
+
+} // namespace
+} // namespace prismara::test

@@ -1,0 +1,55 @@
+#include "GameFixture.h"
+
+#include <filesystem>
+
+namespace prismara::test
+{
+
+void GameFixture::SetUp()
+{
+    if (GetParam() == "postgres" && testPostgresUrl().empty())
+        GTEST_SKIP() << "PRISMARA_TEST_POSTGRES_URL is not set";
+    server = std::make_unique<TestServer> (GetParam(), dataDirectory());
+}
+
+std::string GameFixture::dataDirectory() const
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string (info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return (std::filesystem::temp_directory_path() / "prismara-server-tests" / name).string();
+}
+
+void GameFixture::createAndLogIn (const std::string& name, const std::string& deviceId)
+{
+    ASSERT_EQ (post ("CreateUser.php", { { "username", name }, { "password", "secret" } }).body, "succes");
+    ASSERT_EQ (post ("LogIn.php", { { "username", name }, { "password", "secret" }, { "deviceid", deviceId } }).body,
+               "succes");
+}
+
+std::string GameFixture::smallTri()
+{
+    return "[1,[0.25,0.5,0.75,0.5,0.5,1,255,128,0]]";
+}
+
+long long GameFixture::upload (const std::string& name, long long subjectId)
+{
+    const auto reply = post (
+        "UploadTri.php", { { "username", name }, { "answer", std::to_string (subjectId) }, { "data", smallTri() } });
+    EXPECT_EQ (reply.body.rfind ("succes\n", 0), 0u) << reply.body;
+    return reply.body.size() > 7 ? std::stoll (reply.body.substr (7)) : 0;
+}
+
+std::pair<long long, std::string> GameFixture::subject()
+{
+    const auto reply = post ("GetSubject.php", {});
+    const auto firstComma = reply.body.find (',');
+    const auto secondComma = reply.body.find (',', firstComma + 1);
+    EXPECT_EQ (reply.body.substr (0, firstComma), "succes");
+    return { std::stoll (reply.body.substr (firstComma + 1, secondComma - firstComma - 1)),
+             reply.body.substr (secondComma + 1) };
+}
+
+} // namespace prismara::test

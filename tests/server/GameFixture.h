@@ -1,0 +1,33 @@
+#pragma once
+
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace prismara::test
+{
+
+// Runs each test against a fresh server on the backend named by the test parameter.
+class GameFixture : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override;
+
+    std::string dataDirectory() const;
+    Reply post (const std::string& script, const Fields& fields) { return server->post (script, fields); }
+
+    // Creates the account (which logs it in from this address) and logs it in on a device.
+    void createAndLogIn (const std::string& name, const std::string& deviceId = "device-1");
+    // A valid Tri with one triangle.
+    static std::string smallTri();
+    // Uploads smallTri() for the subject; returns the Tri id from the reply.
+    long long upload (const std::string& name, long long subjectId);
+    // The subject of a fresh GetSubject reply.
+    std::pair<long long, std::string> subject();
+
+    std::unique_ptr<TestServer> server;
+};
+
+} // namespace prismara::test

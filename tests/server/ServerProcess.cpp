@@ -1,0 +1,71 @@
+#include "ServerProcess.h"
+
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace prismara::test
+{
+
+ServerProcess::ServerProcess (const std::vector<std::string>& storageArguments)
+{
+    std::vector<std::string> arguments = { PRISMARA_SERVER_BINARY, "--port", "0", "--quiet",
+                                           "--password-hashing",   "minimal" };
+    arguments.insert (arguments.end(), storageArguments.begin(), storageArguments.end());
+    int output[2];
+    if (pipe (output) != 0)
+        throw std::runtime_error ("pipe failed");
+    pid = fork();
+    if (pid == 0)
+    {
+        dup2 (output[1], STDOUT_FILENO);
+        close (output[0]);
+        close (output[1]);
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+        execv (argv[0], argv.data());
+        _exit (127);
+    }
+    close (output[1]);
+    // The first line names the port: "prismara-server listening on 127.0.0.1:PORT (...)".
+    FILE* stream = fdopen (output[0], "r");
+    char line[512] = {};
+    const bool gotLine = std::fgets (line, sizeof line, stream) != nullptr;
+    std::fclose (stream);
+    if (! gotLine || std::sscanf (line, "prismara-server listening on 127.0.0.1:%d", &boundPort) != 1)
+    {
+        kill (SIGKILL);
+        wait();
+        throw std::runtime_error ("the server did not start: " + std::string (line));
+    }
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (pid > 0)
+    {
+        kill (SIGTERM);
+        wait();
+    }
+}
+
+void ServerProcess::kill (int signal)
+{
+    if (pid > 0)
+        ::kill (pid, signal);
+}
+
+int ServerProcess::wait()
+{
+    int status = 0;
+    if (pid > 0)
+        waitpid (pid, &status, 0);
+    pid = -1;
+    return status;
+}
+
+} // namespace prismara::test

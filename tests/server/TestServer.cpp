@@ -1,0 +1,87 @@
+#include "TestServer.h"
+
+#include "PostgresStorage.h"
+#include "SqliteStorage.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pqxx/pqxx>
+
+namespace prismara::test
+{
+
+std::string formBody (const Fields& fields)
+{
+    std::string body;
+    for (const auto& [name, value] : fields)
+    {
+        if (! body.empty())
+            body += '&';
+        body += httplib::detail::encode_query_param (name) + "=" + httplib::detail::encode_query_param (value);
+    }
+    return body;
+}
+
+std::string testPostgresUrl()
+{
+    const char* url = std::getenv ("PRISMARA_TEST_POSTGRES_URL");
+    return url ? url : "";
+}
+
+std::unique_ptr<Storage> freshStorage (const std::string& backend, const std::string& dataDirectory)
+{
+    if (backend == "postgres")
+    {
+        pqxx::connection connection (testPostgresUrl());
+        pqxx::nontransaction reset (connection);
+        reset.exec ("DROP SCHEMA IF EXISTS public CASCADE; CREATE SCHEMA public;");
+        return std::make_unique<PostgresStorage> (testPostgresUrl(), 8);
+    }
+    std::filesystem::remove_all (dataDirectory);
+    return std::make_unique<SqliteStorage> (dataDirectory);
+}
+
+TestServer::TestServer (const std::string& backend, const std::string& dataDirectory, GameSettings settings)
+    : storage (freshStorage (backend, dataDirectory))
+{
+    game = std::make_unique<GameService> (*storage, hasher, throttle, std::move (settings));
+    game->start();
+    HttpSettings httpSettings;
+    httpSettings.threads = 32;
+    httpSettings.logRequests = false;
+    http = std::make_unique<HttpServer> (*game, httpSettings);
+    boundPort = http->bind ("127.0.0.1", 0);
+    serving = std::thread ([this] { http->run(); });
+}
+
+TestServer::~TestServer()
+{
+    http->stop();
+    serving.join();
+}
+
+GameSettings TestServer::defaultSettings()
+{
+    GameSettings settings;
+    settings.guestPassword = "417";
+    settings.versionMessage = "Please update";
+    settings.versionLink = "https://example.org/download";
+    return settings;
+}
+
+Reply TestServer::post (const std::string& script, const Fields& fields)
+{
+    return postRaw (script, formBody (fields));
+}
+
+Reply TestServer::postRaw (const std::string& script, const std::string& body)
+{
+    httplib::Client client ("127.0.0.1", boundPort);
+    client.set_read_timeout (20, 0);
+    const auto result = client.Post (("/" + script).c_str(), body, "application/x-www-form-urlencoded");
+    if (! result)
+        return { 0, "no reply: " + httplib::to_string (result.error()) };
+    return { result->status, result->body };
+}
+
+} // namespace prismara::test

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "GameService.h"
+#include "HttpServer.h"
+#include "LoginThrottle.h"
+#include "PasswordHasher.h"
+#include "Storage.h"
+
+#include <httplib.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace prismara::test
+{
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+struct Reply
+{
+    int status;
+    std::string body;
+};
+
+// Encodes form fields the way a browser or the game client does.
+std::string formBody (const Fields& fields);
+
+// The PostgreSQL URL of the throwaway test cluster, empty when none was started.
+std::string testPostgresUrl();
+
+// Opens a fresh, empty storage of the backend ("sqlite" in dataDirectory, or "postgres"
+// with its schema dropped first).
+std::unique_ptr<Storage> freshStorage (const std::string& backend, const std::string& dataDirectory);
+
+// A complete game server on a free loopback port, running in this process.
+class TestServer
+{
+public:
+    TestServer (const std::string& backend, const std::string& dataDirectory,
+                GameSettings settings = defaultSettings());
+    ~TestServer();
+
+    static GameSettings defaultSettings();
+
+    int port() const { return boundPort; }
+    Reply post (const std::string& script, const Fields& fields);
+    Reply postRaw (const std::string& script, const std::string& body);
+
+private:
+    std::unique_ptr<Storage> storage;
+    PasswordHasher hasher{ PasswordHasher::Strength::minimal, 4 };
+    LoginThrottle throttle{ 5, 30, std::chrono::minutes (15) };
+    std::unique_ptr<GameService> game;
+    std::unique_ptr<HttpServer> http;
+    int boundPort = 0;
+    std::thread serving;
+};
+
+} // namespace prismara::test

@@ -1,0 +1,92 @@
+// The text rules under the scripts: UTF-8 checks, answer comparison and Tri data.
+#include "LoginThrottle.h"
+#include "Refusal.h"
+#include "TriData.h"
+#include "Utf8Text.h"
+
+#include <gtest/gtest.h>
+
+namespace prismara::test
+{
+namespace
+{
+
+TEST (Utf8TextTest, ValidityAndLength)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "plain", true },
+        { "\xC3\xA9t\xC3\xA9", true },
+        { "\xF0\x9F\x8E\xA8", true },
+        { "\xC3", false },
+        { "\xC0\x80", false },
+        { "\xED\xA0\x80", false }, // surrogate
+        { "\xF4\x90\x80\x80", false },
+        { "\xFF", false },
+    };
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ (Utf8Text::isValid (text), valid) << text;
+    EXPECT_EQ (Utf8Text::characterCount ("\xC3\xA9t\xC3\xA9"), 3u);
+    EXPECT_EQ (Utf8Text::characterCount ("\xF0\x9F\x8E\xA8x"), 2u);
+}
+
+TEST (Utf8TextTest, ComparableFormFoldsCaseAccentsAndOuterSpace)
+{
+    EXPECT_EQ (Utf8Text::comparable ("  Cr\xC3\xA8me Br\xC3\xBBL\xC3\xA9\xC3\xA9 "), "creme brulee");
+    EXPECT_EQ (Utf8Text::comparable ("Stra\xC3\x9F"
+                                     "e"),
+               "strasse");
+    EXPECT_EQ (Utf8Text::comparable ("\xC5\x81\xC3\xB3"
+                                     "d\xC5\xBA"),
+               "lodz");
+    EXPECT_EQ (Utf8Text::comparable ("ice  cream"), "ice  cream");
+}
+
+TEST (TriDataTest, ValidDataComesBackWithoutWhiteSpace)
+{
+    EXPECT_EQ (TriData::validated (" [1.0, [0,0,1,1,0.5,0.25,0,255,10]]\n"), "[1.0,[0,0,1,1,0.5,0.25,0,255,10]]");
+    EXPECT_EQ (TriData::validated ("[1,[0,0,1,1,0.5,2.5e-1,0,255,10]]"), "[1,[0,0,1,1,0.5,2.5e-1,0,255,10]]");
+}
+
+TEST (TriDataTest, RefusalsSayWhatIsWrong)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "[1,[0,0,1,1,0.5,0.25,0,256,10]]", "The Tri data has a colour that is not a whole number from 0 to 255" },
+        { "[1,[0,0,1,1,0.5,1.25,0,255,10]]", "The Tri data has a corner outside the picture" },
+        { "[1]", "The Tri data has no triangles" },
+        { "[3,[0,0,1,1,0.5,0.25,0,255,10]]", "The Tri data is not in format version 1" },
+    };
+    for (const auto& [data, text] : cases)
+    {
+        try
+        {
+            TriData::validated (data);
+            ADD_FAILURE() << data << " was accepted";
+        }
+        catch (const Refusal& refusal)
+        {
+            EXPECT_EQ (refusal.what(), text);
+        }
+    }
+}
+
+TEST (LoginThrottleTest, FailuresCountPerNameAndPerAddressWithinTheWindow)
+{
+    LoginThrottle throttle (3, 5, std::chrono::seconds (60));
+    const auto start = LoginThrottle::Clock::now();
+    for (int i = 0; i < 3; ++i)
+        throttle.recordFailure ("amy", "10.0.0.1", start);
+    EXPECT_FALSE (throttle.allows ("amy", "10.0.0.2", start));
+    EXPECT_TRUE (throttle.allows ("bob", "10.0.0.1", start));
+    EXPECT_TRUE (throttle.allows ("amy", "10.0.0.2", start + std::chrono::seconds (61)));
+
+    for (int i = 0; i < 2; ++i)
+        throttle.recordFailure ("name" + std::to_string (i), "10.0.0.1", start);
+    EXPECT_FALSE (throttle.allows ("carl", "10.0.0.1", start));
+    EXPECT_TRUE (throttle.allows ("carl", "10.0.0.3", start));
+
+    throttle.recordSuccess ("amy");
+    EXPECT_TRUE (throttle.allows ("amy", "10.0.0.2", start));
+}
+
+} // namespace
+} // namespace prismara::test
