@@ -26,8 +26,15 @@ protected:
     {
         if (GetParam() == "postgres" && testPostgresUrl().empty())
             GTEST_SKIP() << "PRISMARA_TEST_POSTGRES_URL is not set";
-        dataDirectory = (std::filesystem::temp_directory_path() / "prismara-server-tests" / "durability").string();
+        dataDirectory = (testRoot() / "durability").string();
         freshStorage (GetParam(), dataDirectory); // empty database with its schema
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (dataDirectory, ignored);
+        std::filesystem::remove (testRoot(), ignored); // only once it is empty
     }
 
     std::vector<std::string> storageArguments() const

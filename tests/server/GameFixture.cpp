@@ -12,6 +12,14 @@ void GameFixture::SetUp()
     server = std::make_unique<TestServer> (GetParam(), dataDirectory());
 }
 
+void GameFixture::TearDown()
+{
+    server.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all (dataDirectory(), ignored);
+    std::filesystem::remove (testRoot(), ignored); // only once it is empty
+}
+
 std::string GameFixture::dataDirectory() const
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -19,7 +27,7 @@ std::string GameFixture::dataDirectory() const
     for (char& c : name)
         if (c == '/')
             c = '_';
-    return (std::filesystem::temp_directory_path() / "prismara-server-tests" / name).string();
+    return (testRoot() / name).string();
 }
 
 void GameFixture::createAndLogIn (const std::string& name, const std::string& deviceId)

@@ -14,6 +14,7 @@ class GameFixture : public ::testing::TestWithParam<std::string>
 {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     std::string dataDirectory() const;
     Reply post (const std::string& script, const Fields& fields) { return server->post (script, fields); }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pqxx/pqxx>
+#include <unistd.h>
 
 namespace prismara::test
 {
@@ -20,6 +21,11 @@ std::string formBody (const Fields& fields)
         body += httplib::detail::encode_query_param (name) + "=" + httplib::detail::encode_query_param (value);
     }
     return body;
+}
+
+std::filesystem::path testRoot()
+{
+    return std::filesystem::temp_directory_path() / ("prismara-server-tests-" + std::to_string(getpid()));
 }
 
 std::string testPostgresUrl()

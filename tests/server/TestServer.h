@@ -6,6 +6,7 @@
 #include "PasswordHasher.h"
 #include "Storage.h"
 
+#include <filesystem>
 #include <httplib.h>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ struct Reply
 
 // Encodes form fields the way a browser or the game client does.
 std::string formBody (const Fields& fields);
+
+// A temporary folder for this test process's SQLite databases.
+std::filesystem::path testRoot();
 
 // The PostgreSQL URL of the throwaway test cluster, empty when none was started.
 std::string testPostgresUrl();
