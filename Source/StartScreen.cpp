@@ -135,7 +135,7 @@ void StartScreen::handleVersionReply (const juce::String& reply)
     {
         versionLabel.setText (lines[2], juce::dontSendNotification);
         goToLinkButton.setVisible (true);
-        linkURL = juce::URL (lines[3]);
+        linkURL = juce::URL::createWithoutParsing (lines[3]);
     }
     else
     {
