@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+/** Whether juce::JSON::parse can read this text without harm. The parser recurses once per
+    level of nesting, adds up the digits of integers and exponents without checking for
+    overflow, and reads past the end of a text that ends in a minus sign; texts that would lead
+    it into any of these are refused here, every other text is accepted. */
+bool JsonTextIsSafeToParse (const juce::String& text, int maximumNesting);
+
+/** juce::var's int conversion, or nothing where that conversion is undefined behaviour (a
+    double that is not a number or lies outside the range of int). */
+std::optional<int> VarToInt (const juce::var& value);
+
+/** juce::var's float conversion, or nothing where the result would not be a finite float (the
+    conversion of a double beyond the float range is undefined behaviour). */
+std::optional<float> VarToFiniteFloat (const juce::var& value);

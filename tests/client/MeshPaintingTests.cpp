@@ -1,0 +1,105 @@
+#include "MeshPainting.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// What PaintTriangle must look like: the same stroke and fill under the whole clip.
+void PaintUnclipped (juce::Graphics& g, const Triangle& t)
+{
+    juce::Path path;
+    path.startNewSubPath (t[0].toFloat());
+    path.lineTo (t[1].toFloat());
+    path.lineTo (t[2].toFloat());
+    path.closeSubPath();
+    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
+    g.fillPath (path);
+}
+
+std::vector<Triangle> SomeTriangles()
+{
+    juce::Random random (4);
+    std::vector<Triangle> triangles;
+
+    const auto point = [&random] { return juce::Point<int> (random.nextInt (720) - 40, random.nextInt (560) - 40); };
+
+    for (int i = 0; i < 200; ++i)
+        triangles.push_back ({ { point(), point(), point() } });
+
+    // Slivers, sharp corners, degenerate and single-point triangles, and some off the image.
+    triangles.push_back ({ { { 10, 10 }, { 630, 11 }, { 10, 12 } } });
+    triangles.push_back ({ { { 5, 470 }, { 600, 5 }, { 6, 471 } } });
+    triangles.push_back ({ { { 100, 100 }, { 200, 200 }, { 300, 300 } } });
+    triangles.push_back ({ { { 50, 50 }, { 50, 50 }, { 50, 50 } } });
+    triangles.push_back ({ { { -100, -100 }, { -10, -50 }, { -1, -1 } } });
+    triangles.push_back ({ { { 700, 10 }, { 639, 240 }, { 800, 470 } } });
+    return triangles;
+}
+
+bool SamePixels (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t)(a.getWidth() * da.pixelStride)) != 0)
+            return false;
+
+    return true;
+}
+
+TEST (MeshPainting, ClippingEachTriangleDrawsTheSamePixels)
+{
+    for (const auto alpha : { 1.0f, 0.6f })
+    {
+        juce::Image clipped (juce::Image::RGB, 640, 480, true);
+        juce::Image unclipped (juce::Image::RGB, 640, 480, true);
+        juce::Graphics gc (clipped), gu (unclipped);
+        juce::Random colours (9);
+
+        for (const auto& t : SomeTriangles())
+        {
+            const auto colour = juce::Colour ((juce::uint32)colours.nextInt() | 0xff000000u).withAlpha (alpha);
+            gc.setColour (colour);
+            gu.setColour (colour);
+            PaintTriangle (gc, t);
+            PaintUnclipped (gu, t);
+        }
+
+        EXPECT_TRUE (SamePixels (clipped, unclipped)) << "alpha " << alpha;
+        EXPECT_FALSE (SamePixels (clipped, juce::Image (juce::Image::RGB, 640, 480, true)));
+    }
+}
+
+TEST (MeshPainting, ClippingEachLineDrawsTheSamePixels)
+{
+    juce::Image clipped (juce::Image::RGB, 640, 480, true);
+    juce::Image unclipped (juce::Image::RGB, 640, 480, true);
+    juce::Graphics gc (clipped), gu (unclipped);
+
+    for (const auto& t : SomeTriangles())
+        for (const auto thickness : { 4.0f, 1.0f })
+        {
+            const juce::Line<int> line (t[0], t[1]);
+            const auto colour =
+                thickness > 1.0f ? juce::Colours::black.withAlpha (0.6f) : juce::Colours::white.withAlpha (0.6f);
+            gc.setColour (colour);
+            gu.setColour (colour);
+            PaintLine (gc, line, thickness);
+            gu.drawLine (line.toFloat(), thickness);
+        }
+
+    EXPECT_TRUE (SamePixels (clipped, unclipped));
+    EXPECT_FALSE (SamePixels (clipped, juce::Image (juce::Image::RGB, 640, 480, true)));
+}
+
+TEST (MeshPainting, LeavesTheClipAsItWas)
+{
+    juce::Image image (juce::Image::RGB, 64, 64, true);
+    juce::Graphics g (image);
+    PaintTriangle (g, { { { 1, 1 }, { 5, 1 }, { 1, 5 } } });
+    g.setColour (juce::Colours::white);
+    g.fillAll();
+    EXPECT_EQ (image.getPixelAt (60, 60), juce::Colours::white);
+}
+} // namespace
