@@ -78,7 +78,10 @@ HttpServer::HttpServer (GameService& game, HttpSettings settings) : game (game),
     server.set_socket_options (
         [this] (int socket)
         {
-            httplib::default_socket_options (socket);
+            // Only SO_REUSEADDR: the library's default adds SO_REUSEPORT, with which a second
+            // server started on the same port would silently share it instead of failing.
+            const int on = 1;
+            setsockopt (socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
             listeningSocket = socket;
         });
     server.set_pre_routing_handler (
@@ -102,7 +105,7 @@ int HttpServer::bind (const std::string& host, int port)
 {
     const int bound = port == 0 ? server.bind_to_any_port (host) : (server.bind_to_port (host, port) ? port : -1);
     if (bound < 0)
-        throw std::runtime_error ("cannot listen on " + host + ":" + std::to_string (port));
+        throw std::runtime_error ("cannot listen on " + host + ":" + std::to_string (port) + " (is the port in use?)");
     // The library listens with a backlog of 5, which drops connections when many players
     // connect at once; listening again on the bound socket only enlarges the queue.
     if (listeningSocket >= 0)

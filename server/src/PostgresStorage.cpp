@@ -166,7 +166,8 @@ template <typename Work> auto PostgresStorage::withConnection (Work&& work)
 }
 
 PostgresStorage::PostgresStorage (const std::string& url, int maxConnections)
-    : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections)
+    : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections),
+      writer ([this] (const auto& batch) { return commitBatch (batch); })
 {
     withConnection (
         [] (pqxx::connection& connection)
@@ -193,28 +194,87 @@ std::unique_ptr<pqxx::connection> PostgresStorage::connect()
     }
 }
 
+pqxx::connection& PostgresStorage::writeConnectionReady()
+{
+    if (! writeConnection || ! writeConnection->is_open())
+        writeConnection = connect();
+    return *writeConnection;
+}
+
+// Turns a failure of one write into what its caller should see.
+std::exception_ptr PostgresStorage::translated (std::exception_ptr failure)
+{
+    try
+    {
+        std::rethrow_exception (failure);
+    }
+    catch (const pqxx::broken_connection& error)
+    {
+        writeConnection.reset();
+        return std::make_exception_ptr (StorageError (std::string ("postgres: connection lost: ") + error.what()));
+    }
+    catch (const pqxx::failure& error)
+    {
+        return std::make_exception_ptr (StorageError (std::string ("postgres: ") + error.what()));
+    }
+    catch (...)
+    {
+        return std::current_exception();
+    }
+}
+
+// All writes of the batch in one transaction. Should one of them fail, the batch is
+// rolled back and each write runs again in a transaction of its own, so only the failing
+// one is refused.
+std::vector<std::exception_ptr> PostgresStorage::commitBatch (const std::vector<const Writer::Work*>& batch)
+{
+    try
+    {
+        pqxx::work work (writeConnectionReady());
+        for (const auto* job : batch)
+            (*job) (work);
+        work.commit();
+        return {};
+    }
+    catch (const pqxx::in_doubt_error& error)
+    {
+        // The connection broke during the commit: nobody can tell whether it happened.
+        writeConnection.reset();
+        return std::vector<std::exception_ptr> (batch.size(), std::make_exception_ptr (StorageError (error.what())));
+    }
+    catch (...)
+    {
+        if (batch.size() == 1)
+            return { translated (std::current_exception()) };
+    }
+    std::vector<std::exception_ptr> failures (batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i)
+    {
+        try
+        {
+            pqxx::work work (writeConnectionReady());
+            (*batch[i]) (work);
+            work.commit();
+        }
+        catch (...)
+        {
+            failures[i] = translated (std::current_exception());
+        }
+    }
+    return failures;
+}
+
 bool PostgresStorage::addUser (const std::string& name, const std::string& passwordHash)
 {
-    return withConnection (
-        [&] (pqxx::connection& connection)
-        {
-            pqxx::work work (connection);
-            const auto added = work.exec_prepared ("add_user", name, passwordHash, now()).affected_rows() == 1;
-            work.commit();
-            return added;
-        });
+    bool added = false;
+    writer.run ([&] (pqxx::transaction_base& work)
+                { added = work.exec_prepared ("add_user", name, passwordHash, now()).affected_rows() == 1; });
+    return added;
 }
 
 void PostgresStorage::putUser (const std::string& name, const std::string& passwordHash)
 {
-    withConnection (
-        [&] (pqxx::connection& connection)
-        {
-            pqxx::work work (connection);
-            work.exec_prepared ("put_user", name, passwordHash, now());
-            work.commit();
-            return 0;
-        });
+    writer.run ([&] (pqxx::transaction_base& work) { work.exec_prepared ("put_user", name, passwordHash, now()); });
 }
 
 std::optional<std::string> PostgresStorage::passwordHash (const std::string& name)
@@ -232,29 +292,22 @@ std::optional<std::string> PostgresStorage::passwordHash (const std::string& nam
 
 void PostgresStorage::openSession (const Session& session, bool replaceOthers)
 {
-    withConnection (
-        [&] (pqxx::connection& connection)
+    writer.run (
+        [&] (pqxx::transaction_base& work)
         {
-            pqxx::work work (connection);
             if (replaceOthers)
                 work.exec_prepared ("end_sessions", session.username);
             work.exec_prepared ("open_session", session.username, session.deviceId, session.address, now());
-            work.commit();
-            return 0;
         });
 }
 
 bool PostgresStorage::closeSession (const std::string& username, const std::string& deviceId,
                                     const std::string& address)
 {
-    return withConnection (
-        [&] (pqxx::connection& connection)
-        {
-            pqxx::work work (connection);
-            const auto closed = work.exec_prepared ("close_session", username, deviceId, address).affected_rows() > 0;
-            work.commit();
-            return closed;
-        });
+    bool closed = false;
+    writer.run ([&] (pqxx::transaction_base& work)
+                { closed = work.exec_prepared ("close_session", username, deviceId, address).affected_rows() > 0; });
+    return closed;
 }
 
 bool PostgresStorage::hasSession (const std::string& username, const std::string& address, std::int64_t notBefore)
@@ -269,14 +322,11 @@ bool PostgresStorage::hasSession (const std::string& username, const std::string
 
 void PostgresStorage::addMissingSubjects (const std::vector<std::string>& words)
 {
-    withConnection (
-        [&] (pqxx::connection& connection)
+    writer.run (
+        [&] (pqxx::transaction_base& work)
         {
-            pqxx::work work (connection);
             for (const auto& word : words)
                 work.exec_prepared ("add_subject", word);
-            work.commit();
-            return 0;
         });
 }
 
@@ -295,14 +345,10 @@ std::vector<Subject> PostgresStorage::subjects()
 
 std::int64_t PostgresStorage::addTri (const std::string& maker, std::int64_t subjectId, const std::string& data)
 {
-    return withConnection (
-        [&] (pqxx::connection& connection)
-        {
-            pqxx::work work (connection);
-            const auto id = work.exec_prepared ("add_tri", maker, subjectId, data, now())[0][0].as<std::int64_t>();
-            work.commit();
-            return id;
-        });
+    std::int64_t id = 0;
+    writer.run ([&] (pqxx::transaction_base& work)
+                { id = work.exec_prepared ("add_tri", maker, subjectId, data, now())[0][0].as<std::int64_t>(); });
+    return id;
 }
 
 std::optional<StoredTri> PostgresStorage::tri (std::int64_t id)
@@ -335,16 +381,13 @@ std::vector<std::int64_t> PostgresStorage::leastSolvedTris (int limit)
 
 void PostgresStorage::addAttempt (const Attempt& attempt)
 {
-    withConnection (
-        [&] (pqxx::connection& connection)
+    writer.run (
+        [&] (pqxx::transaction_base& work)
         {
-            pqxx::work work (connection);
             work.exec_prepared ("add_attempt", attempt.triId, attempt.guesser, attempt.answer, attempt.correct,
                                 attempt.timeSpent, attempt.hints, attempt.tries, now());
             if (attempt.correct)
                 work.exec_prepared ("count_solve", attempt.triId);
-            work.commit();
-            return 0;
         });
 }
 

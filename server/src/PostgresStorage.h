@@ -1,11 +1,13 @@
 #pragma once
 
+#include "GroupCommitter.h"
 #include "Storage.h"
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <pqxx/connection>
+#include <pqxx/transaction_base>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,9 @@ namespace prismara
 {
 
 // The game's storage in a PostgreSQL database shared by any number of server processes.
-// Each call runs in its own transaction on a pooled connection; PostgreSQL's own commit
-// makes every acknowledged write durable (its defaults: fsync and synchronous_commit on).
+// Reads run on pooled connections; writes go through a group committer on a connection of
+// their own. PostgreSQL's own commit makes every acknowledged write durable (its
+// defaults: fsync and synchronous_commit on).
 class PostgresStorage : public Storage
 {
 public:
@@ -42,7 +45,12 @@ public:
 private:
     class Lease;
 
+    using Writer = GroupCommitter<pqxx::transaction_base>;
+
     std::unique_ptr<pqxx::connection> connect();
+    pqxx::connection& writeConnectionReady();
+    std::exception_ptr translated (std::exception_ptr failure);
+    std::vector<std::exception_ptr> commitBatch (const std::vector<const Writer::Work*>& batch);
     template <typename Work> auto withConnection (Work&& work);
 
     const std::string url;
@@ -51,6 +59,9 @@ private:
     std::condition_variable connectionReturned;
     std::vector<std::unique_ptr<pqxx::connection>> idle;
     int open = 0;
+    // Used only by the writer thread; declared before it so it outlives it.
+    std::unique_ptr<pqxx::connection> writeConnection;
+    Writer writer;
 };
 
 } // namespace prismara

@@ -94,7 +94,8 @@ private:
 };
 
 SqliteStorage::SqliteStorage (const std::string& directory)
-    : path (databasePath (directory)), writer (openWriter (path))
+    : path (databasePath (directory)), writeConnection (openWriter (path)),
+      writer ([this] (const auto& batch) { return commitBatch (batch); })
 {
 }
 
@@ -104,6 +105,47 @@ std::unique_ptr<SqliteConnection> SqliteStorage::openWriter (const std::string& 
     connection->exec ("PRAGMA journal_mode = WAL");
     migrate (*connection);
     return connection;
+}
+
+// One transaction for the batch, with a savepoint per write so a failing write is undone
+// alone.
+std::vector<std::exception_ptr> SqliteStorage::commitBatch (const std::vector<const Writer::Work*>& batch)
+{
+    std::vector<std::exception_ptr> failures (batch.size());
+    auto& db = *writeConnection;
+    try
+    {
+        db.statement ("BEGIN IMMEDIATE").run();
+        for (std::size_t i = 0; i < batch.size(); ++i)
+        {
+            db.statement ("SAVEPOINT job").run();
+            try
+            {
+                (*batch[i]) (db);
+            }
+            catch (...)
+            {
+                failures[i] = std::current_exception();
+                db.statement ("ROLLBACK TO job").run();
+            }
+            db.statement ("RELEASE job").run();
+        }
+        db.statement ("COMMIT").run();
+    }
+    catch (...)
+    {
+        const auto commitFailure = std::current_exception();
+        try
+        {
+            db.exec ("ROLLBACK");
+        }
+        catch (...)
+        {
+            // Nothing was open to roll back.
+        }
+        failures.assign (batch.size(), commitFailure);
+    }
+    return failures;
 }
 
 bool SqliteStorage::addUser (const std::string& name, const std::string& passwordHash)

@@ -41,14 +41,18 @@ public:
 private:
     class ReaderLease;
 
+    using Writer = GroupCommitter<SqliteConnection>;
+
     static std::unique_ptr<SqliteConnection> openWriter (const std::string& path);
+    std::vector<std::exception_ptr> commitBatch (const std::vector<const Writer::Work*>& batch);
     std::int64_t count (const std::string& sql, const std::string& key);
     SolveSummary solveSummary (const std::string& sql, const std::string& key);
 
     const std::string path;
     std::mutex readersMutex;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
-    GroupCommitter writer;
+    std::unique_ptr<SqliteConnection> writeConnection;
+    Writer writer;
 };
 
 } // namespace prismara

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Measures prismara-server with wrk over loopback: a read ("GetSubject.php") and a durable
+# write ("TakeAGuess.php") at 64 connections, on SQLite and on PostgreSQL, each as a ratio
+# to a static file served by nginx in the same run (the machine's ceiling). Then checks
+# that log-ins stay quick while 50 slow clients hold connections open.
+#
+#   bench/server/run.sh [SECONDS]      (default 10 seconds per measurement)
+#
+# Builds a Release server in build-bench-server, starts a throwaway PostgreSQL cluster
+# on 127.0.0.1:55433 and removes everything it made afterwards.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-10}
+connections=64
+build=build-bench-server
+server_port=18642
+nginx_port=18080
+pg_port=55433
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPRISMARA_BUILD_CLIENT=OFF -DPRISMARA_BUILD_TESTS=OFF \
+  -DPRISMARA_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j2 --target prismara-server >/dev/null
+server_bin="$PWD/$build/server/prismara-server"
+lua="$PWD/bench/server/post.lua"
+
+work=$(mktemp -d /tmp/prismara-bench.XXXXXX)
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [ -f "$work/nginx.pid" ] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true
+  tests/server/pg-test-cluster.sh stop "$work/pg.state" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Runs wrk and prints "requests_per_second p99_in_ms". A BODY of GET sends plain GETs
+# instead of form POSTs.
+measure() { # URL BODY [CONNECTIONS]
+  local c=${3:-$connections} script=(-s "$lua")
+  [ "$2" = GET ] && script=()
+  BODY=$2 wrk -t"$((c < 2 ? 1 : 2))" -c"$c" -d"${seconds}s" --latency "${script[@]}" "$1" >"$work/wrk.out"
+  awk '
+    /Requests\/sec:/ { rps = $2 }
+    /^ +99%/ { v = $2; unit = v; gsub(/[0-9.]/, "", unit); gsub(/[a-z]/, "", v);
+               p99 = unit == "us" ? v / 1000 : unit == "s" ? v * 1000 : unit == "m" ? v * 60000 : v }
+    /Non-2xx/ { bad = $NF }
+    END { if (bad > 0) { print "wrk: " bad " non-2xx replies" > "/dev/stderr" }
+          printf "%.0f %.2f\n", rps, p99 }' "$work/wrk.out"
+}
+
+wait_for_server() {
+  for _ in $(seq 1 100); do
+    curl -s -o /dev/null -X POST "http://127.0.0.1:$server_port/VersionCheck.php" && return 0
+    sleep 0.1
+  done
+  echo "the server did not start" >&2
+  exit 1
+}
+
+post() { curl -s -d "$2" "http://127.0.0.1:$server_port/$1"; }
+
+# --- the ceiling: nginx serving a static file of the size of a subject reply
+printf 'succes,1,apple' >"$work/static.txt"
+cat >"$work/nginx.conf" <<NGINX
+worker_processes auto;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  client_body_temp_path $work/body;
+  proxy_temp_path $work/proxy;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work;
+  }
+}
+NGINX
+nginx -c "$work/nginx.conf"
+read -r nginx_rps nginx_p99 < <(measure "http://127.0.0.1:$nginx_port/static.txt" GET)
+
+results=()
+run_backend() { # NAME SERVER_ARGS...
+  local name=$1
+  shift
+  "$server_bin" --port "$server_port" --quiet "$@" >"$work/server-$name.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  wait_for_server
+  post CreateUser.php "username=bench&password=benchmark" >/dev/null
+  local tri
+  tri=$(post UploadTri.php "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" | sed -n 2p)
+  read -r read_rps read_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")
+  read -r write_rps write_p99 < <(measure "http://127.0.0.1:$server_port/TakeAGuess.php" \
+    "username=bench&answer=wrong&tri=$tri&timespent=5&hints=0&tries=0")
+  results+=("$name GetSubject.php $read_rps $read_p99" "$name TakeAGuess.php $write_rps $write_p99")
+  kill "$pid"
+  wait "$pid" || true
+}
+
+run_backend SQLite --data "$work/sqlite"
+tests/server/pg-test-cluster.sh start "$work/pg.state" "$pg_port" >/dev/null
+run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/postgres" --postgres-connections 32
+
+# --- slow clients: 50 connections that drip a header line every two seconds
+"$server_bin" --port "$server_port" --quiet --data "$work/slow" >"$work/server-slow.log" 2>&1 &
+pids+=("$!")
+wait_for_server
+login="username=Anonymous&password=$(grep -m1 'PRISMARA_GUEST_PASSWORD:' "$build/CMakeCache.txt" | cut -d= -f2)&deviceid=bench"
+read -r login_rps login_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
+# One perl process (perl-base is part of every Debian) holds the 50 connections, so the
+# clients themselves cost no CPU worth mentioning.
+perl -MIO::Socket::INET -e '
+  my @c = map { IO::Socket::INET->new(PeerAddr => "127.0.0.1:'"$server_port"'") or die } 1 .. 50;
+  print {$_} "POST /LogIn.php HTTP/1.1\r\nHost: x\r\n" for @c;
+  while (sleep 2) { print {$_} "X-Slow: 1\r\n" for @c }' &
+pids+=("$!")
+sleep 1
+read -r slow_rps slow_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
+
+echo
+echo "wrk -t2 -c$connections -d${seconds}s over loopback, $(nproc) cores"
+printf '%-11s %-24s %10s %10s %8s\n' backend request "req/s" "p99 ms" "ceiling"
+printf '%-11s %-24s %10s %10s %8s\n' nginx "static file" "$nginx_rps" "$nginx_p99" "100 %"
+for line in "${results[@]}"; do
+  read -r name request rps p99 <<<"$line"
+  printf '%-11s %-24s %10s %10s %7s%%\n' "$name" "$request" "$rps" "$p99" "$(awk -v a="$rps" -v b="$nginx_rps" 'BEGIN { printf "%.0f", 100 * a / b }')"
+done
+echo
+echo "LogIn.php (Argon2id interactive), 1 connection: p99 $login_p99 ms alone, $slow_p99 ms with 50 slow clients connected"
