@@ -102,7 +102,7 @@ run_backend() { # NAME SERVER_ARGS...
 
 run_backend SQLite --data "$work/sqlite"
 tests/server/pg-test-cluster.sh start "$work/pg.state" "$pg_port" >/dev/null
-run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/postgres" --postgres-connections 32
+run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/postgres"
 
 # --- slow clients: 50 connections that drip a header line every two seconds
 "$server_bin" --port "$server_port" --quiet --data "$work/slow" >"$work/server-slow.log" 2>&1 &
