@@ -282,7 +282,7 @@ std::optional<std::string> PostgresStorage::passwordHash (const std::string& nam
     return withConnection (
         [&] (pqxx::connection& connection) -> std::optional<std::string>
         {
-            pqxx::read_transaction work (connection);
+            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
             const auto result = work.exec_prepared ("password_hash", name);
             if (result.empty())
                 return std::nullopt;
@@ -315,7 +315,7 @@ bool PostgresStorage::hasSession (const std::string& username, const std::string
     return withConnection (
         [&] (pqxx::connection& connection)
         {
-            pqxx::read_transaction work (connection);
+            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
             return ! work.exec_prepared ("has_session", username, address, notBefore).empty();
         });
 }
@@ -335,7 +335,7 @@ std::vector<Subject> PostgresStorage::subjects()
     return withConnection (
         [&] (pqxx::connection& connection)
         {
-            pqxx::read_transaction work (connection);
+            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
             std::vector<Subject> all;
             for (const auto& row : work.exec_prepared ("subjects"))
                 all.push_back ({ row[0].as<std::int64_t>(), row[1].as<std::string>() });
@@ -356,7 +356,7 @@ std::optional<StoredTri> PostgresStorage::tri (std::int64_t id)
     return withConnection (
         [&] (pqxx::connection& connection) -> std::optional<StoredTri>
         {
-            pqxx::read_transaction work (connection);
+            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
             const auto result = work.exec_prepared ("tri", id);
             if (result.empty())
                 return std::nullopt;
@@ -371,7 +371,7 @@ std::vector<std::int64_t> PostgresStorage::leastSolvedTris (int limit)
     return withConnection (
         [&] (pqxx::connection& connection)
         {
-            pqxx::read_transaction work (connection);
+            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
             std::vector<std::int64_t> ids;
             for (const auto& row : work.exec_prepared ("least_solved", limit))
                 ids.push_back (row[0].as<std::int64_t>());
@@ -396,7 +396,7 @@ std::int64_t PostgresStorage::trisMadeBy (const std::string& maker)
     return withConnection (
         [&] (pqxx::connection& connection)
         {
-            pqxx::read_transaction work (connection);
+            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
             return work.exec_prepared ("tris_made_by", maker)[0][0].as<std::int64_t>();
         });
 }
@@ -406,7 +406,7 @@ SolveSummary PostgresStorage::solvesOfTrisBy (const std::string& maker)
     return withConnection (
         [&] (pqxx::connection& connection)
         {
-            pqxx::read_transaction work (connection);
+            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
             return summaryOf (work.exec_prepared ("solves_of_tris_by", maker));
         });
 }
@@ -416,7 +416,7 @@ SolveSummary PostgresStorage::solvesBy (const std::string& guesser)
     return withConnection (
         [&] (pqxx::connection& connection)
         {
-            pqxx::read_transaction work (connection);
+            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
             return summaryOf (work.exec_prepared ("solves_by", guesser));
         });
 }
