@@ -1,5 +1,7 @@
 #include "ShapeShifter.h"
 
+#include "NodeMesh.h"
+
 bool TrianglesAreTheSame (const Triangle& a, const Triangle& b)
 {
     // Only the first of b's vertices that equals a's first vertex is paired with it; the other
@@ -46,4 +48,55 @@ juce::Point<int> TriangleCentroid (const Triangle& t)
     const auto scaled = [] (int sum) { return (int)(float)((double)(float)sum * 0.333); };
 
     return { scaled (t[0].x + t[1].x + t[2].x), scaled (t[0].y + t[1].y + t[2].y) };
+}
+
+ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<NodeMesh>())
+{
+    constexpr int nodeSize = 16;
+    constexpr int fixedCorners = 4;
+    const juce::Rectangle<int> corners[fixedCorners] = { { 0, 0, nodeSize, nodeSize },
+                                                         { 0, height - nodeSize, nodeSize, nodeSize },
+                                                         { width - nodeSize, 0, nodeSize, nodeSize },
+                                                         { width - nodeSize, height - nodeSize, nodeSize, nodeSize } };
+    auto& random = juce::Random::getSystemRandom();
+
+    for (int i = 0; i < meshNodeCount; ++i)
+    {
+        auto& node = nodes[(size_t)i];
+        addAndMakeVisible (node);
+
+        if (i < fixedCorners)
+        {
+            node.setBounds (corners[i]);
+            node.setCanBeMoved (false);
+        }
+        else
+        {
+            const int x = random.nextInt (width - nodeSize);
+            const int y = random.nextInt (height - nodeSize);
+            node.setBounds (x, y, nodeSize, nodeSize);
+        }
+    }
+}
+
+ShapeShifter::~ShapeShifter() = default;
+
+std::vector<MeshLine> ShapeShifter::getLines() const
+{
+    return mesh->getLines (getNodeCentres());
+}
+
+std::vector<Triangle> ShapeShifter::getTriangles (const std::vector<MeshLine>& lines) const
+{
+    return mesh->getTriangles (lines, getNodeCentres());
+}
+
+NodeCentres ShapeShifter::getNodeCentres() const
+{
+    NodeCentres centres;
+
+    for (size_t i = 0; i < nodes.size(); ++i)
+        centres[i] = nodes[i].getBounds().getCentre();
+
+    return centres;
 }

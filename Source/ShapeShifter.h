@@ -2,7 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Node.h"
+
 #include <array>
+#include <memory>
+#include <vector>
 
 /** Three mesh points in a fixed order (vertex 0, 1, 2), in pixels of the component that holds
     them, y downwards. */
@@ -18,3 +22,44 @@ bool PointInsideTriangle (const Triangle& t, const juce::Point<int>& p);
 
 /** The pixel at which a triangle's colour is sampled: the coordinate sums times 0.333, truncated. */
 juce::Point<int> TriangleCentroid (const Triangle& t);
+
+/** A line between two node centres: its start is the centre of the lower-index node, and its
+    length is the Euclidean distance truncated towards zero. */
+struct MeshLine
+{
+    int length;
+    juce::Line<int> line;
+};
+
+constexpr int meshNodeCount = 49;
+
+/** The centres of the mesh's nodes, in node index order. */
+using NodeCentres = std::array<juce::Point<int>, meshNodeCount>;
+
+class NodeMesh;
+
+/** The mesh editor: 49 draggable nodes, four of them fixed in the corners, whose centres are
+    joined into non-crossing lines and the triangles those lines enclose. */
+class ShapeShifter : public juce::Component
+{
+public:
+    /** Lays the nodes out within a width x height area: the corners fixed, the others at random. */
+    ShapeShifter (int width, int height);
+    ~ShapeShifter() override;
+
+    /** The kept lines between node centres, shortest first: each line crosses no shorter one. */
+    std::vector<MeshLine> getLines() const;
+
+    /** The triangles enclosed by the given lines that hold no node centre, in the order found. */
+    std::vector<Triangle> getTriangles (const std::vector<MeshLine>& lines) const;
+
+private:
+    NodeCentres getNodeCentres() const;
+
+    std::array<Node, meshNodeCount> nodes;
+
+    // Working storage reused by every recompute; the mesh itself is never cached.
+    std::unique_ptr<NodeMesh> mesh;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShapeShifter)
+};

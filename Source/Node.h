@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** One draggable handle of the mesh. Its centre is a mesh vertex; it stays wholly inside its
+    parent while dragged and asks the parent to repaint after each drag step. */
+class Node : public juce::Component
+{
+public:
+    Node();
+    ~Node() override;
+
+    /** A node that cannot be moved ignores the mouse; the mesh fixes its corner nodes so. */
+    void setCanBeMoved (bool shouldBeMovable);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void keepWhollyInsideParent();
+
+    juce::ComponentDragger dragger;
+    juce::ComponentBoundsConstrainer constrainer;
+    bool canBeMoved = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Node)
+};

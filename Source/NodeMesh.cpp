@@ -1,0 +1,703 @@
+#include "NodeMesh.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numeric>
+
+namespace
+{
+int LineLength (juce::Point<int> a, juce::Point<int> b)
+{
+    const double dx = (double)b.x - (double)a.x;
+    const double dy = (double)b.y - (double)a.y;
+    return (int)std::sqrt (dx * dx + dy * dy);
+}
+
+/** The bounding box of a set of points, and whether single-precision geometry on them is exact:
+    with coordinate differences of at most 2048, every product and sum of the crossing and
+    point-in-triangle tests is an integer below 2^24, so their results equal exact ones. */
+struct PointBounds
+{
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+
+    void add (juce::Point<int> p)
+    {
+        minX = std::min (minX, p.x);
+        minY = std::min (minY, p.y);
+        maxX = std::max (maxX, p.x);
+        maxY = std::max (maxY, p.y);
+    }
+
+    bool keepsFloatExact() const
+    {
+        constexpr long long maxSpan = 2048;
+        constexpr long long maxMagnitude = 1 << 23;
+        return (long long)maxX - minX <= maxSpan && (long long)maxY - minY <= maxSpan && minX > -maxMagnitude &&
+               maxX < maxMagnitude && minY > -maxMagnitude && maxY < maxMagnitude;
+    }
+};
+
+std::uint64_t PointKey (juce::Point<int> p)
+{
+    return ((std::uint64_t) (std::uint32_t)p.x << 32) | (std::uint32_t)p.y;
+}
+
+std::uint64_t PairKey (int a, int b)
+{
+    return ((std::uint64_t)std::min (a, b) << 32) | (std::uint32_t)std::max (a, b);
+}
+
+std::uint64_t TripleKey (int a, int b, int c)
+{
+    if (a > b)
+        std::swap (a, b);
+    if (b > c)
+        std::swap (b, c);
+    if (a > b)
+        std::swap (a, b);
+    return ((std::uint64_t)a << 42) | ((std::uint64_t)b << 21) | (std::uint64_t)c;
+}
+
+bool SharesEndPoint (const juce::Line<int>& a, const juce::Line<int>& b)
+{
+    return a.getStart() == b.getStart() || a.getStart() == b.getEnd() || a.getEnd() == b.getStart() ||
+           a.getEnd() == b.getEnd();
+}
+
+bool IsDegenerate (const Triangle& t)
+{
+    const auto ab = t[1] - t[0];
+    const auto at = t[2] - t[0];
+    return (long long)ab.x * at.y - (long long)ab.y * at.x == 0;
+}
+
+int FloorDiv (double value, int divisor)
+{
+    return (int)std::floor (value / divisor);
+}
+} // namespace
+
+NodeMesh::NodeMesh() : gridCells ((size_t)(gridSize * gridSize))
+{
+    candidates.reserve ((size_t)candidateCount);
+    kept.reserve ((size_t)candidateCount);
+    sortedOrder.resize ((size_t)candidateCount);
+    testedAtRank.resize ((size_t)candidateCount);
+}
+
+NodeMesh::~NodeMesh() = default;
+
+//==============================================================================
+std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
+{
+    PointBounds bounds;
+    for (const auto& centre : nodeCentres)
+        bounds.add (centre);
+
+    skipsAreExact = bounds.keepsFloatExact();
+
+    candidates.clear();
+    int maxLength = 0;
+
+    for (int i = 0; i < meshNodeCount; ++i)
+    {
+        for (int j = i + 1; j < meshNodeCount; ++j)
+        {
+            const auto start = nodeCentres[(size_t)i];
+            const auto end = nodeCentres[(size_t)j];
+            const CandidateLine candidate{ { LineLength (start, end), { start, end } },
+                                           i,
+                                           j,
+                                           std::min (start.x, end.x),
+                                           std::min (start.y, end.y),
+                                           std::max (start.x, end.x),
+                                           std::max (start.y, end.y) };
+            maxLength = std::max (maxLength, candidate.meshLine.length);
+            candidates.push_back (candidate);
+        }
+    }
+
+    sortCandidates (maxLength);
+    kept.clear();
+
+    if (skipsAreExact)
+    {
+        for (size_t i = 0; i < samePointAs.size(); ++i)
+        {
+            samePointAs[i] = (int)i;
+
+            for (size_t j = 0; j < i; ++j)
+            {
+                if (nodeCentres[j] == nodeCentres[i])
+                {
+                    samePointAs[i] = (int)j;
+                    break;
+                }
+            }
+        }
+
+        inGrid.fill (false);
+        for (auto& blockers : recentBlockers)
+            blockers.fill (-1);
+        std::fill (testedAtRank.begin(), testedAtRank.end(), -1);
+
+        gridMinX = bounds.minX;
+        gridMinY = bounds.minY;
+        cellWidth = (bounds.maxX - bounds.minX) / gridSize + 1;
+        cellHeight = (bounds.maxY - bounds.minY) / gridSize + 1;
+
+        for (auto& cell : gridCells)
+            cell.clear();
+    }
+
+    for (int rank = 0; rank < candidateCount; ++rank)
+    {
+        const auto& candidate = candidates[(size_t)sortedOrder[(size_t)rank]];
+        const bool blocked =
+            skipsAreExact ? isBlockedByNearbyKeptLine (candidate, rank) : isBlockedByAnyKeptLine (candidate);
+        if (blocked)
+            continue;
+
+        kept.push_back (candidate);
+
+        if (skipsAreExact)
+            addToGrid ((int)kept.size() - 1);
+    }
+
+    std::vector<MeshLine> lines;
+    lines.reserve (kept.size());
+
+    for (const auto& line : kept)
+        lines.push_back (line.meshLine);
+
+    return lines;
+}
+
+void NodeMesh::sortCandidates (int maxLength)
+{
+    // Equal lengths keep their pair order, so the result never depends on the sort's whims.
+    constexpr int countingSortLimit = 8192;
+
+    if (maxLength < countingSortLimit)
+    {
+        lengthCounts.assign ((size_t)maxLength + 2, 0);
+
+        for (const auto& candidate : candidates)
+            ++lengthCounts[(size_t)candidate.meshLine.length + 1];
+
+        for (size_t length = 1; length < lengthCounts.size(); ++length)
+            lengthCounts[length] += lengthCounts[length - 1];
+
+        for (int index = 0; index < candidateCount; ++index)
+            sortedOrder[(size_t)lengthCounts[(size_t)candidates[(size_t)index].meshLine.length]++] = index;
+
+        return;
+    }
+
+    sortKeys.clear();
+
+    for (int index = 0; index < candidateCount; ++index)
+        sortKeys.push_back (((std::uint64_t)candidates[(size_t)index].meshLine.length << 32) | (std::uint32_t)index);
+
+    std::sort (sortKeys.begin(), sortKeys.end());
+
+    for (size_t rank = 0; rank < sortKeys.size(); ++rank)
+        sortedOrder[rank] = (int)(sortKeys[rank] & 0xffffffffu);
+}
+
+bool NodeMesh::crossesExactly (const juce::Line<int>& first, const juce::Line<int>& second) noexcept
+{
+    // The float rule divides these same integers: with exact operands its two parameters lie in
+    // [0, 1] exactly when these quotients do.
+    const auto p1 = first.getStart(), p2 = first.getEnd(), p3 = second.getStart(), p4 = second.getEnd();
+    const auto d1 = p2 - p1, d2 = p4 - p3;
+    const int divisor = d1.x * d2.y - d2.x * d1.y;
+
+    if (divisor == 0)
+        return false;
+
+    const int alongFirst = (p1.y - p3.y) * d2.x - (p1.x - p3.x) * d2.y;
+    const int alongSecond = (p1.y - p3.y) * d1.x - (p1.x - p3.x) * d1.y;
+
+    if (divisor > 0)
+        return alongFirst >= 0 && alongFirst <= divisor && alongSecond >= 0 && alongSecond <= divisor;
+
+    return alongFirst <= 0 && alongFirst >= divisor && alongSecond <= 0 && alongSecond >= divisor;
+}
+
+bool NodeMesh::isBlockedByAnyKeptLine (const CandidateLine& candidate) const
+{
+    const auto& line = candidate.meshLine.line;
+    const auto asFloat = line.toFloat();
+
+    for (const auto& keptLine : kept)
+        if (! SharesEndPoint (line, keptLine.meshLine.line) && asFloat.intersects (keptLine.meshLine.line.toFloat()))
+            return true;
+
+    return false;
+}
+
+bool NodeMesh::touchesWithoutSharedEnd (const CandidateLine& candidate, const CandidateLine& keptLine) noexcept
+{
+    return keptLine.maxX >= candidate.minX && keptLine.minX <= candidate.maxX && keptLine.maxY >= candidate.minY &&
+           keptLine.minY <= candidate.maxY && ! SharesEndPoint (candidate.meshLine.line, keptLine.meshLine.line) &&
+           crossesExactly (candidate.meshLine.line, keptLine.meshLine.line);
+}
+
+bool NodeMesh::isBlockedByNearbyKeptLine (const CandidateLine& candidate, int rank)
+{
+    // By the time long candidates come up, the lines around each node are in place, and a line
+    // that blocked one candidate from a node tends to block the next ones from it too.
+    for (const int node : { candidate.fromNode, candidate.toNode })
+    {
+        auto& blockers = recentBlockers[(size_t)node];
+
+        for (size_t b = 0; b < blockers.size() && blockers[b] >= 0; ++b)
+        {
+            if (touchesWithoutSharedEnd (candidate, kept[(size_t)blockers[b]]))
+            {
+                std::rotate (blockers.begin(), blockers.begin() + (long)b, blockers.begin() + (long)b + 1);
+                return true;
+            }
+        }
+    }
+
+    return isBlockedByCellsAlong (candidate, rank);
+}
+
+void NodeMesh::rememberBlocker (const CandidateLine& candidate, int keptIndex)
+{
+    for (const int node : { candidate.fromNode, candidate.toNode })
+    {
+        auto& blockers = recentBlockers[(size_t)node];
+        std::rotate (blockers.begin(), blockers.end() - 1, blockers.end());
+        blockers.front() = keptIndex;
+    }
+}
+
+bool NodeMesh::isBlockedByCellsAlong (const CandidateLine& candidate, int rank)
+{
+    // A kept line that the candidate touches shares a point with it, and that point lies in a
+    // grid cell which the candidate passes through and which the kept line's box covers.
+    const auto start = candidate.meshLine.line.getStart();
+    const auto end = candidate.meshLine.line.getEnd();
+    const int firstRow = (candidate.minY - gridMinY) / cellHeight;
+    const int lastRow = (candidate.maxY - gridMinY) / cellHeight;
+
+    for (int row = firstRow; row <= lastRow; ++row)
+    {
+        double fromX = candidate.minX;
+        double toX = candidate.maxX;
+
+        if (start.y != end.y)
+        {
+            const double rowTop = std::max (candidate.minY, gridMinY + row * cellHeight);
+            const double rowBottom = std::min (candidate.maxY, gridMinY + (row + 1) * cellHeight);
+            const double xPerY = (double)(end.x - start.x) / (double)(end.y - start.y);
+            const double xAtTop = start.x + (rowTop - start.y) * xPerY;
+            const double xAtBottom = start.x + (rowBottom - start.y) * xPerY;
+            fromX = std::max (fromX, std::min (xAtTop, xAtBottom));
+            toX = std::min (toX, std::max (xAtTop, xAtBottom));
+        }
+
+        // A little slack so that rounding can only add a cell, never lose one.
+        constexpr double slack = 1.0e-6;
+        const int firstColumn = std::max (0, FloorDiv (fromX - gridMinX - slack, cellWidth));
+        const int lastColumn = std::min (gridSize - 1, FloorDiv (toX - gridMinX + slack, cellWidth));
+
+        for (int column = firstColumn; column <= lastColumn; ++column)
+        {
+            for (const int keptIndex : gridCells[(size_t)(row * gridSize + column)])
+            {
+                if (testedAtRank[(size_t)keptIndex] == rank)
+                    continue;
+
+                testedAtRank[(size_t)keptIndex] = rank;
+
+                if (touchesWithoutSharedEnd (candidate, kept[(size_t)keptIndex]))
+                {
+                    rememberBlocker (candidate, keptIndex);
+                    return true;
+                }
+            }
+        }
+    }
+
+    return false;
+}
+
+void NodeMesh::addToGrid (int keptIndex)
+{
+    // A line of zero length never blocks another, and a line between the same two points as one
+    // already in the grid blocks exactly what that one blocks.
+    const auto& line = kept[(size_t)keptIndex];
+    const int from = samePointAs[(size_t)line.fromNode];
+    const int to = samePointAs[(size_t)line.toNode];
+
+    if (from == to || inGrid[(size_t)(std::min (from, to) * meshNodeCount + std::max (from, to))])
+        return;
+
+    inGrid[(size_t)(std::min (from, to) * meshNodeCount + std::max (from, to))] = true;
+
+    for (int row = (line.minY - gridMinY) / cellHeight; row <= (line.maxY - gridMinY) / cellHeight; ++row)
+        for (int column = (line.minX - gridMinX) / cellWidth; column <= (line.maxX - gridMinX) / cellWidth; ++column)
+            gridCells[(size_t)(row * gridSize + column)].push_back (keptIndex);
+}
+
+//==============================================================================
+std::vector<Triangle> NodeMesh::getTriangles (const std::vector<MeshLine>& lines, const NodeCentres& nodeCentres)
+{
+    centres = nodeCentres;
+    lineCount = (int)lines.size();
+
+    PointBounds bounds;
+    for (const auto& centre : centres)
+        bounds.add (centre);
+    for (const auto& line : lines)
+    {
+        bounds.add (line.line.getStart());
+        bounds.add (line.line.getEnd());
+    }
+
+    skipsAreExact = bounds.keepsFloatExact();
+
+    indexLineEnds (lines);
+    alive.assign ((size_t)(2 * lineCount), 1);
+    foundTriangles.reset ((size_t)lineCount);
+
+    // Each line appears twice in the working list, so it can border two triangles. A position
+    // is only ever searched once: after a triangle is found there, the list has moved up and
+    // the next position holds the next remaining line.
+    std::vector<Triangle> found;
+
+    // A position whose line class found no triangle is followed by positions of that class
+    // that can only find less: fewer live lines after them and more triangles already taken.
+    for (int slot = 0; slot < 2 * lineCount; ++slot)
+    {
+        auto& failed = classFailed[(size_t)lineClass[(size_t)lineOf (slot)]];
+
+        if (alive[(size_t)slot] && ! failed && ! findTriangleFor (slot, lines, found))
+            failed = 1;
+    }
+
+    return found;
+}
+
+void NodeMesh::indexLineEnds (const std::vector<MeshLine>& lines)
+{
+    // Points are numbered by coordinates, so nodes on the same spot are one point.
+    pointIds.reset ((size_t)(2 * lineCount));
+    startPoint.resize ((size_t)lineCount);
+    endPoint.resize ((size_t)lineCount);
+
+    // Lines between the same two points in the same direction are one class: every test of
+    // the triangle search gives the same answer for all lines of a class.
+    classIds.reset ((size_t)lineCount);
+    lineClass.resize ((size_t)lineCount);
+
+    for (int l = 0; l < lineCount; ++l)
+    {
+        startPoint[(size_t)l] = pointIds.findOrAdd (PointKey (lines[(size_t)l].line.getStart()));
+        endPoint[(size_t)l] = pointIds.findOrAdd (PointKey (lines[(size_t)l].line.getEnd()));
+        lineClass[(size_t)l] =
+            classIds.findOrAdd (((std::uint64_t)startPoint[(size_t)l] << 32) | (std::uint32_t)endPoint[(size_t)l]);
+    }
+
+    classFailed.assign ((size_t)classIds.count, 0);
+    classTriedAt.assign ((size_t)classIds.count, -1);
+    classCheckedAt.assign ((size_t)classIds.count, -1);
+    searchCount = 0;
+    checkCount = 0;
+
+    // Lines by end point, and lines by their unordered pair of distinct end points, each list
+    // in ascending order of line.
+    pointOffsets.assign ((size_t)pointIds.count + 1, 0);
+    pairIds.reset ((size_t)lineCount);
+    linePair.resize ((size_t)lineCount);
+
+    for (int l = 0; l < lineCount; ++l)
+    {
+        const int from = startPoint[(size_t)l];
+        const int to = endPoint[(size_t)l];
+        ++pointOffsets[(size_t)from + 1];
+
+        if (from != to)
+            ++pointOffsets[(size_t)to + 1];
+
+        linePair[(size_t)l] = from != to ? pairIds.findOrAdd (PairKey (from, to)) : -1;
+    }
+
+    pairOffsets.assign ((size_t)pairIds.count + 1, 0);
+
+    for (const int pair : linePair)
+        if (pair >= 0)
+            ++pairOffsets[(size_t)pair + 1];
+
+    std::partial_sum (pointOffsets.begin(), pointOffsets.end(), pointOffsets.begin());
+    std::partial_sum (pairOffsets.begin(), pairOffsets.end(), pairOffsets.begin());
+
+    pointLines.resize ((size_t)pointOffsets.back());
+    fillPositions.assign (pointOffsets.begin(), pointOffsets.end() - 1);
+
+    for (int l = 0; l < lineCount; ++l)
+    {
+        const int from = startPoint[(size_t)l];
+        const int to = endPoint[(size_t)l];
+        pointLines[(size_t)fillPositions[(size_t)from]++] = l;
+
+        if (from != to)
+            pointLines[(size_t)fillPositions[(size_t)to]++] = l;
+    }
+
+    pairLines.resize ((size_t)pairOffsets.back());
+    fillPositions.assign (pairOffsets.begin(), pairOffsets.end() - 1);
+
+    for (int l = 0; l < lineCount; ++l)
+        if (linePair[(size_t)l] >= 0)
+            pairLines[(size_t)fillPositions[(size_t)linePair[(size_t)l]]++] = l;
+}
+
+bool NodeMesh::findTriangleFor (int slotI, const std::vector<MeshLine>& lines, std::vector<Triangle>& found)
+{
+    const int lineI = lineOf (slotI);
+    const int pointA = startPoint[(size_t)lineI];
+    const int pointB = endPoint[(size_t)lineI];
+    const int search = ++searchCount;
+    classTriedAt[(size_t)lineClass[(size_t)lineI]] = search;
+
+    // The second side is any later line through A or B, in working-list order.
+    SlotCursor throughAB[2];
+    const int endCount = pointA == pointB ? 1 : 2;
+    const int ends[2] = { pointA, pointB };
+
+    for (int e = 0; e < endCount; ++e)
+    {
+        const int first = pointOffsets[(size_t)ends[e]];
+        throughAB[e] = { pointLines.data() + first, pointOffsets[(size_t)ends[e] + 1] - first, lineCount, 0 };
+        throughAB[e].startAfter (slotI);
+    }
+
+    for (;;)
+    {
+        int slotJ = INT_MAX;
+        for (int e = 0; e < endCount; ++e)
+            if (! throughAB[e].done())
+                slotJ = std::min (slotJ, throughAB[e].slot());
+
+        if (slotJ == INT_MAX)
+            return false;
+
+        for (int e = 0; e < endCount; ++e)
+            if (! throughAB[e].done() && throughAB[e].slot() == slotJ)
+                ++throughAB[e].position;
+
+        const int lineJ = lineOf (slotJ);
+
+        // A second side of a class already tried for this position finds a subset of what the
+        // first found; the class of the founding line itself is the same line and is skipped.
+        if (! alive[(size_t)slotJ])
+            continue;
+
+        auto& triedAt = classTriedAt[(size_t)lineClass[(size_t)lineJ]];
+
+        if (triedAt == search)
+            continue;
+
+        triedAt = search;
+        const int check = ++checkCount;
+
+        // The third side touches both sides at two different points, so its two ends are one
+        // of A, B and one of C, D: only those pairs' lines can close the triangle.
+        const int pointC = startPoint[(size_t)lineJ];
+        const int pointD = endPoint[(size_t)lineJ];
+        SlotCursor thirdSides[4];
+        std::uint64_t pairKeys[4];
+        int pairCount = 0;
+
+        for (const int p : { pointA, pointB })
+        {
+            for (const int q : { pointC, pointD })
+            {
+                const auto key = PairKey (p, q);
+
+                if (p == q || std::find (pairKeys, pairKeys + pairCount, key) != pairKeys + pairCount)
+                    continue;
+
+                pairKeys[pairCount] = key;
+                const int pair = pairIds.find (key);
+
+                if (pair < 0)
+                    continue;
+
+                const int first = pairOffsets[(size_t)pair];
+                thirdSides[pairCount] = { pairLines.data() + first, pairOffsets[(size_t)pair + 1] - first, lineCount,
+                                          0 };
+                thirdSides[pairCount].startAfter (slotJ);
+                ++pairCount;
+            }
+        }
+
+        // The pairs' line lists are disjoint, so merging them visits each position once.
+        for (;;)
+        {
+            int slotK = INT_MAX;
+            int from = -1;
+            for (int c = 0; c < pairCount; ++c)
+            {
+                if (! thirdSides[c].done() && thirdSides[c].slot() < slotK)
+                {
+                    slotK = thirdSides[c].slot();
+                    from = c;
+                }
+            }
+
+            if (from < 0)
+                break;
+
+            ++thirdSides[from].position;
+            Triangle triangle;
+            std::uint64_t pointsKey = 0;
+
+            if (! alive[(size_t)slotK])
+                continue;
+
+            // Lines of a class that failed to close this triangle fail alike.
+            auto& checkedAt = classCheckedAt[(size_t)lineClass[(size_t)lineOf (slotK)]];
+
+            if (checkedAt == check)
+                continue;
+
+            checkedAt = check;
+
+            if (! closesTriangle (slotI, slotJ, slotK, lines, triangle, pointsKey))
+                continue;
+
+            found.push_back (triangle);
+            foundTriangles.findOrAdd (pointsKey);
+            alive[(size_t)slotI] = alive[(size_t)slotJ] = alive[(size_t)slotK] = 0;
+            return true;
+        }
+    }
+}
+
+bool NodeMesh::closesTriangle (int slotI, int slotJ, int slotK, const std::vector<MeshLine>& lines, Triangle& triangle,
+                               std::uint64_t& pointsKey) const
+{
+    const int lineI = lineOf (slotI);
+    const int lineK = lineOf (slotK);
+    const auto& sideI = lines[(size_t)lineI].line;
+    const auto& sideJ = lines[(size_t)lineOf (slotJ)].line;
+    const auto& sideK = lines[(size_t)lineK].line;
+
+    if (sideK == sideJ || sideK == sideI)
+        return false;
+
+    const auto a = sideI.getStart(), b = sideI.getEnd();
+    const auto c = sideJ.getStart(), d = sideJ.getEnd();
+    const auto e = sideK.getStart(), f = sideK.getEnd();
+
+    const bool eTouchesI = e == a || e == b;
+    const bool fTouchesI = f == a || f == b;
+    const bool eTouchesJ = e == c || e == d;
+    const bool fTouchesJ = f == c || f == d;
+
+    if (! (eTouchesI || fTouchesI) || ! (eTouchesJ || fTouchesJ))
+        return false;
+
+    const auto touchI = fTouchesI ? f : e;
+    const auto touchJ = fTouchesJ ? f : e;
+
+    if (touchI == touchJ)
+        return false;
+
+    triangle = { a, b, eTouchesI ? f : e };
+    const int thirdPoint = eTouchesI ? endPoint[(size_t)lineK] : startPoint[(size_t)lineK];
+    pointsKey = TripleKey (startPoint[(size_t)lineI], endPoint[(size_t)lineI], thirdPoint);
+
+    return foundTriangles.find (pointsKey) < 0 && ! anyCentreInside (triangle);
+}
+
+bool NodeMesh::anyCentreInside (const Triangle& triangle) const
+{
+    if (! skipsAreExact || IsDegenerate (triangle))
+    {
+        // A degenerate triangle holds every point of its whole straight line.
+        return std::any_of (centres.begin(), centres.end(),
+                            [&triangle] (const juce::Point<int>& c) { return PointInsideTriangle (triangle, c); });
+    }
+
+    // With exact arithmetic, a point inside a proper triangle lies within its bounding box.
+    const int minX = std::min ({ triangle[0].x, triangle[1].x, triangle[2].x });
+    const int maxX = std::max ({ triangle[0].x, triangle[1].x, triangle[2].x });
+    const int minY = std::min ({ triangle[0].y, triangle[1].y, triangle[2].y });
+    const int maxY = std::max ({ triangle[0].y, triangle[1].y, triangle[2].y });
+
+    for (const auto& c : centres)
+        if (c.x >= minX && c.x <= maxX && c.y >= minY && c.y <= maxY && PointInsideTriangle (triangle, c))
+            return true;
+
+    return false;
+}
+
+//==============================================================================
+void NodeMesh::SlotCursor::startAfter (int slot)
+{
+    // Positions after the given one: later lines of its own copy, then the whole second copy.
+    if (slot < copyOffset)
+        position = (int)(std::upper_bound (lines, lines + count, slot) - lines);
+    else
+        position = count + (int)(std::upper_bound (lines, lines + count, slot - copyOffset) - lines);
+}
+
+void NodeMesh::KeyIds::reset (size_t expectedKeys)
+{
+    size_t capacity = 16;
+    while (capacity < 2 * expectedKeys + 2)
+        capacity <<= 1;
+
+    if (capacity > keys.size())
+    {
+        keys.assign (capacity, 0);
+        ids.assign (capacity, 0);
+        generations.assign (capacity, 0);
+        generation = 0;
+    }
+
+    mask = keys.size() - 1;
+    count = 0;
+
+    if (++generation == 0)
+    {
+        std::fill (generations.begin(), generations.end(), 0u);
+        generation = 1;
+    }
+}
+
+int NodeMesh::KeyIds::find (std::uint64_t key) const
+{
+    for (size_t i = (size_t)((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; i = (i + 1) & mask)
+    {
+        if (generations[i] != generation)
+            return -1;
+        if (keys[i] == key)
+            return ids[i];
+    }
+}
+
+int NodeMesh::KeyIds::findOrAdd (std::uint64_t key)
+{
+    for (size_t i = (size_t)((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; i = (i + 1) & mask)
+    {
+        if (generations[i] != generation)
+        {
+            generations[i] = generation;
+            keys[i] = key;
+            ids[i] = count;
+            return count++;
+        }
+
+        if (keys[i] == key)
+            return ids[i];
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ShapeShifter.h"
+
+#include <cstdint>
+#include <vector>
+
+/** Computes the mesh's lines and triangles from the node centres, fast enough for every drag step.
+
+    The results are exactly those of the plain algorithm (every candidate line tested against
+    every shorter kept line; every triple of lines walked in order), in the same order. Only tests
+    that cannot succeed are skipped: a spatial grid and bounding boxes select the kept lines a
+    candidate could touch, and indexes of lines by end point select the lines that could close a
+    triangle. Those skips rely on single-precision arithmetic being exact, which holds while all
+    coordinates lie within a span of 2048 pixels; beyond that every test is made. Working storage
+    is reused between calls, so a recompute allocates only its results. */
+class NodeMesh
+{
+public:
+    NodeMesh();
+    ~NodeMesh();
+
+    /** JUCE's segment intersection rule (`juce::Line<float>::intersects`, first segment first)
+        in integer arithmetic, for segments that share no end point and whose coordinates keep
+        single precision exact: there the two give the same answer on every pair. */
+    static bool crossesExactly (const juce::Line<int>& first, const juce::Line<int>& second) noexcept;
+
+    /** Candidate lines between all pairs of centres, shortest first (equal lengths in pair
+        order), each kept when it crosses no line kept before it. */
+    std::vector<MeshLine> getLines (const NodeCentres& centres);
+
+    /** The triangles enclosed by the lines, each line bordering at most two, none holding a
+        centre, in the order the walk over the lines finds them. */
+    std::vector<Triangle> getTriangles (const std::vector<MeshLine>& lines, const NodeCentres& centres);
+
+private:
+    struct CandidateLine
+    {
+        MeshLine meshLine;
+        int fromNode, toNode;
+        int minX, minY, maxX, maxY;
+    };
+
+    /** Maps 64-bit keys to dense ids 0, 1, 2, ...; emptied in constant time. */
+    struct KeyIds
+    {
+        void reset (size_t expectedKeys);
+        int find (std::uint64_t key) const;
+        int findOrAdd (std::uint64_t key);
+
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint32_t> generations;
+        std::vector<int> ids;
+        std::uint32_t generation = 0;
+        int count = 0;
+        size_t mask = 0;
+    };
+
+    /** Visits the positions of a list of lines in the doubled working list: the list's own
+        positions first, then the same ones in the second copy. */
+    struct SlotCursor
+    {
+        const int* lines = nullptr;
+        int count = 0;
+        int copyOffset = 0;
+        int position = 0;
+
+        void startAfter (int slot);
+        bool done() const { return position >= 2 * count; }
+        int slot() const { return position < count ? lines[position] : lines[position - count] + copyOffset; }
+    };
+
+    void sortCandidates (int maxLength);
+    bool isBlockedByAnyKeptLine (const CandidateLine& candidate) const;
+    bool isBlockedByNearbyKeptLine (const CandidateLine& candidate, int rank);
+    bool isBlockedByCellsAlong (const CandidateLine& candidate, int rank);
+    static bool touchesWithoutSharedEnd (const CandidateLine& candidate, const CandidateLine& keptLine) noexcept;
+    void rememberBlocker (const CandidateLine& candidate, int keptIndex);
+    void addToGrid (int keptIndex);
+
+    void indexLineEnds (const std::vector<MeshLine>& lines);
+    bool findTriangleFor (int slot, const std::vector<MeshLine>& lines, std::vector<Triangle>& found);
+    bool closesTriangle (int slotI, int slotJ, int slotK, const std::vector<MeshLine>& lines, Triangle& triangle,
+                         std::uint64_t& pointsKey) const;
+    bool anyCentreInside (const Triangle& triangle) const;
+
+    static constexpr int candidateCount = meshNodeCount * (meshNodeCount - 1) / 2;
+    static constexpr int gridSize = 8;
+
+    // Lines
+    std::vector<CandidateLine> candidates;
+    std::vector<int> sortedOrder;
+    std::vector<int> lengthCounts;
+    std::vector<std::uint64_t> sortKeys;
+    std::vector<CandidateLine> kept;
+    std::array<int, meshNodeCount> samePointAs;
+    std::array<bool, meshNodeCount * meshNodeCount> inGrid;
+    std::array<std::array<int, 4>, meshNodeCount> recentBlockers;
+    std::vector<int> testedAtRank;
+    std::vector<std::vector<int>> gridCells;
+    int gridMinX = 0, gridMinY = 0, cellWidth = 1, cellHeight = 1;
+    bool skipsAreExact = false;
+
+    // Triangles
+    NodeCentres centres;
+    int lineCount = 0;
+    int lineOf (int slot) const { return slot < lineCount ? slot : slot - lineCount; }
+    std::vector<int> startPoint, endPoint;
+    KeyIds pointIds, pairIds, foundTriangles;
+    std::vector<int> linePair, fillPositions;
+    std::vector<int> pointOffsets, pointLines, pairOffsets, pairLines;
+    std::vector<char> alive;
+    KeyIds classIds;
+    std::vector<int> lineClass, classTriedAt, classCheckedAt;
+    std::vector<char> classFailed;
+    int searchCount = 0, checkCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NodeMesh)
+};
