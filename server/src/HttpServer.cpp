@@ -116,11 +116,23 @@ int HttpServer::bind (const std::string& host, int port)
 void HttpServer::run()
 {
     server.listen_after_bind();
+    {
+        std::lock_guard<std::mutex> lock (runMutex);
+        runFinished = true;
+    }
+    runEnded.notify_all();
 }
 
 void HttpServer::stop()
 {
-    server.stop();
+    // A stop that reaches the library before run() has started listening is lost, so
+    // repeat it until run() has returned.
+    std::unique_lock<std::mutex> lock (runMutex);
+    while (! runFinished)
+    {
+        server.stop();
+        runEnded.wait_for (lock, std::chrono::milliseconds (50));
+    }
 }
 
 void HttpServer::addScript (const std::string& name, Script script)

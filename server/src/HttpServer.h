@@ -3,10 +3,11 @@
 #include "FormFields.h"
 #include "GameService.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <httplib.h>
+#include <mutex>
 #include <string>
 
 namespace prismara
@@ -39,7 +40,8 @@ public:
     int bind (const std::string& host, int port);
     // Serves until stop() is called; requests under way are finished first.
     void run();
-    // Stops run(), from any thread, also when run() has not started listening yet.
+    // Stops run() from another thread and waits until it has returned. run() must have
+    // been started (or be about to start) on some thread.
     void stop();
 
 private:
@@ -53,7 +55,9 @@ private:
     const HttpSettings settings;
     httplib::Server server;
     int listeningSocket = -1;
-    std::atomic<bool> runFinished{ false };
+    std::mutex runMutex;
+    std::condition_variable runEnded;
+    bool runFinished = false;
 };
 
 } // namespace prismara

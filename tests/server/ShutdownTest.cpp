@@ -1,0 +1,85 @@
+// SIGTERM stops the server gracefully: a request under way is finished and answered.
+#include "ServerProcess.h"
+#include "TestServer.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace prismara::test
+{
+namespace
+{
+
+int connectTo (int port)
+{
+    const int socket = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons (static_cast<uint16_t> (port));
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    if (::connect (socket, reinterpret_cast<sockaddr*> (&address), sizeof address) != 0)
+    {
+        ::close (socket);
+        return -1;
+    }
+    return socket;
+}
+
+void sendText (int socket, const std::string& text)
+{
+    ASSERT_EQ (::send (socket, text.data(), text.size(), 0), static_cast<ssize_t> (text.size()));
+}
+
+std::string receiveAll (int socket)
+{
+    std::string received;
+    char buffer[4096];
+    for (ssize_t got; (got = ::recv (socket, buffer, sizeof buffer, 0)) > 0;)
+        received.append (buffer, static_cast<std::size_t> (got));
+    return received;
+}
+
+TEST (ShutdownTest, SigtermFinishesTheRequestUnderWay)
+{
+    const auto dataDirectory = testRoot() / "shutdown";
+    std::filesystem::remove_all (dataDirectory);
+    ServerProcess server ({ "--data", dataDirectory.string() });
+
+    const std::string body = "username=late&password=secret";
+    const int client = connectTo (server.port());
+    ASSERT_GE (client, 0);
+    sendText (client, "POST /CreateUser.php HTTP/1.1\r\nHost: test\r\nConnection: close\r\n"
+                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                          std::to_string (body.size()) + "\r\n\r\n" + body.substr (0, 10));
+
+    server.kill (SIGTERM);
+    // Once new connections are refused the server is shutting down; the request above is
+    // still waiting for the rest of its body.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    for (int probe; (probe = connectTo (server.port())) >= 0;)
+    {
+        ::close (probe);
+        ASSERT_LT (std::chrono::steady_clock::now(), deadline) << "the server kept accepting connections";
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    sendText (client, body.substr (10));
+    const auto reply = receiveAll (client);
+    ::close (client);
+
+    EXPECT_EQ (reply.substr (0, 12), "HTTP/1.1 200");
+    EXPECT_EQ (reply.substr (reply.size() - 8), "\r\nsucces");
+    const int status = server.wait();
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    std::filesystem::remove_all (dataDirectory);
+}
+
+} // namespace
+} // namespace prismara::test
