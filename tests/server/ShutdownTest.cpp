@@ -56,13 +56,21 @@ TEST (ShutdownTest, SigtermFinishesTheRequestUnderWay)
     const std::string body = "username=late&password=secret";
     const int client = connectTo (server.port());
     ASSERT_GE (client, 0);
+    // With "Expect: 100-continue" the server confirms that a worker is handling the request
+    // before the body is sent, so the request is surely under way when the signal comes.
     sendText (client, "POST /CreateUser.php HTTP/1.1\r\nHost: test\r\nConnection: close\r\n"
-                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                          std::to_string (body.size()) + "\r\n\r\n" + body.substr (0, 10));
+                      "Expect: 100-continue\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                      "Content-Length: " +
+                          std::to_string (body.size()) + "\r\n\r\n");
+    std::string interim;
+    char c;
+    while (interim.find ("\r\n\r\n") == std::string::npos && ::recv (client, &c, 1, 0) == 1)
+        interim += c;
+    ASSERT_EQ (interim.substr (0, 12), "HTTP/1.1 100");
 
     server.kill (SIGTERM);
     // Once new connections are refused the server is shutting down; the request above is
-    // still waiting for the rest of its body.
+    // still waiting for its body.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
     for (int probe; (probe = connectTo (server.port())) >= 0;)
     {
@@ -70,7 +78,7 @@ TEST (ShutdownTest, SigtermFinishesTheRequestUnderWay)
         ASSERT_LT (std::chrono::steady_clock::now(), deadline) << "the server kept accepting connections";
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
-    sendText (client, body.substr (10));
+    sendText (client, body);
     const auto reply = receiveAll (client);
     ::close (client);
 
