@@ -53,10 +53,40 @@ public:
     /** The triangles enclosed by the given lines that hold no node centre, in the order found. */
     std::vector<Triangle> getTriangles (const std::vector<MeshLine>& lines) const;
 
+    /** Fits the picture onto a black canvas of the editor's size, centred with its proportions,
+        and keeps a blurred copy from which the triangles take their colours. A null picture
+        stands for no picture and shows the instructions. The mesh and the mode stay as they are. */
+    void setImage (juce::Image picture);
+
+    /** The mesh over the current picture as Tri data: one line of JSON. */
+    juce::String getJSON() const;
+
+    /** Writes the Tri data of the moment to a new file in the "vantor" folder on the desktop; no
+        existing file is ever overwritten. Failures are silent. */
+    void saveToFile() const;
+
+    /** The fitted picture on black, and the blurred copy that the colours are sampled from. */
+    const juce::Image& getCanvas() const noexcept { return canvas; }
+    const juce::Image& getBlurredCanvas() const noexcept { return blurredCanvas; }
+
+    /** Edit mode shows the picture, the translucent triangles and the lines under the nodes;
+        preview mode only the opaque triangles on black, as a guessing player sees them. */
+    void paint (juce::Graphics&) override;
+
+    /** Space switches between edit and preview mode, S saves the Tri data; other keys pass on. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** Fits the current canvas to the new size. */
+    void resized() override;
+
 private:
     NodeCentres getNodeCentres() const;
+    juce::Colour colourOf (const Triangle&) const;
 
     std::array<Node, meshNodeCount> nodes;
+    juce::Image canvas;
+    juce::Image blurredCanvas;
+    bool previewMode = false;
 
     // Working storage reused by every recompute; the mesh itself is never cached.
     std::unique_ptr<NodeMesh> mesh;
