@@ -34,7 +34,6 @@ protected:
     {
         std::error_code ignored;
         std::filesystem::remove_all (dataDirectory, ignored);
-        std::filesystem::remove (testRoot(), ignored); // only once it is empty
     }
 
     std::vector<std::string> storageArguments() const

@@ -17,7 +17,6 @@ void GameFixture::TearDown()
     server.reset();
     std::error_code ignored;
     std::filesystem::remove_all (dataDirectory(), ignored);
-    std::filesystem::remove (testRoot(), ignored); // only once it is empty
 }
 
 std::string GameFixture::dataDirectory() const

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <pqxx/pqxx>
 #include <unistd.h>
 
@@ -23,9 +24,27 @@ std::string formBody (const Fields& fields)
     return body;
 }
 
+namespace
+{
+
+// Removes this process's temporary folder when the test program ends.
+class TemporaryFolderCleanup : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (testRoot(), ignored);
+    }
+};
+
+const auto* const cleanup = ::testing::AddGlobalTestEnvironment (new TemporaryFolderCleanup);
+
+} // namespace
+
 std::filesystem::path testRoot()
 {
-    return std::filesystem::temp_directory_path() / ("prismara-server-tests-" + std::to_string(getpid()));
+    return std::filesystem::temp_directory_path() / ("prismara-server-tests-" + std::to_string (getpid()));
 }
 
 std::string testPostgresUrl()
