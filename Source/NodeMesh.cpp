@@ -97,6 +97,21 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
 
     skipsAreExact = bounds.keepsFloatExact();
 
+    // Nodes on the same spot are one point.
+    for (size_t i = 0; i < samePointAs.size(); ++i)
+    {
+        samePointAs[i] = (int)i;
+
+        for (size_t j = 0; j < i; ++j)
+        {
+            if (nodeCentres[j] == nodeCentres[i])
+            {
+                samePointAs[i] = (int)j;
+                break;
+            }
+        }
+    }
+
     candidates.clear();
     int maxLength = 0;
 
@@ -109,6 +124,8 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
             const CandidateLine candidate{ { LineLength (start, end), { start, end } },
                                            i,
                                            j,
+                                           samePointAs[(size_t)i],
+                                           samePointAs[(size_t)j],
                                            std::min (start.x, end.x),
                                            std::min (start.y, end.y),
                                            std::max (start.x, end.x),
@@ -123,20 +140,6 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
 
     if (skipsAreExact)
     {
-        for (size_t i = 0; i < samePointAs.size(); ++i)
-        {
-            samePointAs[i] = (int)i;
-
-            for (size_t j = 0; j < i; ++j)
-            {
-                if (nodeCentres[j] == nodeCentres[i])
-                {
-                    samePointAs[i] = (int)j;
-                    break;
-                }
-            }
-        }
-
         inGrid.fill (false);
         for (auto& blockers : recentBlockers)
             blockers.fill (-1);
@@ -209,21 +212,17 @@ void NodeMesh::sortCandidates (int maxLength)
 bool NodeMesh::crossesExactly (const juce::Line<int>& first, const juce::Line<int>& second) noexcept
 {
     // The float rule divides these same integers: with exact operands its two parameters lie in
-    // [0, 1] exactly when these quotients do.
+    // [0, 1] exactly when these quotients do. Written without branches: on random meshes each
+    // outcome is a coin toss that the branch predictor would lose.
     const auto p1 = first.getStart(), p2 = first.getEnd(), p3 = second.getStart(), p4 = second.getEnd();
     const auto d1 = p2 - p1, d2 = p4 - p3;
     const int divisor = d1.x * d2.y - d2.x * d1.y;
+    const int sign = divisor < 0 ? -1 : 1;
+    const int along1 = sign * ((p1.y - p3.y) * d2.x - (p1.x - p3.x) * d2.y);
+    const int along2 = sign * ((p1.y - p3.y) * d1.x - (p1.x - p3.x) * d1.y);
+    const int range = sign * divisor;
 
-    if (divisor == 0)
-        return false;
-
-    const int alongFirst = (p1.y - p3.y) * d2.x - (p1.x - p3.x) * d2.y;
-    const int alongSecond = (p1.y - p3.y) * d1.x - (p1.x - p3.x) * d1.y;
-
-    if (divisor > 0)
-        return alongFirst >= 0 && alongFirst <= divisor && alongSecond >= 0 && alongSecond <= divisor;
-
-    return alongFirst <= 0 && alongFirst >= divisor && alongSecond <= 0 && alongSecond >= divisor;
+    return (range != 0) & (along1 >= 0) & (along1 <= range) & (along2 >= 0) & (along2 <= range);
 }
 
 bool NodeMesh::isBlockedByAnyKeptLine (const CandidateLine& candidate) const
@@ -240,9 +239,12 @@ bool NodeMesh::isBlockedByAnyKeptLine (const CandidateLine& candidate) const
 
 bool NodeMesh::touchesWithoutSharedEnd (const CandidateLine& candidate, const CandidateLine& keptLine) noexcept
 {
-    return keptLine.maxX >= candidate.minX && keptLine.minX <= candidate.maxX && keptLine.maxY >= candidate.minY &&
-           keptLine.minY <= candidate.maxY && ! SharesEndPoint (candidate.meshLine.line, keptLine.meshLine.line) &&
-           crossesExactly (candidate.meshLine.line, keptLine.meshLine.line);
+    const bool boxesMeet = (keptLine.maxX >= candidate.minX) & (keptLine.minX <= candidate.maxX) &
+                           (keptLine.maxY >= candidate.minY) & (keptLine.minY <= candidate.maxY);
+    const bool noSharedEnd = (candidate.fromPoint != keptLine.fromPoint) & (candidate.fromPoint != keptLine.toPoint) &
+                             (candidate.toPoint != keptLine.fromPoint) & (candidate.toPoint != keptLine.toPoint);
+
+    return boxesMeet & noSharedEnd & crossesExactly (candidate.meshLine.line, keptLine.meshLine.line);
 }
 
 bool NodeMesh::isBlockedByNearbyKeptLine (const CandidateLine& candidate, int rank)
@@ -284,13 +286,19 @@ bool NodeMesh::isBlockedByCellsAlong (const CandidateLine& candidate, int rank)
     const auto end = candidate.meshLine.line.getEnd();
     const int firstRow = (candidate.minY - gridMinY) / cellHeight;
     const int lastRow = (candidate.maxY - gridMinY) / cellHeight;
+    const int firstBoxColumn = (candidate.minX - gridMinX) / cellWidth;
+    const int lastBoxColumn = (candidate.maxX - gridMinX) / cellWidth;
+
+    // A short candidate passes through nearly all cells of its box; only a long one is followed
+    // row by row.
+    const bool followRows = start.y != end.y && lastRow > firstRow && lastBoxColumn > firstBoxColumn + 1;
 
     for (int row = firstRow; row <= lastRow; ++row)
     {
         double fromX = candidate.minX;
         double toX = candidate.maxX;
 
-        if (start.y != end.y)
+        if (followRows)
         {
             const double rowTop = std::max (candidate.minY, gridMinY + row * cellHeight);
             const double rowBottom = std::min (candidate.maxY, gridMinY + (row + 1) * cellHeight);
@@ -332,8 +340,8 @@ void NodeMesh::addToGrid (int keptIndex)
     // A line of zero length never blocks another, and a line between the same two points as one
     // already in the grid blocks exactly what that one blocks.
     const auto& line = kept[(size_t)keptIndex];
-    const int from = samePointAs[(size_t)line.fromNode];
-    const int to = samePointAs[(size_t)line.toNode];
+    const int from = line.fromPoint;
+    const int to = line.toPoint;
 
     if (from == to || inGrid[(size_t)(std::min (from, to) * meshNodeCount + std::max (from, to))])
         return;

@@ -38,6 +38,7 @@ private:
     {
         MeshLine meshLine;
         int fromNode, toNode;
+        int fromPoint, toPoint; // the lowest index of a node on the same spot
         int minX, minY, maxX, maxY;
     };
 
@@ -85,7 +86,7 @@ private:
     bool anyCentreInside (const Triangle& triangle) const;
 
     static constexpr int candidateCount = meshNodeCount * (meshNodeCount - 1) / 2;
-    static constexpr int gridSize = 8;
+    static constexpr int gridSize = 16;
 
     // Lines
     std::vector<CandidateLine> candidates;

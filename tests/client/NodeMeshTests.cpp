@@ -169,6 +169,66 @@ INSTANTIATE_TEST_SUITE_P (Families, MeshMatchesPlainAlgorithm, ::testing::Values
                           });
 
 //==============================================================================
+// The integer crossing test against JUCE's float rule, on segments that share no end point.
+bool SharesEnd (const juce::Line<int>& a, const juce::Line<int>& b)
+{
+    return a.getStart() == b.getStart() || a.getStart() == b.getEnd() || a.getEnd() == b.getStart() ||
+           a.getEnd() == b.getEnd();
+}
+
+TEST (MeshCrossing, IntegerTestEqualsJuceRuleOnEverySmallPair)
+{
+    // Every segment between points of a 4 x 4 lattice: collinear, parallel, touching, crossing
+    // and zero-length pairs all occur.
+    std::vector<juce::Line<int>> segments;
+    for (int a = 0; a < 16; ++a)
+        for (int b = 0; b < 16; ++b)
+            segments.push_back ({ a % 4, a / 4, b % 4, b / 4 });
+
+    int compared = 0;
+    for (const auto& first : segments)
+    {
+        for (const auto& second : segments)
+        {
+            if (SharesEnd (first, second))
+                continue;
+
+            ASSERT_EQ (NodeMesh::crossesExactly (first, second), first.toFloat().intersects (second.toFloat()))
+                << first.getStart().toString() << " " << first.getEnd().toString() << " / "
+                << second.getStart().toString() << " " << second.getEnd().toString();
+            ++compared;
+        }
+    }
+
+    EXPECT_GT (compared, 40000);
+}
+
+TEST (MeshCrossing, IntegerTestEqualsJuceRuleAcrossTheExactSpan)
+{
+    // Far from the origin, spanning up to 2048 pixels, often nearly parallel or touching.
+    juce::Random random (11);
+
+    for (int i = 0; i < 300000; ++i)
+    {
+        const int offset = random.nextInt (1 << 22) - (1 << 21);
+        const int span = i % 2 == 0 ? 2049 : 9;
+        const auto point = [&] { return P{ offset + random.nextInt (span), offset + random.nextInt (span) }; };
+        const juce::Line<int> first (point(), point());
+        auto second = juce::Line<int> (point(), point());
+
+        if (i % 3 == 0) // from the first segment's middle, on it when the halves are whole
+            second = { first.getStart() + (first.getEnd() - first.getStart()) / 2, point() };
+
+        if (SharesEnd (first, second))
+            continue;
+
+        ASSERT_EQ (NodeMesh::crossesExactly (first, second), first.toFloat().intersects (second.toFloat()))
+            << first.getStart().toString() << " " << first.getEnd().toString() << " / " << second.getStart().toString()
+            << " " << second.getEnd().toString();
+    }
+}
+
+//==============================================================================
 // Meshes in general position: the 45 free centres strictly inside the corners' rectangle, no
 // two on one spot and no three on one straight line.
 bool InGeneralPosition (const NodeCentres& centres)
