@@ -11,9 +11,10 @@
     every shorter kept line; every triple of lines walked in order), in the same order. Only tests
     that cannot succeed are skipped: a spatial grid and bounding boxes select the kept lines a
     candidate could touch, and indexes of lines by end point select the lines that could close a
-    triangle. Those skips rely on single-precision arithmetic being exact, which holds while all
-    coordinates lie within a span of 2048 pixels; beyond that every test is made. Working storage
-    is reused between calls, so a recompute allocates only its results. */
+    triangle. The grid, the boxes and the integer crossing test rely on single-precision
+    arithmetic being exact, which holds while all coordinates lie within a span of 2048 pixels;
+    beyond that every kept line and every centre is tested with the float rules themselves.
+    Working storage is reused between calls, so a recompute allocates only its results. */
 class NodeMesh
 {
 public:
