@@ -15,11 +15,12 @@ DatabaseCommunication::DatabaseCommunication() : juce::Thread ("DatabaseCommunic
 
 DatabaseCommunication::~DatabaseCommunication()
 {
-    // A request under way gets the usual grace period; after that its stream is cancelled
-    // so the worker ends by itself. Killing the thread instead would abort the process.
+    // A request under way gets most of the stop time to finish; then its stream is
+    // cancelled so the worker ends by itself within the rest. Killing the thread instead
+    // would abort the whole process.
     signalThreadShouldExit();
 
-    if (! waitForThreadToExit (stopTimeoutMs))
+    if (! waitForThreadToExit (stopTimeoutMs - cancelAllowanceMs))
     {
         cancelRequestUnderWay();
         waitForThreadToExit (-1);

@@ -21,6 +21,7 @@ public:
     static constexpr int connectionTimeoutMs = 10000;
     static constexpr int maxRedirects = 5;
     static constexpr int stopTimeoutMs = 11000;
+    static constexpr int cancelAllowanceMs = 1000; // of the stop time, for a cancelled request to unwind
     static constexpr int requestDeadlineMs = 30000;
     static constexpr int maxReplyBytes = 1 << 20;
 

@@ -155,7 +155,7 @@ TEST (DatabaseCommunication, DestructionDuringANeverEndingReplyReturnsWithinTheS
     }
 
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
-    EXPECT_LT (elapsed, (juce::uint32)DatabaseCommunication::stopTimeoutMs + 1000);
+    EXPECT_LT (elapsed, (juce::uint32)DatabaseCommunication::stopTimeoutMs + 250);
 }
 
 TEST (DatabaseCommunication, TricklingReplyFailsAtTheDeadlineAndTheQueueMovesOn)
