@@ -72,6 +72,25 @@ bool IsDegenerate (const Triangle& t)
     return (long long)ab.x * at.y - (long long)ab.y * at.x == 0;
 }
 
+constexpr std::uint32_t fullTurnMask = (1u << 26) - 1;
+constexpr std::uint32_t halfTurn = 1u << 25;
+
+/** The direction from a to b as a fraction of a turn that grows with the angle, without
+    trigonometry; coincident points get 0. */
+std::uint32_t DirectionOf (juce::Point<int> a, juce::Point<int> b)
+{
+    const double dx = (double)b.x - (double)a.x;
+    const double dy = (double)b.y - (double)a.y;
+    const double spread = std::abs (dx) + std::abs (dy);
+
+    if (spread == 0)
+        return 0;
+
+    const double slope = dy / spread;
+    const double quarters = dx < 0 ? 2 - slope : (dy < 0 ? 4 + slope : slope);
+    return (std::uint32_t) (quarters * (double)(1u << 24)) & fullTurnMask;
+}
+
 int FloorDiv (double value, int divisor)
 {
     return (int)std::floor (value / divisor);
@@ -96,6 +115,7 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
         bounds.add (centre);
 
     skipsAreExact = bounds.keepsFloatExact();
+    centres = nodeCentres;
 
     // Nodes on the same spot are one point.
     for (size_t i = 0; i < samePointAs.size(); ++i)
@@ -129,7 +149,8 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
                                            std::min (start.x, end.x),
                                            std::min (start.y, end.y),
                                            std::max (start.x, end.x),
-                                           std::max (start.y, end.y) };
+                                           std::max (start.y, end.y),
+                                           DirectionOf (start, end) };
             maxLength = std::max (maxLength, candidate.meshLine.length);
             candidates.push_back (candidate);
         }
@@ -140,7 +161,8 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
 
     if (skipsAreExact)
     {
-        inGrid.fill (false);
+        keptBetween.fill (-1);
+        neighbourCount.fill (0);
         for (auto& blockers : recentBlockers)
             blockers.fill (-1);
         std::fill (testedAtRank.begin(), testedAtRank.end(), -1);
@@ -247,8 +269,47 @@ bool NodeMesh::touchesWithoutSharedEnd (const CandidateLine& candidate, const Ca
     return boxesMeet & noSharedEnd & crossesExactly (candidate.meshLine.line, keptLine.meshLine.line);
 }
 
+int NodeMesh::lineClosingGapAt (int point, std::uint32_t direction) const
+{
+    // The kept lines at a point split the plane around it into angular gaps, and a new line
+    // from the point leaves through one of them. When a kept line joins the far ends of the
+    // gap's two sides, the new line most likely crosses it. Directions are approximate, which
+    // only changes which kept line is tested first.
+    const int count = neighbourCount[(size_t)point];
+    const auto& sides = neighbourDirections[(size_t)point];
+    std::uint32_t first = UINT32_MAX, last = 0;
+
+    for (int n = 0; n < count; ++n)
+    {
+        // The turn from the new line to the side, counter-clockwise, tagged with the side.
+        const std::uint32_t key = (((sides[(size_t)n] - direction) & fullTurnMask) << 6) | (std::uint32_t)n;
+        first = std::min (first, key);
+        last = std::max (last, key);
+    }
+
+    if (count < 2)
+        return -1;
+
+    const int firstPoint = neighbours[(size_t)point][first & 63];
+    const int lastPoint = neighbours[(size_t)point][last & 63];
+    return keptBetween[(size_t)(firstPoint * meshNodeCount + lastPoint)];
+}
+
 bool NodeMesh::isBlockedByNearbyKeptLine (const CandidateLine& candidate, int rank)
 {
+    if (candidate.fromPoint != candidate.toPoint)
+    {
+        const int atStart = lineClosingGapAt (candidate.fromPoint, candidate.direction);
+
+        if (atStart >= 0 && touchesWithoutSharedEnd (candidate, kept[(size_t)atStart]))
+            return true;
+
+        const int atEnd = lineClosingGapAt (candidate.toPoint, candidate.direction ^ halfTurn);
+
+        if (atEnd >= 0 && touchesWithoutSharedEnd (candidate, kept[(size_t)atEnd]))
+            return true;
+    }
+
     // By the time long candidates come up, the lines around each node are in place, and a line
     // that blocked one candidate from a node tends to block the next ones from it too.
     for (const int node : { candidate.fromNode, candidate.toNode })
@@ -343,10 +404,14 @@ void NodeMesh::addToGrid (int keptIndex)
     const int from = line.fromPoint;
     const int to = line.toPoint;
 
-    if (from == to || inGrid[(size_t)(std::min (from, to) * meshNodeCount + std::max (from, to))])
+    if (from == to || keptBetween[(size_t)(from * meshNodeCount + to)] >= 0)
         return;
 
-    inGrid[(size_t)(std::min (from, to) * meshNodeCount + std::max (from, to))] = true;
+    keptBetween[(size_t)(from * meshNodeCount + to)] = keptBetween[(size_t)(to * meshNodeCount + from)] = keptIndex;
+    neighbourDirections[(size_t)from][(size_t)neighbourCount[(size_t)from]] = line.direction;
+    neighbours[(size_t)from][(size_t)neighbourCount[(size_t)from]++] = to;
+    neighbourDirections[(size_t)to][(size_t)neighbourCount[(size_t)to]] = line.direction ^ halfTurn;
+    neighbours[(size_t)to][(size_t)neighbourCount[(size_t)to]++] = from;
 
     for (int row = (line.minY - gridMinY) / cellHeight; row <= (line.maxY - gridMinY) / cellHeight; ++row)
         for (int column = (line.minX - gridMinX) / cellWidth; column <= (line.maxX - gridMinX) / cellWidth; ++column)

@@ -41,6 +41,7 @@ private:
         int fromNode, toNode;
         int fromPoint, toPoint; // the lowest index of a node on the same spot
         int minX, minY, maxX, maxY;
+        std::uint32_t direction; // from start to end, a turn being 2^26
     };
 
     /** Maps 64-bit keys to dense ids 0, 1, 2, ...; emptied in constant time. */
@@ -76,6 +77,7 @@ private:
     bool isBlockedByAnyKeptLine (const CandidateLine& candidate) const;
     bool isBlockedByNearbyKeptLine (const CandidateLine& candidate, int rank);
     bool isBlockedByCellsAlong (const CandidateLine& candidate, int rank);
+    int lineClosingGapAt (int point, std::uint32_t direction) const;
     static bool touchesWithoutSharedEnd (const CandidateLine& candidate, const CandidateLine& keptLine) noexcept;
     void rememberBlocker (const CandidateLine& candidate, int keptIndex);
     void addToGrid (int keptIndex);
@@ -96,7 +98,10 @@ private:
     std::vector<std::uint64_t> sortKeys;
     std::vector<CandidateLine> kept;
     std::array<int, meshNodeCount> samePointAs;
-    std::array<bool, meshNodeCount * meshNodeCount> inGrid;
+    std::array<int, meshNodeCount * meshNodeCount> keptBetween; // a kept line's index by its two points, or -1
+    std::array<std::array<int, meshNodeCount>, meshNodeCount> neighbours; // points joined to a point by kept lines
+    std::array<std::array<std::uint32_t, meshNodeCount>, meshNodeCount> neighbourDirections;
+    std::array<int, meshNodeCount> neighbourCount;
     std::array<std::array<int, 4>, meshNodeCount> recentBlockers;
     std::vector<int> testedAtRank;
     std::vector<std::vector<int>> gridCells;
