@@ -163,8 +163,6 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
     {
         keptBetween.fill (-1);
         neighbourCount.fill (0);
-        for (auto& blockers : recentBlockers)
-            blockers.fill (-1);
         std::fill (testedAtRank.begin(), testedAtRank.end(), -1);
 
         gridMinX = bounds.minX;
@@ -310,33 +308,7 @@ bool NodeMesh::isBlockedByNearbyKeptLine (const CandidateLine& candidate, int ra
             return true;
     }
 
-    // By the time long candidates come up, the lines around each node are in place, and a line
-    // that blocked one candidate from a node tends to block the next ones from it too.
-    for (const int node : { candidate.fromNode, candidate.toNode })
-    {
-        auto& blockers = recentBlockers[(size_t)node];
-
-        for (size_t b = 0; b < blockers.size() && blockers[b] >= 0; ++b)
-        {
-            if (touchesWithoutSharedEnd (candidate, kept[(size_t)blockers[b]]))
-            {
-                std::rotate (blockers.begin(), blockers.begin() + (long)b, blockers.begin() + (long)b + 1);
-                return true;
-            }
-        }
-    }
-
     return isBlockedByCellsAlong (candidate, rank);
-}
-
-void NodeMesh::rememberBlocker (const CandidateLine& candidate, int keptIndex)
-{
-    for (const int node : { candidate.fromNode, candidate.toNode })
-    {
-        auto& blockers = recentBlockers[(size_t)node];
-        std::rotate (blockers.begin(), blockers.end() - 1, blockers.end());
-        blockers.front() = keptIndex;
-    }
 }
 
 bool NodeMesh::isBlockedByCellsAlong (const CandidateLine& candidate, int rank)
@@ -386,7 +358,6 @@ bool NodeMesh::isBlockedByCellsAlong (const CandidateLine& candidate, int rank)
 
                 if (touchesWithoutSharedEnd (candidate, kept[(size_t)keptIndex]))
                 {
-                    rememberBlocker (candidate, keptIndex);
                     return true;
                 }
             }
@@ -423,6 +394,12 @@ std::vector<Triangle> NodeMesh::getTriangles (const std::vector<MeshLine>& lines
 {
     centres = nodeCentres;
     lineCount = (int)lines.size();
+
+    for (size_t n = 0; n < centres.size(); ++n)
+    {
+        centreXs[n] = centres[n].x;
+        centreYs[n] = centres[n].y;
+    }
 
     PointBounds bounds;
     for (const auto& centre : centres)
@@ -700,17 +677,22 @@ bool NodeMesh::anyCentreInside (const Triangle& triangle) const
                             [&triangle] (const juce::Point<int>& c) { return PointInsideTriangle (triangle, c); });
     }
 
-    // With exact arithmetic, a point inside a proper triangle lies within its bounding box.
-    const int minX = std::min ({ triangle[0].x, triangle[1].x, triangle[2].x });
-    const int maxX = std::max ({ triangle[0].x, triangle[1].x, triangle[2].x });
-    const int minY = std::min ({ triangle[0].y, triangle[1].y, triangle[2].y });
-    const int maxY = std::max ({ triangle[0].y, triangle[1].y, triangle[2].y });
+    // With exact arithmetic the float side tests equal these integer ones. Every centre is
+    // tested, without branches: which ones fall near the triangle is a coin toss per centre.
+    const auto v0 = triangle[0], v1 = triangle[1], v2 = triangle[2];
+    bool inside = false;
 
-    for (const auto& c : centres)
-        if (c.x >= minX && c.x <= maxX && c.y >= minY && c.y <= maxY && PointInsideTriangle (triangle, c))
-            return true;
+    for (int n = 0; n < meshNodeCount; ++n)
+    {
+        const int x = centreXs[(size_t)n], y = centreYs[(size_t)n];
+        const bool f1 = (x - v1.x) * (v0.y - v1.y) - (v0.x - v1.x) * (y - v1.y) < 0;
+        const bool f2 = (x - v2.x) * (v1.y - v2.y) - (v1.x - v2.x) * (y - v2.y) < 0;
+        const bool f3 = (x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (y - v0.y) < 0;
+        const bool isVertex = ((x == v0.x) & (y == v0.y)) | ((x == v1.x) & (y == v1.y)) | ((x == v2.x) & (y == v2.y));
+        inside |= (f1 == f2) & (f3 == f1) & ! isVertex;
+    }
 
-    return false;
+    return inside;
 }
 
 //==============================================================================

@@ -79,7 +79,6 @@ private:
     bool isBlockedByCellsAlong (const CandidateLine& candidate, int rank);
     int lineClosingGapAt (int point, std::uint32_t direction) const;
     static bool touchesWithoutSharedEnd (const CandidateLine& candidate, const CandidateLine& keptLine) noexcept;
-    void rememberBlocker (const CandidateLine& candidate, int keptIndex);
     void addToGrid (int keptIndex);
 
     void indexLineEnds (const std::vector<MeshLine>& lines);
@@ -102,7 +101,6 @@ private:
     std::array<std::array<int, meshNodeCount>, meshNodeCount> neighbours; // points joined to a point by kept lines
     std::array<std::array<std::uint32_t, meshNodeCount>, meshNodeCount> neighbourDirections;
     std::array<int, meshNodeCount> neighbourCount;
-    std::array<std::array<int, 4>, meshNodeCount> recentBlockers;
     std::vector<int> testedAtRank;
     std::vector<std::vector<int>> gridCells;
     int gridMinX = 0, gridMinY = 0, cellWidth = 1, cellHeight = 1;
@@ -110,6 +108,7 @@ private:
 
     // Triangles
     NodeCentres centres;
+    std::array<int, meshNodeCount> centreXs, centreYs;
     int lineCount = 0;
     int lineOf (int slot) const { return slot < lineCount ? slot : slot - lineCount; }
     std::vector<int> startPoint, endPoint;
