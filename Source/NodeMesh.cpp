@@ -397,8 +397,8 @@ std::vector<Triangle> NodeMesh::getTriangles (const std::vector<MeshLine>& lines
 
     for (size_t n = 0; n < centres.size(); ++n)
     {
-        centreXs[n] = centres[n].x;
-        centreYs[n] = centres[n].y;
+        centreXs[n] = (float)centres[n].x;
+        centreYs[n] = (float)centres[n].y;
     }
 
     PointBounds bounds;
@@ -677,22 +677,22 @@ bool NodeMesh::anyCentreInside (const Triangle& triangle) const
                             [&triangle] (const juce::Point<int>& c) { return PointInsideTriangle (triangle, c); });
     }
 
-    // With exact arithmetic the float side tests equal these integer ones. Every centre is
-    // tested, without branches: which ones fall near the triangle is a coin toss per centre.
-    const auto v0 = triangle[0], v1 = triangle[1], v2 = triangle[2];
-    bool inside = false;
+    // The side tests of the float rule, on every centre and without branches (which centres
+    // fall near the triangle is a coin toss per centre), in a form the compiler can vectorise.
+    const auto v0 = triangle[0].toFloat(), v1 = triangle[1].toFloat(), v2 = triangle[2].toFloat();
+    int inside = 0;
 
-    for (int n = 0; n < meshNodeCount; ++n)
+    for (size_t n = 0; n < (size_t)meshNodeCount; ++n)
     {
-        const int x = centreXs[(size_t)n], y = centreYs[(size_t)n];
-        const bool f1 = (x - v1.x) * (v0.y - v1.y) - (v0.x - v1.x) * (y - v1.y) < 0;
-        const bool f2 = (x - v2.x) * (v1.y - v2.y) - (v1.x - v2.x) * (y - v2.y) < 0;
-        const bool f3 = (x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (y - v0.y) < 0;
+        const float x = centreXs[n], y = centreYs[n];
+        const bool f1 = (x - v1.x) * (v0.y - v1.y) - (v0.x - v1.x) * (y - v1.y) < 0.0f;
+        const bool f2 = (x - v2.x) * (v1.y - v2.y) - (v1.x - v2.x) * (y - v2.y) < 0.0f;
+        const bool f3 = (x - v0.x) * (v2.y - v0.y) - (v2.x - v0.x) * (y - v0.y) < 0.0f;
         const bool isVertex = ((x == v0.x) & (y == v0.y)) | ((x == v1.x) & (y == v1.y)) | ((x == v2.x) & (y == v2.y));
-        inside |= (f1 == f2) & (f3 == f1) & ! isVertex;
+        inside |= (int)((f1 == f2) & (f3 == f1) & ! isVertex);
     }
 
-    return inside;
+    return inside != 0;
 }
 
 //==============================================================================

@@ -108,7 +108,7 @@ private:
 
     // Triangles
     NodeCentres centres;
-    std::array<int, meshNodeCount> centreXs, centreYs;
+    std::array<float, meshNodeCount> centreXs, centreYs;
     int lineCount = 0;
     int lineOf (int slot) const { return slot < lineCount ? slot : slot - lineCount; }
     std::vector<int> startPoint, endPoint;
