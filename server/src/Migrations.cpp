@@ -1,6 +1,7 @@
 #include "Migrations.h"
 
 #include "EmbeddedFiles.h"
+#include "Refusal.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -24,6 +25,20 @@ std::vector<Migration> Migrations::forBackend (const std::string& backend)
     }
     std::sort (migrations.begin(), migrations.end(),
                [] (const Migration& a, const Migration& b) { return a.version < b.version; });
+    return migrations;
+}
+
+std::vector<Migration> Migrations::pendingAfter (const std::string& backend, long long currentVersion)
+{
+    auto migrations = forBackend (backend);
+
+    if (! migrations.empty() && currentVersion > migrations.back().version)
+        throw StorageError ("the database was made by a newer server (schema version " +
+                            std::to_string (currentVersion) + ")");
+
+    migrations.erase (std::remove_if (migrations.begin(), migrations.end(),
+                                      [&] (const Migration& m) { return m.version <= currentVersion; }),
+                      migrations.end());
     return migrations;
 }
 

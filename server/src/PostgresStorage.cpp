@@ -58,14 +58,8 @@ void migrate (pqxx::connection& connection)
                    " version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at BIGINT NOT NULL)");
         const auto current = lock.exec ("SELECT coalesce(max(version), 0) FROM schema_version")[0][0].as<int>();
         lock.commit();
-        const auto migrations = Migrations::forBackend ("postgres");
-        if (! migrations.empty() && current > migrations.back().version)
-            throw StorageError ("the database was made by a newer server (schema version " + std::to_string (current) +
-                                ")");
-        for (const auto& migration : migrations)
+        for (const auto& migration : Migrations::pendingAfter ("postgres", current))
         {
-            if (migration.version <= current)
-                continue;
             pqxx::work change (connection);
             change.exec (migration.sql);
             change.exec_params ("INSERT INTO schema_version (version, name, applied_at) VALUES ($1, $2, $3)",

@@ -35,14 +35,8 @@ void migrate (SqliteConnection& db)
     db.statement ("SELECT coalesce(max(version), 0) FROM schema_version")
         .bind()
         .forEachRow ([&] (auto& row) { current = row.integer (0); });
-    const auto migrations = Migrations::forBackend ("sqlite");
-    if (! migrations.empty() && current > migrations.back().version)
-        throw StorageError ("the database was made by a newer server (schema version " + std::to_string (current) +
-                            ")");
-    for (const auto& migration : migrations)
+    for (const auto& migration : Migrations::pendingAfter ("sqlite", current))
     {
-        if (migration.version <= current)
-            continue;
         db.exec ("BEGIN IMMEDIATE");
         try
         {
