@@ -2,17 +2,15 @@
 
 bool OpenInBrowser (const juce::URL& url)
 {
-    const auto address = url.toString (true);
-    const auto scheme = address.upToFirstOccurrenceOf (":", false, false).toLowerCase();
+    const auto scheme = url.getScheme().toLowerCase();
 
-    if ((scheme != "http" && scheme != "https") || ! url.isWellFormed())
+    if (scheme != "http" && scheme != "https")
         return false;
 
 #if JUCE_LINUX || JUCE_BSD
-    // The opener's output is not wanted, and a process object that outlives nothing would
-    // otherwise hold pipes open; with no stream flags JUCE sends both to /dev/null.
+    // No stream flags: the opener's output goes to /dev/null instead of a pipe nobody reads.
     juce::ChildProcess opener;
-    return opener.start (juce::StringArray{ "xdg-open", address }, 0);
+    return opener.start (juce::StringArray{ "xdg-open", url.toString (true) }, 0);
 #else
     return url.launchInDefaultBrowser();
 #endif
