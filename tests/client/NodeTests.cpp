@@ -56,6 +56,16 @@ protected:
         ASSERT_TRUE (PumpUntil ([this] { return parent.paints > 0; }));
     }
 
+    /** Lets the window's own exposes and repaints pass, so later paints come from the test. */
+    void waitForPaintsToSettle()
+    {
+        for (int seen = -1; seen != parent.paints;)
+        {
+            seen = parent.paints;
+            PumpFor (200);
+        }
+    }
+
     CountingParent parent;
     Node node;
     std::unique_ptr<TestWindow> window;
@@ -95,7 +105,7 @@ TEST_F (NodeDragging, StaysWhollyInsideItsParent)
 
 TEST_F (NodeDragging, RepaintsItsParentAfterADragStep)
 {
-    PumpFor (100);
+    waitForPaintsToSettle();
     const int before = parent.paints;
 
     DragThroughPeer (parent, { 108, 108 }, { 150, 150 });
@@ -105,7 +115,7 @@ TEST_F (NodeDragging, RepaintsItsParentAfterADragStep)
 TEST_F (NodeDragging, FixedNodeNeitherMovesNorRepaints)
 {
     node.setCanBeMoved (false);
-    PumpFor (100);
+    waitForPaintsToSettle();
     const int before = parent.paints;
 
     DragThroughPeer (parent, { 108, 108 }, { 300, 300 });
