@@ -1,5 +1,6 @@
 #include "GameService.h"
 
+#include "Clock.h"
 #include "EmbeddedFiles.h"
 #include "Refusal.h"
 #include "TriData.h"
@@ -15,6 +16,8 @@ namespace prismara
 namespace
 {
 
+// 250 characters of up to four bytes each.
+constexpr std::size_t maxNameBytes = 4 * 250;
 constexpr std::size_t maxPasswordBytes = 1024;
 constexpr std::size_t maxDeviceIdBytes = 128;
 constexpr std::size_t maxAnswerBytes = 1000;
@@ -30,10 +33,9 @@ std::mt19937_64& randomEngine()
     return engine;
 }
 
-std::int64_t secondsSinceEpoch()
+Refusal notLoggedIn()
 {
-    return std::chrono::duration_cast<std::chrono::seconds> (std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return Refusal (RefusalKind::noSession, "You are not logged in, please log in again");
 }
 
 bool isPrintableText (const std::string& text)
@@ -43,7 +45,7 @@ bool isPrintableText (const std::string& text)
 
 void checkName (const std::string& name)
 {
-    if (name.size() > 4 * 250 || ! isPrintableText (name))
+    if (name.size() > maxNameBytes || ! isPrintableText (name))
         throw Refusal (RefusalKind::badInput, "Usernames must be 2 to 250 letters, digits or signs");
     const auto length = Utf8Text::characterCount (name);
     if (length < 2)
@@ -165,7 +167,7 @@ void GameService::logIn (const std::string& name, const std::string& password, c
                          const std::string& address)
 {
     const Refusal wrong (RefusalKind::wrongCredentials, "Wrong username or password");
-    if (name.size() > 4 * 250 || password.size() > maxPasswordBytes)
+    if (name.size() > maxNameBytes || password.size() > maxPasswordBytes)
         throw wrong;
     checkDeviceId (deviceId);
     const auto now = LoginThrottle::Clock::now();
@@ -221,7 +223,9 @@ std::int64_t GameService::uploadTri (const std::string& name, const std::string&
     const auto subject = subjectWords.find (parseCount (subjectId, INT64_MAX / 10, "subject id"));
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");
-    return storage.addTri (name, subject->first, TriData::validated (data));
+    const auto id = storage.addTri (name, subject->first, TriData::validated (data));
+    triSubjects.remember (id, subject->first);
+    return id;
 }
 
 TriToGuess GameService::triToGuess()
@@ -231,7 +235,10 @@ TriToGuess GameService::triToGuess()
     {
         std::uniform_int_distribution<std::size_t> pick (0, candidates.size() - 1);
         if (const auto tri = storage.tri (candidates[pick (randomEngine())]))
+        {
+            triSubjects.remember (tri->id, tri->subjectId);
             return { tri->id, tri->maker, tri->data };
+        }
     }
     throw Refusal (RefusalKind::notFound, "There are no Tris to guess yet, why not make one?");
 }
@@ -240,36 +247,54 @@ bool GameService::takeAGuess (const std::string& name, const std::string& answer
                               const std::string& timeSpent, const std::string& hints, const std::string& tries,
                               const std::string& address)
 {
-    requireSession (name, address);
+    if (name.size() > maxNameBytes)
+        throw notLoggedIn();
     if (answer.size() > maxAnswerBytes || ! Utf8Text::isValid (answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
-    const auto tri = storage.tri (parseCount (triId, INT64_MAX / 10, "Tri id"));
-    if (! tri)
-        throw Refusal (RefusalKind::notFound, "That Tri does not exist");
-    Attempt attempt{ tri->id,
+    const auto id = parseCount (triId, INT64_MAX / 10, "Tri id");
+    const auto subjectId = subjectOfTri (id);
+    Attempt attempt{ id,
                      name,
                      answer,
                      false,
                      parseCount (timeSpent, maxTimeSpent, "time spent"),
                      parseCount (hints, maxHints, "hint count"),
                      parseCount (tries, maxTries, "count of tries") };
-    const auto word = subjectWords.find (tri->subjectId);
+    const auto word = subjectWords.find (subjectId);
     attempt.correct =
         word != subjectWords.end() && Utf8Text::comparable (answer) == Utf8Text::comparable (word->second);
-    storage.addAttempt (attempt);
+    // The session is checked in the transaction that records the attempt: one trip to the
+    // storage instead of two, and no attempt slips in after the log-out that ended it.
+    if (! storage.addAttempt (attempt, address, oldestLiveSessionStart()))
+        throw notLoggedIn();
     return attempt.correct;
+}
+
+std::int64_t GameService::subjectOfTri (std::int64_t triId)
+{
+    if (const auto known = triSubjects.find (triId))
+        return *known;
+    const auto tri = storage.tri (triId);
+    if (! tri)
+        throw Refusal (RefusalKind::notFound, "That Tri does not exist");
+    triSubjects.remember (tri->id, tri->subjectId);
+    return tri->subjectId;
 }
 
 void GameService::requireSession (const std::string& name, const std::string& address)
 {
-    const auto notBefore = secondsSinceEpoch() - settings.sessionLifetime.count();
-    if (name.size() > 4 * 250 || ! storage.hasSession (name, address, notBefore))
-        throw Refusal (RefusalKind::noSession, "You are not logged in, please log in again");
+    if (name.size() > maxNameBytes || ! storage.hasSession (name, address, oldestLiveSessionStart()))
+        throw notLoggedIn();
+}
+
+std::int64_t GameService::oldestLiveSessionStart() const
+{
+    return secondsSinceEpoch() - settings.sessionLifetime.count();
 }
 
 void GameService::requireKnownPlayer (const std::string& name)
 {
-    if (name.size() > 4 * 250 || ! storage.passwordHash (name))
+    if (name.size() > maxNameBytes || ! storage.passwordHash (name))
         throw Refusal (RefusalKind::notFound, "Unknown player");
 }
 

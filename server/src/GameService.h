@@ -3,6 +3,7 @@
 #include "LoginThrottle.h"
 #include "PasswordHasher.h"
 #include "Storage.h"
+#include "TriSubjects.h"
 
 #include <chrono>
 #include <cstdint>
@@ -72,7 +73,9 @@ public:
 
 private:
     void requireSession (const std::string& name, const std::string& address);
+    std::int64_t oldestLiveSessionStart() const;
     void requireKnownPlayer (const std::string& name);
+    std::int64_t subjectOfTri (std::int64_t triId);
 
     Storage& storage;
     PasswordHasher& hasher;
@@ -80,6 +83,7 @@ private:
     const GameSettings settings;
     std::vector<Subject> subjects;
     std::unordered_map<std::int64_t, std::string> subjectWords;
+    TriSubjects triSubjects;
 };
 
 } // namespace prismara

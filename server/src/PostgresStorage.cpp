@@ -1,8 +1,10 @@
 #include "PostgresStorage.h"
 
+#include "Clock.h"
 #include "Migrations.h"
 #include "Refusal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <pqxx/pqxx>
 
@@ -11,12 +13,6 @@ namespace prismara
 
 namespace
 {
-
-std::int64_t now()
-{
-    return std::chrono::duration_cast<std::chrono::seconds> (std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // Any number for the advisory lock that keeps two starting servers from migrating at once.
 constexpr long migrationLockKey = 0x5072697300;
@@ -39,9 +35,6 @@ const std::pair<const char*, const char*> statements[] = {
     { "add_tri", "INSERT INTO tris (maker, subject_id, data, created_at) VALUES ($1, $2, $3, $4) RETURNING id" },
     { "tri", "SELECT id, maker, subject_id, data FROM tris WHERE id = $1" },
     { "least_solved", "SELECT id FROM tris ORDER BY solves, id DESC LIMIT $1" },
-    { "add_attempt", "INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries, created_at)"
-                     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)" },
-    { "count_solve", "UPDATE tris SET solves = solves + 1 WHERE id = $1" },
     { "tris_made_by", "SELECT count(*) FROM tris WHERE maker = $1" },
     { "solves_of_tris_by", "SELECT count(*), avg(a.time_spent)::float8 FROM attempts a JOIN tris t ON t.id = a.tri_id"
                            " WHERE t.maker = $1 AND a.correct" },
@@ -63,7 +56,7 @@ void migrate (pqxx::connection& connection)
             pqxx::work change (connection);
             change.exec (migration.sql);
             change.exec_params ("INSERT INTO schema_version (version, name, applied_at) VALUES ($1, $2, $3)",
-                                migration.version, migration.name, now());
+                                migration.version, migration.name, secondsSinceEpoch());
             change.commit();
         }
     }
@@ -160,8 +153,7 @@ template <typename Work> auto PostgresStorage::withConnection (Work&& work)
 }
 
 PostgresStorage::PostgresStorage (const std::string& url, int maxConnections)
-    : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections),
-      writer ([this] (const auto& batch) { return commitBatch (batch); })
+    : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections)
 {
     withConnection (
         [] (pqxx::connection& connection)
@@ -188,87 +180,21 @@ std::unique_ptr<pqxx::connection> PostgresStorage::connect()
     }
 }
 
-pqxx::connection& PostgresStorage::writeConnectionReady()
-{
-    if (! writeConnection || ! writeConnection->is_open())
-        writeConnection = connect();
-    return *writeConnection;
-}
-
-// Turns a failure of one write into what its caller should see.
-std::exception_ptr PostgresStorage::translated (std::exception_ptr failure)
-{
-    try
-    {
-        std::rethrow_exception (failure);
-    }
-    catch (const pqxx::broken_connection& error)
-    {
-        writeConnection.reset();
-        return std::make_exception_ptr (StorageError (std::string ("postgres: connection lost: ") + error.what()));
-    }
-    catch (const pqxx::failure& error)
-    {
-        return std::make_exception_ptr (StorageError (std::string ("postgres: ") + error.what()));
-    }
-    catch (...)
-    {
-        return std::current_exception();
-    }
-}
-
-// All writes of the batch in one transaction. Should one of them fail, the batch is
-// rolled back and each write runs again in a transaction of its own, so only the failing
-// one is refused.
-std::vector<std::exception_ptr> PostgresStorage::commitBatch (const std::vector<const Writer::Work*>& batch)
-{
-    try
-    {
-        pqxx::work work (writeConnectionReady());
-        for (const auto* job : batch)
-            (*job) (work);
-        work.commit();
-        return {};
-    }
-    catch (const pqxx::in_doubt_error& error)
-    {
-        // The connection broke during the commit: nobody can tell whether it happened.
-        writeConnection.reset();
-        return std::vector<std::exception_ptr> (batch.size(), std::make_exception_ptr (StorageError (error.what())));
-    }
-    catch (...)
-    {
-        if (batch.size() == 1)
-            return { translated (std::current_exception()) };
-    }
-    std::vector<std::exception_ptr> failures (batch.size());
-    for (std::size_t i = 0; i < batch.size(); ++i)
-    {
-        try
-        {
-            pqxx::work work (writeConnectionReady());
-            (*batch[i]) (work);
-            work.commit();
-        }
-        catch (...)
-        {
-            failures[i] = translated (std::current_exception());
-        }
-    }
-    return failures;
-}
-
 bool PostgresStorage::addUser (const std::string& name, const std::string& passwordHash)
 {
     bool added = false;
-    writer.run ([&] (pqxx::transaction_base& work)
-                { added = work.exec_prepared ("add_user", name, passwordHash, now()).affected_rows() == 1; });
+    writer.run (
+        [&] (PostgresWriteBatch& batch) {
+            added =
+                batch.work().exec_prepared ("add_user", name, passwordHash, secondsSinceEpoch()).affected_rows() == 1;
+        });
     return added;
 }
 
 void PostgresStorage::putUser (const std::string& name, const std::string& passwordHash)
 {
-    writer.run ([&] (pqxx::transaction_base& work) { work.exec_prepared ("put_user", name, passwordHash, now()); });
+    writer.run ([&] (PostgresWriteBatch& batch)
+                { batch.work().exec_prepared ("put_user", name, passwordHash, secondsSinceEpoch()); });
 }
 
 std::optional<std::string> PostgresStorage::passwordHash (const std::string& name)
@@ -287,11 +213,12 @@ std::optional<std::string> PostgresStorage::passwordHash (const std::string& nam
 void PostgresStorage::openSession (const Session& session, bool replaceOthers)
 {
     writer.run (
-        [&] (pqxx::transaction_base& work)
+        [&] (PostgresWriteBatch& batch)
         {
             if (replaceOthers)
-                work.exec_prepared ("end_sessions", session.username);
-            work.exec_prepared ("open_session", session.username, session.deviceId, session.address, now());
+                batch.work().exec_prepared ("end_sessions", session.username);
+            batch.work().exec_prepared ("open_session", session.username, session.deviceId, session.address,
+                                        secondsSinceEpoch());
         });
 }
 
@@ -299,8 +226,9 @@ bool PostgresStorage::closeSession (const std::string& username, const std::stri
                                     const std::string& address)
 {
     bool closed = false;
-    writer.run ([&] (pqxx::transaction_base& work)
-                { closed = work.exec_prepared ("close_session", username, deviceId, address).affected_rows() > 0; });
+    writer.run (
+        [&] (PostgresWriteBatch& batch)
+        { closed = batch.work().exec_prepared ("close_session", username, deviceId, address).affected_rows() > 0; });
     return closed;
 }
 
@@ -317,10 +245,10 @@ bool PostgresStorage::hasSession (const std::string& username, const std::string
 void PostgresStorage::addMissingSubjects (const std::vector<std::string>& words)
 {
     writer.run (
-        [&] (pqxx::transaction_base& work)
+        [&] (PostgresWriteBatch& batch)
         {
             for (const auto& word : words)
-                work.exec_prepared ("add_subject", word);
+                batch.work().exec_prepared ("add_subject", word);
         });
 }
 
@@ -340,8 +268,12 @@ std::vector<Subject> PostgresStorage::subjects()
 std::int64_t PostgresStorage::addTri (const std::string& maker, std::int64_t subjectId, const std::string& data)
 {
     std::int64_t id = 0;
-    writer.run ([&] (pqxx::transaction_base& work)
-                { id = work.exec_prepared ("add_tri", maker, subjectId, data, now())[0][0].as<std::int64_t>(); });
+    writer.run (
+        [&] (PostgresWriteBatch& batch) {
+            id = batch.work()
+                     .exec_prepared ("add_tri", maker, subjectId, data, secondsSinceEpoch())[0][0]
+                     .as<std::int64_t>();
+        });
     return id;
 }
 
@@ -373,16 +305,14 @@ std::vector<std::int64_t> PostgresStorage::leastSolvedTris (int limit)
         });
 }
 
-void PostgresStorage::addAttempt (const Attempt& attempt)
+bool PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
 {
+    bool recorded = false;
     writer.run (
-        [&] (pqxx::transaction_base& work)
-        {
-            work.exec_prepared ("add_attempt", attempt.triId, attempt.guesser, attempt.answer, attempt.correct,
-                                attempt.timeSpent, attempt.hints, attempt.tries, now());
-            if (attempt.correct)
-                work.exec_prepared ("count_solve", attempt.triId);
+        [&] (PostgresWriteBatch& batch) {
+            batch.attempts.push_back ({ &attempt, &address, notBefore, &recorded });
         });
+    return recorded;
 }
 
 std::int64_t PostgresStorage::trisMadeBy (const std::string& maker)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "GroupCommitter.h"
+#include "PostgresWriter.h"
 #include "Storage.h"
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <pqxx/connection>
-#include <pqxx/transaction_base>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,7 @@ public:
     std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) override;
     std::optional<StoredTri> tri (std::int64_t id) override;
     std::vector<std::int64_t> leastSolvedTris (int limit) override;
-    void addAttempt (const Attempt& attempt) override;
+    bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;
     SolveSummary solvesBy (const std::string& guesser) override;
@@ -45,12 +44,7 @@ public:
 private:
     class Lease;
 
-    using Writer = GroupCommitter<pqxx::transaction_base>;
-
     std::unique_ptr<pqxx::connection> connect();
-    pqxx::connection& writeConnectionReady();
-    std::exception_ptr translated (std::exception_ptr failure);
-    std::vector<std::exception_ptr> commitBatch (const std::vector<const Writer::Work*>& batch);
     template <typename Work> auto withConnection (Work&& work);
 
     const std::string url;
@@ -59,9 +53,8 @@ private:
     std::condition_variable connectionReturned;
     std::vector<std::unique_ptr<pqxx::connection>> idle;
     int open = 0;
-    // Used only by the writer thread; declared before it so it outlives it.
-    std::unique_ptr<pqxx::connection> writeConnection;
-    Writer writer;
+    // Connects only when it first writes, which is after the migrations.
+    PostgresWriter writer{ [this] { return connect(); } };
 };
 
 } // namespace prismara

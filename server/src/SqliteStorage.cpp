@@ -1,5 +1,6 @@
 #include "SqliteStorage.h"
 
+#include "Clock.h"
 #include "Migrations.h"
 #include "Refusal.h"
 
@@ -11,12 +12,6 @@ namespace prismara
 
 namespace
 {
-
-std::int64_t now()
-{
-    return std::chrono::duration_cast<std::chrono::seconds> (std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string databasePath (const std::string& directory)
 {
@@ -42,7 +37,7 @@ void migrate (SqliteConnection& db)
         {
             db.exec (migration.sql);
             db.statement ("INSERT INTO schema_version (version, name, applied_at) VALUES (?, ?, ?)")
-                .bind (std::int64_t{ migration.version }, migration.name, now())
+                .bind (std::int64_t{ migration.version }, migration.name, secondsSinceEpoch())
                 .run();
             db.exec ("COMMIT");
         }
@@ -52,6 +47,16 @@ void migrate (SqliteConnection& db)
             throw;
         }
     }
+}
+
+bool sessionExists (SqliteConnection& db, const std::string& username, const std::string& address,
+                    std::int64_t notBefore)
+{
+    bool found = false;
+    db.statement ("SELECT 1 FROM sessions WHERE username = ? AND address = ? AND created_at >= ? LIMIT 1")
+        .bind (username, address, notBefore)
+        .forEachRow ([&] (auto&) { found = true; });
+    return found;
 }
 
 } // namespace
@@ -150,7 +155,7 @@ bool SqliteStorage::addUser (const std::string& name, const std::string& passwor
         {
             db.statement ("INSERT INTO users (name, password_hash, created_at) VALUES (?, ?, ?)"
                           " ON CONFLICT (name) DO NOTHING")
-                .bind (name, passwordHash, now())
+                .bind (name, passwordHash, secondsSinceEpoch())
                 .run();
             added = db.changes() == 1;
         });
@@ -164,7 +169,7 @@ void SqliteStorage::putUser (const std::string& name, const std::string& passwor
         {
             db.statement ("INSERT INTO users (name, password_hash, created_at) VALUES (?, ?, ?)"
                           " ON CONFLICT (name) DO UPDATE SET password_hash = excluded.password_hash")
-                .bind (name, passwordHash, now())
+                .bind (name, passwordHash, secondsSinceEpoch())
                 .run();
         });
 }
@@ -190,7 +195,7 @@ void SqliteStorage::openSession (const Session& session, bool replaceOthers)
             db.statement ("INSERT INTO sessions (username, device_id, address, created_at) VALUES (?, ?, ?, ?)"
                           " ON CONFLICT (username, device_id)"
                           " DO UPDATE SET address = excluded.address, created_at = excluded.created_at")
-                .bind (session.username, session.deviceId, session.address, now())
+                .bind (session.username, session.deviceId, session.address, secondsSinceEpoch())
                 .run();
         });
 }
@@ -213,12 +218,7 @@ bool SqliteStorage::closeSession (const std::string& username, const std::string
 bool SqliteStorage::hasSession (const std::string& username, const std::string& address, std::int64_t notBefore)
 {
     ReaderLease db (*this);
-    bool found = false;
-    (*db)
-        .statement ("SELECT 1 FROM sessions WHERE username = ? AND address = ? AND created_at >= ? LIMIT 1")
-        .bind (username, address, notBefore)
-        .forEachRow ([&] (auto&) { found = true; });
-    return found;
+    return sessionExists (*db, username, address, notBefore);
 }
 
 void SqliteStorage::addMissingSubjects (const std::vector<std::string>& words)
@@ -252,7 +252,7 @@ std::int64_t SqliteStorage::addTri (const std::string& maker, std::int64_t subje
         [&] (SqliteConnection& db)
         {
             db.statement ("INSERT INTO tris (maker, subject_id, data, created_at) VALUES (?, ?, ?, ?)")
-                .bind (maker, subjectId, data, now())
+                .bind (maker, subjectId, data, secondsSinceEpoch())
                 .run();
             id = db.lastInsertId();
         });
@@ -284,20 +284,25 @@ std::vector<std::int64_t> SqliteStorage::leastSolvedTris (int limit)
     return ids;
 }
 
-void SqliteStorage::addAttempt (const Attempt& attempt)
+bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
 {
+    bool recorded = false;
     writer.run (
         [&] (SqliteConnection& db)
         {
+            if (! sessionExists (db, attempt.guesser, address, notBefore))
+                return;
             db.statement (
                   "INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries, created_at)"
                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                 .bind (attempt.triId, attempt.guesser, attempt.answer, std::int64_t{ attempt.correct },
-                       attempt.timeSpent, attempt.hints, attempt.tries, now())
+                       attempt.timeSpent, attempt.hints, attempt.tries, secondsSinceEpoch())
                 .run();
             if (attempt.correct)
                 db.statement ("UPDATE tris SET solves = solves + 1 WHERE id = ?").bind (attempt.triId).run();
+            recorded = true;
         });
+    return recorded;
 }
 
 std::int64_t SqliteStorage::trisMadeBy (const std::string& maker)

@@ -33,7 +33,7 @@ public:
     std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) override;
     std::optional<StoredTri> tri (std::int64_t id) override;
     std::vector<std::int64_t> leastSolvedTris (int limit) override;
-    void addAttempt (const Attempt& attempt) override;
+    bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;
     SolveSummary solvesBy (const std::string& guesser) override;

@@ -80,7 +80,10 @@ public:
     // Ids of up to limit Tris with the fewest correct answers, newest first among equals.
     virtual std::vector<std::int64_t> leastSolvedTris (int limit) = 0;
 
-    virtual void addAttempt (const Attempt& attempt) = 0;
+    // Records the attempt when its guesser has a session from the address opened at or
+    // after notBefore, checked in the same transaction as the write. False, with nothing
+    // recorded, when there is no such session.
+    virtual bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) = 0;
 
     virtual std::int64_t trisMadeBy (const std::string& maker) = 0;
     virtual SolveSummary solvesOfTrisBy (const std::string& maker) = 0;

@@ -1,10 +1,12 @@
-// Writes committed together: one failing write is refused alone, the others are kept.
+// Writes committed together: one failing write is refused alone, the others are kept,
+// and each attempt is judged against its own guesser's session.
 #include "BackendNames.h"
 #include "Refusal.h"
 #include "TestServer.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -72,6 +74,63 @@ TEST_P (GroupCommitTest, AFailingWriteDoesNotSpoilTheOthersInItsBatch)
     for (const auto& ids : keptIds)
         for (const auto id : ids)
             EXPECT_TRUE (storage->tri (id).has_value()) << id;
+}
+
+TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnSession)
+{
+    // Made first, so it would come last among Tris solved equally often.
+    const auto unsolvedId = storage->addTri ("real", storage->subjects().front().id, "[1]");
+    const auto triId = storage->addTri ("real", storage->subjects().front().id, "[1]");
+    storage->openSession ({ "real", "device", "10.0.0.1" }, false);
+    const std::int64_t farFuture = 4'000'000'000;
+    struct Kind
+    {
+        const char* address;
+        std::int64_t notBefore;
+        std::int64_t triId;
+        const char* expected;
+    };
+    const Kind kinds[] = {
+        { "10.0.0.1", 0, triId, "recorded" },
+        { "10.0.0.2", 0, triId, "refused" },         // no session from that address
+        { "10.0.0.1", farFuture, triId, "refused" }, // the session is too old
+        { "10.0.0.1", 0, triId + 1000, "failed" },   // no such Tri
+    };
+    constexpr int threadsPerKind = 3;
+    constexpr int attemptsPerThread = 20;
+    std::vector<std::map<std::string, int>> outcomes (std::size (kinds) * threadsPerKind);
+    std::vector<std::thread> guessers;
+    for (std::size_t t = 0; t < outcomes.size(); ++t)
+    {
+        guessers.emplace_back (
+            [&, t]
+            {
+                const auto& kind = kinds[t % std::size (kinds)];
+                for (int i = 0; i < attemptsPerThread; ++i)
+                {
+                    const Attempt attempt{ kind.triId, "real", "apple", true, 4, 0, 1 };
+                    try
+                    {
+                        ++outcomes[t][storage->addAttempt (attempt, kind.address, kind.notBefore) ? "recorded"
+                                                                                                  : "refused"];
+                    }
+                    catch (const StorageError&)
+                    {
+                        ++outcomes[t]["failed"];
+                    }
+                }
+            });
+    }
+    for (auto& guesser : guessers)
+        guesser.join();
+
+    for (std::size_t t = 0; t < outcomes.size(); ++t)
+        EXPECT_EQ (outcomes[t],
+                   (std::map<std::string, int>{ { kinds[t % std::size (kinds)].expected, attemptsPerThread } }))
+            << "thread " << t;
+    EXPECT_EQ (storage->solvesBy ("real").solved, threadsPerKind * attemptsPerThread);
+    EXPECT_EQ (storage->solvesOfTrisBy ("real").solved, threadsPerKind * attemptsPerThread);
+    EXPECT_EQ (storage->leastSolvedTris (2), (std::vector<std::int64_t>{ unsolvedId, triId }));
 }
 
 PRISMARA_ON_BOTH_BACKENDS (GroupCommitTest);

@@ -1,0 +1,178 @@
+#include "PostgresWriter.h"
+
+#include "Clock.h"
+#include "Refusal.h"
+
+#include <algorithm>
+#include <pqxx/pqxx>
+
+namespace prismara
+{
+
+namespace
+{
+
+// Each row takes 10 parameters, far below the protocol's 65 535, and each size of batch
+// has a statement of its own prepared on the connection.
+constexpr std::size_t rowsPerStatement = 256;
+
+// Records the attempts offered whose guessers have a live session and counts the solves
+// they add: one statement instead of a session check, an insert and an update each.
+// $1 is the time stored; each offered row is its index and the columns below.
+std::string recordingSql (std::size_t rows)
+{
+    constexpr const char* columnTypes[] = { "integer", "bigint",  "text",    "text", "boolean",
+                                            "bigint",  "integer", "integer", "text", "bigint" };
+    std::string sql = "WITH offered (i, tri_id, guesser, answer, correct, time_spent, hints, tries, address,"
+                      " not_before) AS (VALUES ";
+    int parameter = 1;
+    for (std::size_t row = 0; row < rows; ++row)
+    {
+        sql += row == 0 ? "(" : ", (";
+        for (std::size_t column = 0; column < std::size (columnTypes); ++column)
+            sql += (column == 0 ? "$" : ", $") + std::to_string (++parameter) + "::" + columnTypes[column];
+        sql += ")";
+    }
+    return sql + ")"
+                 ", live AS (SELECT * FROM offered o WHERE EXISTS (SELECT 1 FROM sessions s"
+                 "   WHERE s.username = o.guesser AND s.address = o.address AND s.created_at >= o.not_before))"
+                 ", stored AS (INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries,"
+                 "   created_at) SELECT tri_id, guesser, answer, correct, time_spent, hints, tries, $1 FROM live)"
+                 ", solved AS (UPDATE tris SET solves = tris.solves + c.n"
+                 "   FROM (SELECT tri_id, count(*) AS n FROM live WHERE correct GROUP BY tri_id) c"
+                 "   WHERE tris.id = c.tri_id)"
+                 " SELECT i FROM live";
+}
+
+} // namespace
+
+PostgresWriter::PostgresWriter (Connector connect)
+    : connect (std::move (connect)), committer ([this] (const auto& batch) { return commitBatch (batch); })
+{
+}
+
+PostgresWriter::~PostgresWriter() = default;
+
+pqxx::connection& PostgresWriter::connectionReady()
+{
+    if (! connection || ! connection->is_open())
+    {
+        connection = connect();
+        preparedSizes.clear();
+    }
+    return *connection;
+}
+
+void PostgresWriter::recordAttempts (pqxx::transaction_base& work, const std::vector<PendingAttempt>& pending)
+{
+    std::vector<std::string> values;
+    for (std::size_t first = 0; first < pending.size(); first += rowsPerStatement)
+    {
+        const auto end = std::min (pending.size(), first + rowsPerStatement);
+        values.assign (1, std::to_string (secondsSinceEpoch()));
+        for (auto i = first; i < end; ++i)
+        {
+            const auto& [attempt, address, notBefore, recorded] = pending[i];
+            values.insert (values.end(), { std::to_string (i), std::to_string (attempt->triId), attempt->guesser,
+                                           attempt->answer, attempt->correct ? "true" : "false",
+                                           std::to_string (attempt->timeSpent), std::to_string (attempt->hints),
+                                           std::to_string (attempt->tries), *address, std::to_string (notBefore) });
+        }
+        const auto statement = "record_attempts_" + std::to_string (end - first);
+        if (preparedSizes.insert (end - first).second)
+            connection->prepare (statement, recordingSql (end - first));
+        for (const auto& row : work.exec_prepared (statement, pqxx::prepare::make_dynamic_params (values)))
+            *pending[row[0].as<std::size_t>()].recorded = true;
+    }
+}
+
+// Turns a failure of one write into what its caller should see.
+std::exception_ptr PostgresWriter::translated (std::exception_ptr failure)
+{
+    try
+    {
+        std::rethrow_exception (failure);
+    }
+    catch (const pqxx::broken_connection& error)
+    {
+        connection.reset();
+        return std::make_exception_ptr (StorageError (std::string ("postgres: connection lost: ") + error.what()));
+    }
+    catch (const pqxx::failure& error)
+    {
+        return std::make_exception_ptr (StorageError (std::string ("postgres: ") + error.what()));
+    }
+    catch (...)
+    {
+        return std::current_exception();
+    }
+}
+
+// All writes of the batch in one transaction. Should one of them fail, the batch is
+// rolled back and each write runs again in a transaction of its own, so only the failing
+// one is refused.
+std::vector<std::exception_ptr> PostgresWriter::commitBatch (const std::vector<const Work*>& batch)
+{
+    try
+    {
+        commitTogether (batch);
+        return {};
+    }
+    catch (const pqxx::in_doubt_error& error)
+    {
+        // The connection broke during the commit: nobody can tell whether it happened.
+        connection.reset();
+        return std::vector<std::exception_ptr> (batch.size(), std::make_exception_ptr (StorageError (error.what())));
+    }
+    catch (...)
+    {
+        if (batch.size() == 1)
+            return { translated (std::current_exception()) };
+    }
+    std::vector<std::exception_ptr> failures (batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i)
+    {
+        try
+        {
+            commitTogether ({ batch[i] });
+        }
+        catch (...)
+        {
+            failures[i] = translated (std::current_exception());
+        }
+    }
+    return failures;
+}
+
+void PostgresWriter::commitTogether (const std::vector<const Work*>& works)
+{
+    PostgresWriteBatch batch (connectionReady());
+    for (const auto* write : works)
+        (*write) (batch);
+    if (batch.transaction || batch.attempts.size() > rowsPerStatement)
+    {
+        recordAttempts (batch.work(), batch.attempts);
+        batch.transaction->commit();
+        return;
+    }
+    // Attempts alone fit one statement, which commits by itself: one round trip instead
+    // of three. Whether a statement whose connection broke was committed is unknown.
+    try
+    {
+        pqxx::nontransaction statement (batch.connection);
+        recordAttempts (statement, batch.attempts);
+    }
+    catch (const pqxx::broken_connection& error)
+    {
+        throw pqxx::in_doubt_error (error.what());
+    }
+}
+
+pqxx::transaction_base& PostgresWriteBatch::work()
+{
+    if (! transaction)
+        transaction.emplace (connection);
+    return *transaction;
+}
+
+} // namespace prismara
