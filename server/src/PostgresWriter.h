@@ -56,7 +56,7 @@ public:
     PostgresWriter (const PostgresWriter&) = delete;
     PostgresWriter& operator= (const PostgresWriter&) = delete;
 
-    // Runs work in the lane's next transaction and returns once it is committed; database
+    // Runs work in the next group transaction and returns once it is committed; database
     // failures are thrown as StorageError.
     void run (const Work& work) { committer.run (work); }
 
