@@ -72,6 +72,11 @@ bool IsDegenerate (const Triangle& t)
     return (long long)ab.x * at.y - (long long)ab.y * at.x == 0;
 }
 
+int FirstSetBit (std::uint64_t bits)
+{
+    return __builtin_ctzll (bits);
+}
+
 constexpr std::uint32_t fullTurnMask = (1u << 26) - 1;
 constexpr std::uint32_t halfTurn = 1u << 25;
 
@@ -90,19 +95,13 @@ std::uint32_t DirectionOf (juce::Point<int> a, juce::Point<int> b)
     const double quarters = dx < 0 ? 2 - slope : (dy < 0 ? 4 + slope : slope);
     return (std::uint32_t) (quarters * (double)(1u << 24)) & fullTurnMask;
 }
-
-int FloorDiv (double value, int divisor)
-{
-    return (int)std::floor (value / divisor);
-}
 } // namespace
 
-NodeMesh::NodeMesh() : gridCells ((size_t)(gridSize * gridSize))
+NodeMesh::NodeMesh()
 {
     candidates.reserve ((size_t)candidateCount);
     kept.reserve ((size_t)candidateCount);
     sortedOrder.resize ((size_t)candidateCount);
-    testedAtRank.resize ((size_t)candidateCount);
 }
 
 NodeMesh::~NodeMesh() = default;
@@ -163,29 +162,21 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
     {
         keptBetween.fill (-1);
         neighbourCount.fill (0);
-        std::fill (testedAtRank.begin(), testedAtRank.end(), -1);
 
-        gridMinX = bounds.minX;
-        gridMinY = bounds.minY;
-        cellWidth = (bounds.maxX - bounds.minX) / gridSize + 1;
-        cellHeight = (bounds.maxY - bounds.minY) / gridSize + 1;
-
-        for (auto& cell : gridCells)
-            cell.clear();
+        blockerCount = 0;
     }
 
     for (int rank = 0; rank < candidateCount; ++rank)
     {
         const auto& candidate = candidates[(size_t)sortedOrder[(size_t)rank]];
-        const bool blocked =
-            skipsAreExact ? isBlockedByNearbyKeptLine (candidate, rank) : isBlockedByAnyKeptLine (candidate);
+        const bool blocked = skipsAreExact ? isBlockedByNearbyKeptLine (candidate) : isBlockedByAnyKeptLine (candidate);
         if (blocked)
             continue;
 
         kept.push_back (candidate);
 
         if (skipsAreExact)
-            addToGrid ((int)kept.size() - 1);
+            addToIndexes ((int)kept.size() - 1);
     }
 
     std::vector<MeshLine> lines;
@@ -293,7 +284,7 @@ int NodeMesh::lineClosingGapAt (int point, std::uint32_t direction) const
     return keptBetween[(size_t)(firstPoint * meshNodeCount + lastPoint)];
 }
 
-bool NodeMesh::isBlockedByNearbyKeptLine (const CandidateLine& candidate, int rank)
+bool NodeMesh::isBlockedByNearbyKeptLine (const CandidateLine& candidate) const
 {
     if (candidate.fromPoint != candidate.toPoint)
     {
@@ -308,69 +299,42 @@ bool NodeMesh::isBlockedByNearbyKeptLine (const CandidateLine& candidate, int ra
             return true;
     }
 
-    return isBlockedByCellsAlong (candidate, rank);
+    return crossesAnyBlocker (candidate);
 }
 
-bool NodeMesh::isBlockedByCellsAlong (const CandidateLine& candidate, int rank)
+bool NodeMesh::crossesAnyBlocker (const CandidateLine& candidate) const
 {
-    // A kept line that the candidate touches shares a point with it, and that point lies in a
-    // grid cell which the candidate passes through and which the kept line's box covers.
-    const auto start = candidate.meshLine.line.getStart();
-    const auto end = candidate.meshLine.line.getEnd();
-    const int firstRow = (candidate.minY - gridMinY) / cellHeight;
-    const int lastRow = (candidate.maxY - gridMinY) / cellHeight;
-    const int firstBoxColumn = (candidate.minX - gridMinX) / cellWidth;
-    const int lastBoxColumn = (candidate.maxX - gridMinX) / cellWidth;
+    // The integer crossing rule in single precision, which is exact here (every product and
+    // sum stays below 2^24), on every blocker and without branches, so the compiler can test
+    // several lines at once. The signs of the products are exact even where their values are
+    // not; the bounds compare magnitudes.
+    const auto start = candidate.meshLine.line.getStart().toFloat();
+    const auto direction = (candidate.meshLine.line.getEnd() - candidate.meshLine.line.getStart()).toFloat();
+    const float from = (float)candidate.fromPoint, to = (float)candidate.toPoint;
+    const auto& b = blockers;
+    int crossings = 0;
 
-    // A short candidate passes through nearly all cells of its box; only a long one is followed
-    // row by row.
-    const bool followRows = start.y != end.y && lastRow > firstRow && lastBoxColumn > firstBoxColumn + 1;
-
-    for (int row = firstRow; row <= lastRow; ++row)
+    for (size_t k = 0; k < blockerCount; ++k)
     {
-        double fromX = candidate.minX;
-        double toX = candidate.maxX;
-
-        if (followRows)
-        {
-            const double rowTop = std::max (candidate.minY, gridMinY + row * cellHeight);
-            const double rowBottom = std::min (candidate.maxY, gridMinY + (row + 1) * cellHeight);
-            const double xPerY = (double)(end.x - start.x) / (double)(end.y - start.y);
-            const double xAtTop = start.x + (rowTop - start.y) * xPerY;
-            const double xAtBottom = start.x + (rowBottom - start.y) * xPerY;
-            fromX = std::max (fromX, std::min (xAtTop, xAtBottom));
-            toX = std::min (toX, std::max (xAtTop, xAtBottom));
-        }
-
-        // A little slack so that rounding can only add a cell, never lose one.
-        constexpr double slack = 1.0e-6;
-        const int firstColumn = std::max (0, FloorDiv (fromX - gridMinX - slack, cellWidth));
-        const int lastColumn = std::min (gridSize - 1, FloorDiv (toX - gridMinX + slack, cellWidth));
-
-        for (int column = firstColumn; column <= lastColumn; ++column)
-        {
-            for (const int keptIndex : gridCells[(size_t)(row * gridSize + column)])
-            {
-                if (testedAtRank[(size_t)keptIndex] == rank)
-                    continue;
-
-                testedAtRank[(size_t)keptIndex] = rank;
-
-                if (touchesWithoutSharedEnd (candidate, kept[(size_t)keptIndex]))
-                {
-                    return true;
-                }
-            }
-        }
+        const float offsetX = start.x - b.startX[k], offsetY = start.y - b.startY[k];
+        const float divisor = direction.x * b.directionY[k] - b.directionX[k] * direction.y;
+        const float along1 = offsetY * b.directionX[k] - offsetX * b.directionY[k];
+        const float along2 = offsetY * direction.x - offsetX * direction.y;
+        const float range = std::abs (divisor);
+        const bool within = (along1 * divisor >= 0.0f) & (along2 * divisor >= 0.0f) & (std::abs (along1) <= range) &
+                            (std::abs (along2) <= range);
+        const bool noSharedEnd =
+            (from != b.fromPoint[k]) & (from != b.toPoint[k]) & (to != b.fromPoint[k]) & (to != b.toPoint[k]);
+        crossings += (int)((divisor != 0.0f) & within & noSharedEnd);
     }
 
-    return false;
+    return crossings != 0;
 }
 
-void NodeMesh::addToGrid (int keptIndex)
+void NodeMesh::addToIndexes (int keptIndex)
 {
     // A line of zero length never blocks another, and a line between the same two points as one
-    // already in the grid blocks exactly what that one blocks.
+    // already indexed blocks exactly what that one blocks.
     const auto& line = kept[(size_t)keptIndex];
     const int from = line.fromPoint;
     const int to = line.toPoint;
@@ -384,9 +348,15 @@ void NodeMesh::addToGrid (int keptIndex)
     neighbourDirections[(size_t)to][(size_t)neighbourCount[(size_t)to]] = line.direction ^ halfTurn;
     neighbours[(size_t)to][(size_t)neighbourCount[(size_t)to]++] = from;
 
-    for (int row = (line.minY - gridMinY) / cellHeight; row <= (line.maxY - gridMinY) / cellHeight; ++row)
-        for (int column = (line.minX - gridMinX) / cellWidth; column <= (line.maxX - gridMinX) / cellWidth; ++column)
-            gridCells[(size_t)(row * gridSize + column)].push_back (keptIndex);
+    const auto start = line.meshLine.line.getStart();
+    const auto end = line.meshLine.line.getEnd();
+    blockers.startX[blockerCount] = (float)start.x;
+    blockers.startY[blockerCount] = (float)start.y;
+    blockers.directionX[blockerCount] = (float)(end.x - start.x);
+    blockers.directionY[blockerCount] = (float)(end.y - start.y);
+    blockers.fromPoint[blockerCount] = (float)from;
+    blockers.toPoint[blockerCount] = (float)to;
+    ++blockerCount;
 }
 
 //==============================================================================
@@ -411,15 +381,32 @@ std::vector<Triangle> NodeMesh::getTriangles (const std::vector<MeshLine>& lines
     }
 
     skipsAreExact = bounds.keepsFloatExact();
-
-    indexLineEnds (lines);
     alive.assign ((size_t)(2 * lineCount), 1);
     foundTriangles.reset ((size_t)lineCount);
+    std::vector<Triangle> found;
+
+    if (indexLinesBetweenCentres (lines))
+    {
+        // Each line is its own class here: a line whose first position found nothing makes its
+        // second position find nothing too.
+        lineFailed.assign ((size_t)lineCount, 0);
+
+        for (int slot = 0; slot < 2 * lineCount; ++slot)
+        {
+            auto& failed = lineFailed[(size_t)lineOf (slot)];
+
+            if (alive[(size_t)slot] && ! failed && ! findTriangleAtCommonNeighbour (slot, lines, found))
+                failed = 1;
+        }
+
+        return found;
+    }
+
+    indexLineEnds (lines);
 
     // Each line appears twice in the working list, so it can border two triangles. A position
     // is only ever searched once: after a triangle is found there, the list has moved up and
     // the next position holds the next remaining line.
-    std::vector<Triangle> found;
 
     // A position whose line class found no triangle is followed by positions of that class
     // that can only find less: fewer live lines after them and more triangles already taken.
@@ -432,6 +419,108 @@ std::vector<Triangle> NodeMesh::getTriangles (const std::vector<MeshLine>& lines
     }
 
     return found;
+}
+
+bool NodeMesh::indexLinesBetweenCentres (const std::vector<MeshLine>& lines)
+{
+    // The common case: every centre on a spot of its own, and every line joining two of them,
+    // no two lines the same pair. Then a point is a node and a line is known by its two nodes.
+    pointIds.reset ((size_t)meshNodeCount);
+
+    for (const auto& centre : centres)
+        pointIds.findOrAdd (PointKey (centre));
+
+    if (pointIds.count != meshNodeCount)
+        return false;
+
+    startPoint.resize ((size_t)lineCount);
+    endPoint.resize ((size_t)lineCount);
+    lineBetween.fill (-1);
+    neighbourMasks.fill (0);
+
+    for (int l = 0; l < lineCount; ++l)
+    {
+        const int from = pointIds.find (PointKey (lines[(size_t)l].line.getStart()));
+        const int to = pointIds.find (PointKey (lines[(size_t)l].line.getEnd()));
+
+        if (from < 0 || to < 0 || from == to || lineBetween[(size_t)(from * meshNodeCount + to)] >= 0)
+            return false;
+
+        startPoint[(size_t)l] = from;
+        endPoint[(size_t)l] = to;
+        lineBetween[(size_t)(from * meshNodeCount + to)] = lineBetween[(size_t)(to * meshNodeCount + from)] = l;
+        neighbourMasks[(size_t)from] |= std::uint64_t{ 1 } << to;
+        neighbourMasks[(size_t)to] |= std::uint64_t{ 1 } << from;
+    }
+
+    return true;
+}
+
+int NodeMesh::firstLiveSlotAfter (int line, int slot) const
+{
+    if (line > slot && alive[(size_t)line])
+        return line;
+
+    const int secondCopy = line + lineCount;
+    return secondCopy > slot && alive[(size_t)secondCopy] ? secondCopy : INT_MAX;
+}
+
+bool NodeMesh::findTriangleAtCommonNeighbour (int slotI, const std::vector<MeshLine>& lines,
+                                              std::vector<Triangle>& found)
+{
+    // With lines known by their nodes, the walk's second side J is a line from A or B to a
+    // node C joined to both, and its third side K the line from C to the other end. For each
+    // such line the walk tries only its first live position after I, and takes the first live
+    // position of the third side after that. The walk keeps the earliest J whose triangle is
+    // new and holds no centre.
+    const int lineI = lineOf (slotI);
+    const int pointA = startPoint[(size_t)lineI];
+    const int pointB = endPoint[(size_t)lineI];
+
+    struct Closing
+    {
+        int slotJ, slotK, pointC;
+    };
+    std::array<Closing, 2 * meshNodeCount> closings;
+    int closingCount = 0;
+
+    for (auto common = neighbourMasks[(size_t)pointA] & neighbourMasks[(size_t)pointB]; common != 0;
+         common &= common - 1)
+    {
+        const int pointC = FirstSetBit (common);
+        const int fromA = lineBetween[(size_t)(pointA * meshNodeCount + pointC)];
+        const int fromB = lineBetween[(size_t)(pointB * meshNodeCount + pointC)];
+
+        for (const auto& [side, third] : { std::pair{ fromA, fromB }, std::pair{ fromB, fromA } })
+        {
+            const int slotJ = firstLiveSlotAfter (side, slotI);
+            const int slotK = slotJ == INT_MAX ? INT_MAX : firstLiveSlotAfter (third, slotJ);
+
+            if (slotK != INT_MAX)
+                closings[(size_t)closingCount++] = { slotJ, slotK, pointC };
+        }
+    }
+
+    std::sort (closings.begin(), closings.begin() + closingCount,
+               [] (const Closing& x, const Closing& y) { return x.slotJ < y.slotJ; });
+
+    for (int n = 0; n < closingCount; ++n)
+    {
+        const auto& closing = closings[(size_t)n];
+        const auto& sideI = lines[(size_t)lineI].line;
+        const Triangle triangle{ sideI.getStart(), sideI.getEnd(), centres[(size_t)closing.pointC] };
+        const auto pointsKey = TripleKey (pointA, pointB, closing.pointC);
+
+        if (foundTriangles.find (pointsKey) >= 0 || anyCentreInside (triangle))
+            continue;
+
+        found.push_back (triangle);
+        foundTriangles.findOrAdd (pointsKey);
+        alive[(size_t)slotI] = alive[(size_t)closing.slotJ] = alive[(size_t)closing.slotK] = 0;
+        return true;
+    }
+
+    return false;
 }
 
 void NodeMesh::indexLineEnds (const std::vector<MeshLine>& lines)

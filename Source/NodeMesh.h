@@ -9,12 +9,13 @@
 
     The results are exactly those of the plain algorithm (every candidate line tested against
     every shorter kept line; every triple of lines walked in order), in the same order. Only tests
-    that cannot succeed are skipped: a spatial grid and bounding boxes select the kept lines a
-    candidate could touch, and indexes of lines by end point select the lines that could close a
-    triangle. The grid, the boxes and the integer crossing test rely on single-precision
-    arithmetic being exact, which holds while all coordinates lie within a span of 2048 pixels;
-    beyond that every kept line and every centre is tested with the float rules themselves.
-    Working storage is reused between calls, so a recompute allocates only its results. */
+    that cannot succeed are skipped or made cheaper: the kept line closing the angular gap that a
+    candidate leaves through is tested first, the other kept lines are tested several at a time,
+    and indexes of lines by end point select the lines that could close a triangle. These rely on
+    single-precision arithmetic being exact, which holds while all coordinates lie within a span
+    of 2048 pixels; beyond that every kept line and every centre is tested with the float rules
+    themselves. Working storage is reused between calls, so a recompute allocates only its
+    results. */
 class NodeMesh
 {
 public:
@@ -75,12 +76,15 @@ private:
 
     void sortCandidates (int maxLength);
     bool isBlockedByAnyKeptLine (const CandidateLine& candidate) const;
-    bool isBlockedByNearbyKeptLine (const CandidateLine& candidate, int rank);
-    bool isBlockedByCellsAlong (const CandidateLine& candidate, int rank);
+    bool isBlockedByNearbyKeptLine (const CandidateLine& candidate) const;
+    bool crossesAnyBlocker (const CandidateLine& candidate) const;
     int lineClosingGapAt (int point, std::uint32_t direction) const;
     static bool touchesWithoutSharedEnd (const CandidateLine& candidate, const CandidateLine& keptLine) noexcept;
-    void addToGrid (int keptIndex);
+    void addToIndexes (int keptIndex);
 
+    bool indexLinesBetweenCentres (const std::vector<MeshLine>& lines);
+    int firstLiveSlotAfter (int line, int slot) const;
+    bool findTriangleAtCommonNeighbour (int slotI, const std::vector<MeshLine>& lines, std::vector<Triangle>& found);
     void indexLineEnds (const std::vector<MeshLine>& lines);
     bool findTriangleFor (int slot, const std::vector<MeshLine>& lines, std::vector<Triangle>& found);
     bool closesTriangle (int slotI, int slotJ, int slotK, const std::vector<MeshLine>& lines, Triangle& triangle,
@@ -88,7 +92,6 @@ private:
     bool anyCentreInside (const Triangle& triangle) const;
 
     static constexpr int candidateCount = meshNodeCount * (meshNodeCount - 1) / 2;
-    static constexpr int gridSize = 16;
 
     // Lines
     std::vector<CandidateLine> candidates;
@@ -101,9 +104,14 @@ private:
     std::array<std::array<int, meshNodeCount>, meshNodeCount> neighbours; // points joined to a point by kept lines
     std::array<std::array<std::uint32_t, meshNodeCount>, meshNodeCount> neighbourDirections;
     std::array<int, meshNodeCount> neighbourCount;
-    std::vector<int> testedAtRank;
-    std::vector<std::vector<int>> gridCells;
-    int gridMinX = 0, gridMinY = 0, cellWidth = 1, cellHeight = 1;
+    // The kept lines that can block a later one (each pair of points once, no zero lengths),
+    // in single precision, one array per field so that they can be tested several at a time.
+    struct Blockers
+    {
+        std::array<float, candidateCount> startX, startY, directionX, directionY, fromPoint, toPoint;
+    };
+    Blockers blockers;
+    size_t blockerCount = 0;
     bool skipsAreExact = false;
 
     // Triangles
@@ -116,6 +124,9 @@ private:
     std::vector<int> linePair, fillPositions;
     std::vector<int> pointOffsets, pointLines, pairOffsets, pairLines;
     std::vector<char> alive;
+    std::array<int, meshNodeCount * meshNodeCount> lineBetween; // a line's index by its two nodes, or -1
+    std::array<std::uint64_t, meshNodeCount> neighbourMasks;    // the nodes joined to a node by lines
+    std::vector<char> lineFailed;
     KeyIds classIds;
     std::vector<int> lineClass, classTriedAt, classCheckedAt;
     std::vector<char> classFailed;
