@@ -5,6 +5,13 @@
 #include <cmath>
 #include <numeric>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Loops over all kept lines or all centres run twice as wide where the processor can.
+#define PRISMARA_WIDEST_VECTORS __attribute__ ((target_clones ("avx2", "default")))
+#else
+#define PRISMARA_WIDEST_VECTORS
+#endif
+
 namespace
 {
 int LineLength (juce::Point<int> a, juce::Point<int> b)
@@ -99,7 +106,6 @@ std::uint32_t DirectionOf (juce::Point<int> a, juce::Point<int> b)
 
 NodeMesh::NodeMesh()
 {
-    candidates.reserve ((size_t)candidateCount);
     kept.reserve ((size_t)candidateCount);
     sortedOrder.resize ((size_t)candidateCount);
 }
@@ -131,27 +137,24 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
         }
     }
 
-    candidates.clear();
     int maxLength = 0;
+    size_t pair = 0;
 
     for (int i = 0; i < meshNodeCount; ++i)
     {
-        for (int j = i + 1; j < meshNodeCount; ++j)
+        for (int j = i + 1; j < meshNodeCount; ++j, ++pair)
         {
+            // Written field by field: a whole struct built first and copied in stalls on its
+            // own stores.
             const auto start = nodeCentres[(size_t)i];
             const auto end = nodeCentres[(size_t)j];
-            const CandidateLine candidate{ { LineLength (start, end), { start, end } },
-                                           i,
-                                           j,
-                                           samePointAs[(size_t)i],
-                                           samePointAs[(size_t)j],
-                                           std::min (start.x, end.x),
-                                           std::min (start.y, end.y),
-                                           std::max (start.x, end.x),
-                                           std::max (start.y, end.y),
-                                           DirectionOf (start, end) };
-            maxLength = std::max (maxLength, candidate.meshLine.length);
-            candidates.push_back (candidate);
+            auto& candidate = candidates[pair];
+            candidate.line = { start, end };
+            candidate.fromPoint = (std::uint8_t)samePointAs[(size_t)i];
+            candidate.toPoint = (std::uint8_t)samePointAs[(size_t)j];
+            candidate.direction = DirectionOf (start, end);
+            lengths[pair] = LineLength (start, end);
+            maxLength = std::max (maxLength, lengths[pair]);
         }
     }
 
@@ -163,27 +166,30 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
         keptBetween.fill (-1);
         neighbourCount.fill (0);
 
+        for (auto& directions : neighbourDirections)
+            std::fill (directions.begin(), directions.begin() + sidesCountedTogether, UINT32_MAX);
         blockerCount = 0;
     }
 
     for (int rank = 0; rank < candidateCount; ++rank)
     {
-        const auto& candidate = candidates[(size_t)sortedOrder[(size_t)rank]];
-        const bool blocked = skipsAreExact ? isBlockedByNearbyKeptLine (candidate) : isBlockedByAnyKeptLine (candidate);
+        const int index = sortedOrder[(size_t)rank];
+        const auto& line = candidates[(size_t)index];
+        const bool blocked = skipsAreExact ? isBlockedByNearbyKeptLine (line) : isBlockedByAnyKeptLine (line);
         if (blocked)
             continue;
 
-        kept.push_back (candidate);
+        kept.push_back (index);
 
         if (skipsAreExact)
-            addToIndexes ((int)kept.size() - 1);
+            addToIndexes (index);
     }
 
     std::vector<MeshLine> lines;
     lines.reserve (kept.size());
 
-    for (const auto& line : kept)
-        lines.push_back (line.meshLine);
+    for (const int index : kept)
+        lines.push_back ({ lengths[(size_t)index], candidates[(size_t)index].line });
 
     return lines;
 }
@@ -197,14 +203,14 @@ void NodeMesh::sortCandidates (int maxLength)
     {
         lengthCounts.assign ((size_t)maxLength + 2, 0);
 
-        for (const auto& candidate : candidates)
-            ++lengthCounts[(size_t)candidate.meshLine.length + 1];
+        for (const int length : lengths)
+            ++lengthCounts[(size_t)length + 1];
 
         for (size_t length = 1; length < lengthCounts.size(); ++length)
             lengthCounts[length] += lengthCounts[length - 1];
 
         for (int index = 0; index < candidateCount; ++index)
-            sortedOrder[(size_t)lengthCounts[(size_t)candidates[(size_t)index].meshLine.length]++] = index;
+            sortedOrder[(size_t)lengthCounts[(size_t)lengths[(size_t)index]]++] = index;
 
         return;
     }
@@ -212,7 +218,7 @@ void NodeMesh::sortCandidates (int maxLength)
     sortKeys.clear();
 
     for (int index = 0; index < candidateCount; ++index)
-        sortKeys.push_back (((std::uint64_t)candidates[(size_t)index].meshLine.length << 32) | (std::uint32_t)index);
+        sortKeys.push_back (((std::uint64_t)lengths[(size_t)index] << 32) | (std::uint32_t)index);
 
     std::sort (sortKeys.begin(), sortKeys.end());
 
@@ -238,24 +244,26 @@ bool NodeMesh::crossesExactly (const juce::Line<int>& first, const juce::Line<in
 
 bool NodeMesh::isBlockedByAnyKeptLine (const CandidateLine& candidate) const
 {
-    const auto& line = candidate.meshLine.line;
+    const auto& line = candidate.line;
     const auto asFloat = line.toFloat();
 
-    for (const auto& keptLine : kept)
-        if (! SharesEndPoint (line, keptLine.meshLine.line) && asFloat.intersects (keptLine.meshLine.line.toFloat()))
+    for (const int index : kept)
+    {
+        const auto& keptLine = candidates[(size_t)index].line;
+
+        if (! SharesEndPoint (line, keptLine) && asFloat.intersects (keptLine.toFloat()))
             return true;
+    }
 
     return false;
 }
 
 bool NodeMesh::touchesWithoutSharedEnd (const CandidateLine& candidate, const CandidateLine& keptLine) noexcept
 {
-    const bool boxesMeet = (keptLine.maxX >= candidate.minX) & (keptLine.minX <= candidate.maxX) &
-                           (keptLine.maxY >= candidate.minY) & (keptLine.minY <= candidate.maxY);
     const bool noSharedEnd = (candidate.fromPoint != keptLine.fromPoint) & (candidate.fromPoint != keptLine.toPoint) &
                              (candidate.toPoint != keptLine.fromPoint) & (candidate.toPoint != keptLine.toPoint);
 
-    return boxesMeet & noSharedEnd & crossesExactly (candidate.meshLine.line, keptLine.meshLine.line);
+    return noSharedEnd & crossesExactly (candidate.line, keptLine.line);
 }
 
 int NodeMesh::lineClosingGapAt (int point, std::uint32_t direction) const
@@ -265,51 +273,68 @@ int NodeMesh::lineClosingGapAt (int point, std::uint32_t direction) const
     // gap's two sides, the new line most likely crosses it. Directions are approximate, which
     // only changes which kept line is tested first.
     const int count = neighbourCount[(size_t)point];
-    const auto& sides = neighbourDirections[(size_t)point];
-    std::uint32_t first = UINT32_MAX, last = 0;
-
-    for (int n = 0; n < count; ++n)
-    {
-        // The turn from the new line to the side, counter-clockwise, tagged with the side.
-        const std::uint32_t key = (((sides[(size_t)n] - direction) & fullTurnMask) << 6) | (std::uint32_t)n;
-        first = std::min (first, key);
-        last = std::max (last, key);
-    }
 
     if (count < 2)
         return -1;
 
-    const int firstPoint = neighbours[(size_t)point][first & 63];
-    const int lastPoint = neighbours[(size_t)point][last & 63];
-    return keptBetween[(size_t)(firstPoint * meshNodeCount + lastPoint)];
+    // The sides are kept in order of direction: those before the new line's direction end
+    // where the gap starts.
+    // Unused places hold a direction beyond every other, so the first few sides are counted
+    // in one go whatever their number.
+    const auto& directions = neighbourDirections[(size_t)point];
+    int sidesBefore = 0;
+
+    for (size_t n = 0; n < sidesCountedTogether; ++n)
+        sidesBefore += (int)(directions[n] < direction);
+
+    for (size_t n = sidesCountedTogether; n < (size_t)count; ++n)
+        sidesBefore += (int)(directions[n] < direction);
+
+    const auto& points = neighbours[(size_t)point];
+    const int clockwiseSide = points[(size_t)(sidesBefore == 0 ? count - 1 : sidesBefore - 1)];
+    const int counterClockwiseSide = points[(size_t)(sidesBefore == count ? 0 : sidesBefore)];
+    return keptBetween[(size_t)(counterClockwiseSide * meshNodeCount + clockwiseSide)];
+}
+
+void NodeMesh::addSide (int point, int neighbour, std::uint32_t direction)
+{
+    auto& directions = neighbourDirections[(size_t)point];
+    auto& points = neighbours[(size_t)point];
+    size_t n = (size_t)neighbourCount[(size_t)point]++;
+
+    for (; n > 0 && directions[n - 1] > direction; --n)
+    {
+        directions[n] = directions[n - 1];
+        points[n] = points[n - 1];
+    }
+
+    directions[n] = direction;
+    points[n] = neighbour;
 }
 
 bool NodeMesh::isBlockedByNearbyKeptLine (const CandidateLine& candidate) const
 {
+    // The gap at the start blocks six in seven candidates; testing the end's gap as well would
+    // cost the lines that are kept more than it saves.
     if (candidate.fromPoint != candidate.toPoint)
     {
         const int atStart = lineClosingGapAt (candidate.fromPoint, candidate.direction);
 
-        if (atStart >= 0 && touchesWithoutSharedEnd (candidate, kept[(size_t)atStart]))
-            return true;
-
-        const int atEnd = lineClosingGapAt (candidate.toPoint, candidate.direction ^ halfTurn);
-
-        if (atEnd >= 0 && touchesWithoutSharedEnd (candidate, kept[(size_t)atEnd]))
+        if (atStart >= 0 && touchesWithoutSharedEnd (candidate, candidates[(size_t)atStart]))
             return true;
     }
 
     return crossesAnyBlocker (candidate);
 }
 
-bool NodeMesh::crossesAnyBlocker (const CandidateLine& candidate) const
+PRISMARA_WIDEST_VECTORS bool NodeMesh::crossesAnyBlocker (const CandidateLine& candidate) const
 {
     // The integer crossing rule in single precision, which is exact here (every product and
     // sum stays below 2^24), on every blocker and without branches, so the compiler can test
     // several lines at once. The signs of the products are exact even where their values are
     // not; the bounds compare magnitudes.
-    const auto start = candidate.meshLine.line.getStart().toFloat();
-    const auto direction = (candidate.meshLine.line.getEnd() - candidate.meshLine.line.getStart()).toFloat();
+    const auto start = candidate.line.getStart().toFloat();
+    const auto direction = (candidate.line.getEnd() - candidate.line.getStart()).toFloat();
     const float from = (float)candidate.fromPoint, to = (float)candidate.toPoint;
     const auto& b = blockers;
     int crossings = 0;
@@ -331,25 +356,24 @@ bool NodeMesh::crossesAnyBlocker (const CandidateLine& candidate) const
     return crossings != 0;
 }
 
-void NodeMesh::addToIndexes (int keptIndex)
+void NodeMesh::addToIndexes (int candidateIndex)
 {
     // A line of zero length never blocks another, and a line between the same two points as one
     // already indexed blocks exactly what that one blocks.
-    const auto& line = kept[(size_t)keptIndex];
+    const auto& line = candidates[(size_t)candidateIndex];
     const int from = line.fromPoint;
     const int to = line.toPoint;
 
     if (from == to || keptBetween[(size_t)(from * meshNodeCount + to)] >= 0)
         return;
 
-    keptBetween[(size_t)(from * meshNodeCount + to)] = keptBetween[(size_t)(to * meshNodeCount + from)] = keptIndex;
-    neighbourDirections[(size_t)from][(size_t)neighbourCount[(size_t)from]] = line.direction;
-    neighbours[(size_t)from][(size_t)neighbourCount[(size_t)from]++] = to;
-    neighbourDirections[(size_t)to][(size_t)neighbourCount[(size_t)to]] = line.direction ^ halfTurn;
-    neighbours[(size_t)to][(size_t)neighbourCount[(size_t)to]++] = from;
+    keptBetween[(size_t)(from * meshNodeCount + to)] = keptBetween[(size_t)(to * meshNodeCount + from)] =
+        candidateIndex;
+    addSide (from, to, line.direction);
+    addSide (to, from, line.direction ^ halfTurn);
 
-    const auto start = line.meshLine.line.getStart();
-    const auto end = line.meshLine.line.getEnd();
+    const auto start = line.line.getStart();
+    const auto end = line.line.getEnd();
     blockers.startX[blockerCount] = (float)start.x;
     blockers.startY[blockerCount] = (float)start.y;
     blockers.directionX[blockerCount] = (float)(end.x - start.x);
@@ -757,7 +781,7 @@ bool NodeMesh::closesTriangle (int slotI, int slotJ, int slotK, const std::vecto
     return foundTriangles.find (pointsKey) < 0 && ! anyCentreInside (triangle);
 }
 
-bool NodeMesh::anyCentreInside (const Triangle& triangle) const
+PRISMARA_WIDEST_VECTORS bool NodeMesh::anyCentreInside (const Triangle& triangle) const
 {
     if (! skipsAreExact || IsDegenerate (triangle))
     {

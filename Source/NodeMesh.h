@@ -38,11 +38,9 @@ public:
 private:
     struct CandidateLine
     {
-        MeshLine meshLine;
-        int fromNode, toNode;
-        int fromPoint, toPoint; // the lowest index of a node on the same spot
-        int minX, minY, maxX, maxY;
-        std::uint32_t direction; // from start to end, a turn being 2^26
+        juce::Line<int> line;
+        std::uint32_t direction;         // from start to end, a turn being 2^26
+        std::uint8_t fromPoint, toPoint; // the lowest index of a node on the same spot
     };
 
     /** Maps 64-bit keys to dense ids 0, 1, 2, ...; emptied in constant time. */
@@ -80,7 +78,8 @@ private:
     bool crossesAnyBlocker (const CandidateLine& candidate) const;
     int lineClosingGapAt (int point, std::uint32_t direction) const;
     static bool touchesWithoutSharedEnd (const CandidateLine& candidate, const CandidateLine& keptLine) noexcept;
-    void addToIndexes (int keptIndex);
+    void addToIndexes (int candidateIndex);
+    void addSide (int point, int neighbour, std::uint32_t direction);
 
     bool indexLinesBetweenCentres (const std::vector<MeshLine>& lines);
     int firstLiveSlotAfter (int line, int slot) const;
@@ -94,14 +93,17 @@ private:
     static constexpr int candidateCount = meshNodeCount * (meshNodeCount - 1) / 2;
 
     // Lines
-    std::vector<CandidateLine> candidates;
+    std::array<CandidateLine, candidateCount> candidates; // in pair order
+    std::array<int, candidateCount> lengths;
     std::vector<int> sortedOrder;
     std::vector<int> lengthCounts;
     std::vector<std::uint64_t> sortKeys;
-    std::vector<CandidateLine> kept;
+    std::vector<int> kept; // candidates, in the order they were kept
     std::array<int, meshNodeCount> samePointAs;
-    std::array<int, meshNodeCount * meshNodeCount> keptBetween; // a kept line's index by its two points, or -1
-    std::array<std::array<int, meshNodeCount>, meshNodeCount> neighbours; // points joined to a point by kept lines
+    std::array<int, meshNodeCount * meshNodeCount> keptBetween; // a kept candidate by its two points, or -1
+    // The points joined to a point by kept lines, in order of direction.
+    static constexpr size_t sidesCountedTogether = 8;
+    std::array<std::array<int, meshNodeCount>, meshNodeCount> neighbours;
     std::array<std::array<std::uint32_t, meshNodeCount>, meshNodeCount> neighbourDirections;
     std::array<int, meshNodeCount> neighbourCount;
     // The kept lines that can block a later one (each pair of points once, no zero lengths),
