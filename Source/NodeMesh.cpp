@@ -171,25 +171,28 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
         blockerCount = 0;
     }
 
+    // In order of length from here on, so the greedy pass reads them one after another.
+    for (size_t rank = 0; rank < (size_t)candidateCount; ++rank)
+        ranked[rank] = candidates[(size_t)sortedOrder[rank]];
+
     for (int rank = 0; rank < candidateCount; ++rank)
     {
-        const int index = sortedOrder[(size_t)rank];
-        const auto& line = candidates[(size_t)index];
+        const auto& line = ranked[(size_t)rank];
         const bool blocked = skipsAreExact ? isBlockedByNearbyKeptLine (line) : isBlockedByAnyKeptLine (line);
         if (blocked)
             continue;
 
-        kept.push_back (index);
+        kept.push_back (rank);
 
         if (skipsAreExact)
-            addToIndexes (index);
+            addToIndexes (rank);
     }
 
     std::vector<MeshLine> lines;
     lines.reserve (kept.size());
 
-    for (const int index : kept)
-        lines.push_back ({ lengths[(size_t)index], candidates[(size_t)index].line });
+    for (const int rank : kept)
+        lines.push_back ({ lengths[(size_t)sortedOrder[(size_t)rank]], ranked[(size_t)rank].line });
 
     return lines;
 }
@@ -249,7 +252,7 @@ bool NodeMesh::isBlockedByAnyKeptLine (const CandidateLine& candidate) const
 
     for (const int index : kept)
     {
-        const auto& keptLine = candidates[(size_t)index].line;
+        const auto& keptLine = ranked[(size_t)index].line;
 
         if (! SharesEndPoint (line, keptLine) && asFloat.intersects (keptLine.toFloat()))
             return true;
@@ -320,7 +323,7 @@ bool NodeMesh::isBlockedByNearbyKeptLine (const CandidateLine& candidate) const
     {
         const int atStart = lineClosingGapAt (candidate.fromPoint, candidate.direction);
 
-        if (atStart >= 0 && touchesWithoutSharedEnd (candidate, candidates[(size_t)atStart]))
+        if (atStart >= 0 && touchesWithoutSharedEnd (candidate, ranked[(size_t)atStart]))
             return true;
     }
 
@@ -356,19 +359,18 @@ PRISMARA_WIDEST_VECTORS bool NodeMesh::crossesAnyBlocker (const CandidateLine& c
     return crossings != 0;
 }
 
-void NodeMesh::addToIndexes (int candidateIndex)
+void NodeMesh::addToIndexes (int rank)
 {
     // A line of zero length never blocks another, and a line between the same two points as one
     // already indexed blocks exactly what that one blocks.
-    const auto& line = candidates[(size_t)candidateIndex];
+    const auto& line = ranked[(size_t)rank];
     const int from = line.fromPoint;
     const int to = line.toPoint;
 
     if (from == to || keptBetween[(size_t)(from * meshNodeCount + to)] >= 0)
         return;
 
-    keptBetween[(size_t)(from * meshNodeCount + to)] = keptBetween[(size_t)(to * meshNodeCount + from)] =
-        candidateIndex;
+    keptBetween[(size_t)(from * meshNodeCount + to)] = keptBetween[(size_t)(to * meshNodeCount + from)] = rank;
     addSide (from, to, line.direction);
     addSide (to, from, line.direction ^ halfTurn);
 
@@ -407,7 +409,9 @@ std::vector<Triangle> NodeMesh::getTriangles (const std::vector<MeshLine>& lines
     skipsAreExact = bounds.keepsFloatExact();
     alive.assign ((size_t)(2 * lineCount), 1);
     foundTriangles.reset ((size_t)lineCount);
+    // A triangle takes three of the working list's positions.
     std::vector<Triangle> found;
+    found.reserve ((size_t)(2 * lineCount / 3));
 
     if (indexLinesBetweenCentres (lines))
     {

@@ -78,7 +78,7 @@ private:
     bool crossesAnyBlocker (const CandidateLine& candidate) const;
     int lineClosingGapAt (int point, std::uint32_t direction) const;
     static bool touchesWithoutSharedEnd (const CandidateLine& candidate, const CandidateLine& keptLine) noexcept;
-    void addToIndexes (int candidateIndex);
+    void addToIndexes (int rank);
     void addSide (int point, int neighbour, std::uint32_t direction);
 
     bool indexLinesBetweenCentres (const std::vector<MeshLine>& lines);
@@ -93,14 +93,14 @@ private:
     static constexpr int candidateCount = meshNodeCount * (meshNodeCount - 1) / 2;
 
     // Lines
-    std::array<CandidateLine, candidateCount> candidates; // in pair order
+    std::array<CandidateLine, candidateCount> candidates, ranked; // in pair order, in order of length
     std::array<int, candidateCount> lengths;
     std::vector<int> sortedOrder;
     std::vector<int> lengthCounts;
     std::vector<std::uint64_t> sortKeys;
-    std::vector<int> kept; // candidates, in the order they were kept
+    std::vector<int> kept; // ranks of the lines kept
     std::array<int, meshNodeCount> samePointAs;
-    std::array<int, meshNodeCount * meshNodeCount> keptBetween; // a kept candidate by its two points, or -1
+    std::array<int, meshNodeCount * meshNodeCount> keptBetween; // a kept line's rank by its two points, or -1
     // The points joined to a point by kept lines, in order of direction.
     static constexpr size_t sidesCountedTogether = 8;
     std::array<std::array<int, meshNodeCount>, meshNodeCount> neighbours;
