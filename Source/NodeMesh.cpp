@@ -167,7 +167,7 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
         neighbourCount.fill (0);
 
         for (auto& directions : neighbourDirections)
-            std::fill (directions.begin(), directions.begin() + sidesCountedTogether, UINT32_MAX);
+            std::fill (directions.begin(), directions.begin() + sidesCountedTogether, INT_MAX);
         blockerCount = 0;
     }
 
@@ -269,7 +269,7 @@ bool NodeMesh::touchesWithoutSharedEnd (const CandidateLine& candidate, const Ca
     return noSharedEnd & crossesExactly (candidate.line, keptLine.line);
 }
 
-int NodeMesh::lineClosingGapAt (int point, std::uint32_t direction) const
+int NodeMesh::lineClosingGapAt (int point, int direction) const
 {
     // The kept lines at a point split the plane around it into angular gaps, and a new line
     // from the point leaves through one of them. When a kept line joins the far ends of the
@@ -299,7 +299,7 @@ int NodeMesh::lineClosingGapAt (int point, std::uint32_t direction) const
     return keptBetween[(size_t)(counterClockwiseSide * meshNodeCount + clockwiseSide)];
 }
 
-void NodeMesh::addSide (int point, int neighbour, std::uint32_t direction)
+void NodeMesh::addSide (int point, int neighbour, int direction)
 {
     auto& directions = neighbourDirections[(size_t)point];
     auto& points = neighbours[(size_t)point];
@@ -321,7 +321,7 @@ bool NodeMesh::isBlockedByNearbyKeptLine (const CandidateLine& candidate) const
     // cost the lines that are kept more than it saves.
     if (candidate.fromPoint != candidate.toPoint)
     {
-        const int atStart = lineClosingGapAt (candidate.fromPoint, candidate.direction);
+        const int atStart = lineClosingGapAt (candidate.fromPoint, (int)candidate.direction);
 
         if (atStart >= 0 && touchesWithoutSharedEnd (candidate, ranked[(size_t)atStart]))
             return true;
@@ -371,8 +371,8 @@ void NodeMesh::addToIndexes (int rank)
         return;
 
     keptBetween[(size_t)(from * meshNodeCount + to)] = keptBetween[(size_t)(to * meshNodeCount + from)] = rank;
-    addSide (from, to, line.direction);
-    addSide (to, from, line.direction ^ halfTurn);
+    addSide (from, to, (int)line.direction);
+    addSide (to, from, (int)(line.direction ^ halfTurn));
 
     const auto start = line.line.getStart();
     const auto end = line.line.getEnd();

@@ -76,10 +76,10 @@ private:
     bool isBlockedByAnyKeptLine (const CandidateLine& candidate) const;
     bool isBlockedByNearbyKeptLine (const CandidateLine& candidate) const;
     bool crossesAnyBlocker (const CandidateLine& candidate) const;
-    int lineClosingGapAt (int point, std::uint32_t direction) const;
+    int lineClosingGapAt (int point, int direction) const;
     static bool touchesWithoutSharedEnd (const CandidateLine& candidate, const CandidateLine& keptLine) noexcept;
     void addToIndexes (int rank);
-    void addSide (int point, int neighbour, std::uint32_t direction);
+    void addSide (int point, int neighbour, int direction);
 
     bool indexLinesBetweenCentres (const std::vector<MeshLine>& lines);
     int firstLiveSlotAfter (int line, int slot) const;
@@ -104,7 +104,7 @@ private:
     // The points joined to a point by kept lines, in order of direction.
     static constexpr size_t sidesCountedTogether = 8;
     std::array<std::array<int, meshNodeCount>, meshNodeCount> neighbours;
-    std::array<std::array<std::uint32_t, meshNodeCount>, meshNodeCount> neighbourDirections;
+    std::array<std::array<int, meshNodeCount>, meshNodeCount> neighbourDirections; // below 2^26
     std::array<int, meshNodeCount> neighbourCount;
     // The kept lines that can block a later one (each pair of points once, no zero lengths),
     // in single precision, one array per field so that they can be tested several at a time.
