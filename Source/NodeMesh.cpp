@@ -14,13 +14,6 @@
 
 namespace
 {
-int LineLength (juce::Point<int> a, juce::Point<int> b)
-{
-    const double dx = (double)b.x - (double)a.x;
-    const double dy = (double)b.y - (double)a.y;
-    return (int)std::sqrt (dx * dx + dy * dy);
-}
-
 /** The bounding box of a set of points, and whether single-precision geometry on them is exact:
     with coordinate differences of at most 2048, every product and sum of the crossing and
     point-in-triangle tests is an integer below 2^24, so their results equal exact ones. */
@@ -87,21 +80,30 @@ int FirstSetBit (std::uint64_t bits)
 constexpr std::uint32_t fullTurnMask = (1u << 26) - 1;
 constexpr std::uint32_t halfTurn = 1u << 25;
 
-/** The direction from a to b as a fraction of a turn that grows with the angle, without
-    trigonometry; coincident points get 0. */
-std::uint32_t DirectionOf (juce::Point<int> a, juce::Point<int> b)
+// The two nodes of each pair, in pair order.
+struct NodePair
 {
-    const double dx = (double)b.x - (double)a.x;
-    const double dy = (double)b.y - (double)a.y;
-    const double spread = std::abs (dx) + std::abs (dy);
+    size_t first = 0, second = 0;
+};
 
-    if (spread == 0)
-        return 0;
+constexpr std::array<NodePair, meshNodeCount*(meshNodeCount - 1) / 2> MakePairNodes()
+{
+    std::array<NodePair, meshNodeCount*(meshNodeCount - 1) / 2> pairs{};
+    size_t pair = 0;
 
-    const double slope = dy / spread;
-    const double quarters = dx < 0 ? 2 - slope : (dy < 0 ? 4 + slope : slope);
-    return (std::uint32_t) (quarters * (double)(1u << 24)) & fullTurnMask;
+    for (size_t i = 0; i < (size_t)meshNodeCount; ++i)
+    {
+        for (size_t j = i + 1; j < (size_t)meshNodeCount; ++j, ++pair)
+        {
+            pairs[pair].first = i;
+            pairs[pair].second = j;
+        }
+    }
+
+    return pairs;
 }
+
+constexpr auto pairNodes = MakePairNodes();
 } // namespace
 
 NodeMesh::NodeMesh()
@@ -137,28 +139,8 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
         }
     }
 
-    int maxLength = 0;
-    size_t pair = 0;
-
-    for (int i = 0; i < meshNodeCount; ++i)
-    {
-        for (int j = i + 1; j < meshNodeCount; ++j, ++pair)
-        {
-            // Written field by field: a whole struct built first and copied in stalls on its
-            // own stores.
-            const auto start = nodeCentres[(size_t)i];
-            const auto end = nodeCentres[(size_t)j];
-            auto& candidate = candidates[pair];
-            candidate.line = { start, end };
-            candidate.fromPoint = (std::uint8_t)samePointAs[(size_t)i];
-            candidate.toPoint = (std::uint8_t)samePointAs[(size_t)j];
-            candidate.direction = DirectionOf (start, end);
-            lengths[pair] = LineLength (start, end);
-            maxLength = std::max (maxLength, lengths[pair]);
-        }
-    }
-
-    sortCandidates (maxLength);
+    measureCandidates (nodeCentres);
+    sortCandidates (*std::max_element (pairLengths.begin(), pairLengths.end()));
     kept.clear();
 
     if (skipsAreExact)
@@ -173,7 +155,15 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
 
     // In order of length from here on, so the greedy pass reads them one after another.
     for (size_t rank = 0; rank < (size_t)candidateCount; ++rank)
-        ranked[rank] = candidates[(size_t)sortedOrder[rank]];
+    {
+        const auto pair = (size_t)sortedOrder[rank];
+        const auto from = pairNodes[pair].first, to = pairNodes[pair].second;
+        auto& line = ranked[rank];
+        line.line = { nodeCentres[from], nodeCentres[to] };
+        line.direction = pairDirections[pair];
+        line.fromPoint = (std::uint8_t)samePointAs[from];
+        line.toPoint = (std::uint8_t)samePointAs[to];
+    }
 
     for (int rank = 0; rank < candidateCount; ++rank)
     {
@@ -192,9 +182,46 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
     lines.reserve (kept.size());
 
     for (const int rank : kept)
-        lines.push_back ({ lengths[(size_t)sortedOrder[(size_t)rank]], ranked[(size_t)rank].line });
+        lines.push_back ({ pairLengths[(size_t)sortedOrder[(size_t)rank]], ranked[(size_t)rank].line });
 
     return lines;
+}
+
+PRISMARA_WIDEST_VECTORS void NodeMesh::measureCandidates (const NodeCentres& nodeCentres)
+{
+    // The lengths and rough directions of all pairs, a row of pairs with the same first node at
+    // a time, so that the compiler can work on several at once.
+    std::array<double, meshNodeCount> xs, ys;
+
+    for (size_t n = 0; n < (size_t)meshNodeCount; ++n)
+    {
+        xs[n] = (double)nodeCentres[n].x;
+        ys[n] = (double)nodeCentres[n].y;
+    }
+
+    size_t rowStart = 0;
+
+    for (size_t i = 0; i < (size_t)meshNodeCount; ++i)
+    {
+        const size_t rowLength = (size_t)meshNodeCount - i - 1;
+
+        for (size_t k = 0; k < rowLength; ++k)
+        {
+            const double dx = xs[i + 1 + k] - xs[i];
+            const double dy = ys[i + 1 + k] - ys[i];
+            pairLengths[rowStart + k] = (int)std::sqrt (dx * dx + dy * dy);
+
+            // The direction as a fraction of a turn that grows with the angle, without
+            // trigonometry; coincident points get 0.
+            const double spread = std::abs (dx) + std::abs (dy);
+            const double slope = dy / (spread + (double)(spread == 0));
+            const double belowOrAbove = dy < 0 ? 4 + slope : slope;
+            const double quarters = dx < 0 ? 2 - slope : belowOrAbove;
+            pairDirections[rowStart + k] = (std::uint32_t) (std::int32_t) (quarters * (double)(1 << 24)) & fullTurnMask;
+        }
+
+        rowStart += rowLength;
+    }
 }
 
 void NodeMesh::sortCandidates (int maxLength)
@@ -206,14 +233,14 @@ void NodeMesh::sortCandidates (int maxLength)
     {
         lengthCounts.assign ((size_t)maxLength + 2, 0);
 
-        for (const int length : lengths)
+        for (const int length : pairLengths)
             ++lengthCounts[(size_t)length + 1];
 
         for (size_t length = 1; length < lengthCounts.size(); ++length)
             lengthCounts[length] += lengthCounts[length - 1];
 
         for (int index = 0; index < candidateCount; ++index)
-            sortedOrder[(size_t)lengthCounts[(size_t)lengths[(size_t)index]]++] = index;
+            sortedOrder[(size_t)lengthCounts[(size_t)pairLengths[(size_t)index]]++] = index;
 
         return;
     }
@@ -221,7 +248,7 @@ void NodeMesh::sortCandidates (int maxLength)
     sortKeys.clear();
 
     for (int index = 0; index < candidateCount; ++index)
-        sortKeys.push_back (((std::uint64_t)lengths[(size_t)index] << 32) | (std::uint32_t)index);
+        sortKeys.push_back (((std::uint64_t)pairLengths[(size_t)index] << 32) | (std::uint32_t)index);
 
     std::sort (sortKeys.begin(), sortKeys.end());
 

@@ -72,6 +72,7 @@ private:
         int slot() const { return position < count ? lines[position] : lines[position - count] + copyOffset; }
     };
 
+    void measureCandidates (const NodeCentres& nodeCentres);
     void sortCandidates (int maxLength);
     bool isBlockedByAnyKeptLine (const CandidateLine& candidate) const;
     bool isBlockedByNearbyKeptLine (const CandidateLine& candidate) const;
@@ -93,8 +94,9 @@ private:
     static constexpr int candidateCount = meshNodeCount * (meshNodeCount - 1) / 2;
 
     // Lines
-    std::array<CandidateLine, candidateCount> candidates, ranked; // in pair order, in order of length
-    std::array<int, candidateCount> lengths;
+    std::array<CandidateLine, candidateCount> ranked;         // in order of length
+    std::array<int, candidateCount> pairLengths;              // in pair order
+    std::array<std::uint32_t, candidateCount> pairDirections; // in pair order, a turn being 2^26
     std::vector<int> sortedOrder;
     std::vector<int> lengthCounts;
     std::vector<std::uint64_t> sortKeys;

@@ -162,9 +162,9 @@ TEST_P (MeshMatchesPlainAlgorithm, SameLinesAndTrianglesInTheSameOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P (Families, MeshMatchesPlainAlgorithm, ::testing::ValuesIn (shares),
-                          [] (const auto& info)
+                          [] (const auto& share)
                           {
-                              auto name = juce::String (info.param.family).replaceCharacter (' ', '_');
+                              auto name = juce::String (share.param.family).replaceCharacter (' ', '_');
                               return name.toStdString();
                           });
 
