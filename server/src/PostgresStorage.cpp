@@ -152,6 +152,19 @@ template <typename Work> auto PostgresStorage::withConnection (Work&& work)
     }
 }
 
+// One prepared statement on a pooled connection, outside a transaction block: a single
+// statement needs no BEGIN and COMMIT round trips.
+template <typename... Parameters>
+pqxx::result PostgresStorage::query (const char* statement, const Parameters&... parameters)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::nontransaction work (connection);
+            return work.exec_prepared (statement, parameters...);
+        });
+}
+
 PostgresStorage::PostgresStorage (const std::string& url, int maxConnections)
     : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections)
 {
@@ -199,15 +212,10 @@ void PostgresStorage::putUser (const std::string& name, const std::string& passw
 
 std::optional<std::string> PostgresStorage::passwordHash (const std::string& name)
 {
-    return withConnection (
-        [&] (pqxx::connection& connection) -> std::optional<std::string>
-        {
-            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
-            const auto result = work.exec_prepared ("password_hash", name);
-            if (result.empty())
-                return std::nullopt;
-            return result[0][0].as<std::string>();
-        });
+    const auto result = query ("password_hash", name);
+    if (result.empty())
+        return std::nullopt;
+    return result[0][0].as<std::string>();
 }
 
 void PostgresStorage::openSession (const Session& session, bool replaceOthers)
@@ -234,12 +242,7 @@ bool PostgresStorage::closeSession (const std::string& username, const std::stri
 
 bool PostgresStorage::hasSession (const std::string& username, const std::string& address, std::int64_t notBefore)
 {
-    return withConnection (
-        [&] (pqxx::connection& connection)
-        {
-            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
-            return ! work.exec_prepared ("has_session", username, address, notBefore).empty();
-        });
+    return ! query ("has_session", username, address, notBefore).empty();
 }
 
 void PostgresStorage::addMissingSubjects (const std::vector<std::string>& words)
@@ -254,15 +257,10 @@ void PostgresStorage::addMissingSubjects (const std::vector<std::string>& words)
 
 std::vector<Subject> PostgresStorage::subjects()
 {
-    return withConnection (
-        [&] (pqxx::connection& connection)
-        {
-            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
-            std::vector<Subject> all;
-            for (const auto& row : work.exec_prepared ("subjects"))
-                all.push_back ({ row[0].as<std::int64_t>(), row[1].as<std::string>() });
-            return all;
-        });
+    std::vector<Subject> all;
+    for (const auto& row : query ("subjects"))
+        all.push_back ({ row[0].as<std::int64_t>(), row[1].as<std::string>() });
+    return all;
 }
 
 std::int64_t PostgresStorage::addTri (const std::string& maker, std::int64_t subjectId, const std::string& data)
@@ -279,30 +277,20 @@ std::int64_t PostgresStorage::addTri (const std::string& maker, std::int64_t sub
 
 std::optional<StoredTri> PostgresStorage::tri (std::int64_t id)
 {
-    return withConnection (
-        [&] (pqxx::connection& connection) -> std::optional<StoredTri>
-        {
-            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
-            const auto result = work.exec_prepared ("tri", id);
-            if (result.empty())
-                return std::nullopt;
-            const auto row = result[0];
-            return StoredTri{ row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::int64_t>(),
-                              row[3].as<std::string>() };
-        });
+    const auto result = query ("tri", id);
+    if (result.empty())
+        return std::nullopt;
+    const auto row = result[0];
+    return StoredTri{ row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::int64_t>(),
+                      row[3].as<std::string>() };
 }
 
 std::vector<std::int64_t> PostgresStorage::leastSolvedTris (int limit)
 {
-    return withConnection (
-        [&] (pqxx::connection& connection)
-        {
-            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
-            std::vector<std::int64_t> ids;
-            for (const auto& row : work.exec_prepared ("least_solved", limit))
-                ids.push_back (row[0].as<std::int64_t>());
-            return ids;
-        });
+    std::vector<std::int64_t> ids;
+    for (const auto& row : query ("least_solved", limit))
+        ids.push_back (row[0].as<std::int64_t>());
+    return ids;
 }
 
 bool PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
@@ -317,32 +305,17 @@ bool PostgresStorage::addAttempt (const Attempt& attempt, const std::string& add
 
 std::int64_t PostgresStorage::trisMadeBy (const std::string& maker)
 {
-    return withConnection (
-        [&] (pqxx::connection& connection)
-        {
-            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
-            return work.exec_prepared ("tris_made_by", maker)[0][0].as<std::int64_t>();
-        });
+    return query ("tris_made_by", maker)[0][0].as<std::int64_t>();
 }
 
 SolveSummary PostgresStorage::solvesOfTrisBy (const std::string& maker)
 {
-    return withConnection (
-        [&] (pqxx::connection& connection)
-        {
-            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
-            return summaryOf (work.exec_prepared ("solves_of_tris_by", maker));
-        });
+    return summaryOf (query ("solves_of_tris_by", maker));
 }
 
 SolveSummary PostgresStorage::solvesBy (const std::string& guesser)
 {
-    return withConnection (
-        [&] (pqxx::connection& connection)
-        {
-            pqxx::nontransaction work (connection); // one statement: no BEGIN and COMMIT round trips
-            return summaryOf (work.exec_prepared ("solves_by", guesser));
-        });
+    return summaryOf (query ("solves_by", guesser));
 }
 
 } // namespace prismara

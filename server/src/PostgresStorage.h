@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <pqxx/connection>
+#include <pqxx/result>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ private:
 
     std::unique_ptr<pqxx::connection> connect();
     template <typename Work> auto withConnection (Work&& work);
+    template <typename... Parameters> pqxx::result query (const char* statement, const Parameters&... parameters);
 
     const std::string url;
     const int maxConnections;
