@@ -31,19 +31,20 @@ juce::Rectangle<int> AreaAround (std::initializer_list<juce::Point<int>> points,
 void PaintTriangle (juce::Graphics& g, const Triangle& triangle)
 {
     // The stroke reaches half a pixel beyond the vertices (bevelled joints never reach further).
-    DrawClippedTo (
-        g, AreaAround ({ triangle[0], triangle[1], triangle[2] }, 2),
-        [&]
-        {
-            juce::Path path;
-            path.startNewSubPath (triangle[0].toFloat());
-            path.lineTo (triangle[1].toFloat());
-            path.lineTo (triangle[2].toFloat());
-            path.closeSubPath();
+    DrawClippedTo (g, AreaAround ({ triangle[0], triangle[1], triangle[2] }, 2),
+                   [&] { PaintTriangleUnclipped (g, triangle); });
+}
 
-            g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
-            g.fillPath (path);
-        });
+void PaintTriangleUnclipped (juce::Graphics& g, const Triangle& triangle)
+{
+    juce::Path path;
+    path.startNewSubPath (triangle[0].toFloat());
+    path.lineTo (triangle[1].toFloat());
+    path.lineTo (triangle[2].toFloat());
+    path.closeSubPath();
+
+    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
+    g.fillPath (path);
 }
 
 void PaintLine (juce::Graphics& g, const juce::Line<int>& line, float thickness)

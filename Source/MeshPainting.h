@@ -13,5 +13,8 @@
     outline stroked 1 pixel wide with bevelled joints and butt caps, then its inside filled. */
 void PaintTriangle (juce::Graphics& g, const Triangle& triangle);
 
+/** The same drawing under the whole clip: the same pixels, built across the whole clip area. */
+void PaintTriangleUnclipped (juce::Graphics& g, const Triangle& triangle);
+
 /** Draws a straight line of the given thickness with butt ends, in the current colour. */
 void PaintLine (juce::Graphics& g, const juce::Line<int>& line, float thickness);

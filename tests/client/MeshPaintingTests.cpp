@@ -4,18 +4,6 @@
 
 namespace
 {
-// What PaintTriangle must look like: the same stroke and fill under the whole clip.
-void PaintUnclipped (juce::Graphics& g, const Triangle& t)
-{
-    juce::Path path;
-    path.startNewSubPath (t[0].toFloat());
-    path.lineTo (t[1].toFloat());
-    path.lineTo (t[2].toFloat());
-    path.closeSubPath();
-    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
-    g.fillPath (path);
-}
-
 std::vector<Triangle> SomeTriangles()
 {
     juce::Random random (4);
@@ -63,7 +51,7 @@ TEST (MeshPainting, ClippingEachTriangleDrawsTheSamePixels)
             gc.setColour (colour);
             gu.setColour (colour);
             PaintTriangle (gc, t);
-            PaintUnclipped (gu, t);
+            PaintTriangleUnclipped (gu, t);
         }
 
         EXPECT_TRUE (SamePixels (clipped, unclipped)) << "alpha " << alpha;
