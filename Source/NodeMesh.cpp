@@ -122,7 +122,6 @@ std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& nodeCentres)
         bounds.add (centre);
 
     skipsAreExact = bounds.keepsFloatExact();
-    centres = nodeCentres;
 
     // Nodes on the same spot are one point.
     for (size_t i = 0; i < samePointAs.size(); ++i)
@@ -308,9 +307,8 @@ int NodeMesh::lineClosingGapAt (int point, int direction) const
         return -1;
 
     // The sides are kept in order of direction: those before the new line's direction end
-    // where the gap starts.
-    // Unused places hold a direction beyond every other, so the first few sides are counted
-    // in one go whatever their number.
+    // where the gap starts. Unused places hold a direction beyond every other, so the first
+    // few sides are counted in one go whatever their number.
     const auto& directions = neighbourDirections[(size_t)point];
     int sidesBefore = 0;
 
