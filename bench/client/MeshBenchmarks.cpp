@@ -1,6 +1,6 @@
 #include "MeshGenerators.h"
 #include "MeshOracle.h"
-#include <NodeMesh.h>
+#include "Making/NodeMesh.h"
 
 #include <benchmark/benchmark.h>
 

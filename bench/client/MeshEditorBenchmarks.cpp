@@ -1,5 +1,5 @@
-#include "GuesserComponent.h"
-#include "ShapeShifter.h"
+#include "Guessing/GuesserComponent.h"
+#include "Making/ShapeShifter.h"
 
 #include <benchmark/benchmark.h>
 

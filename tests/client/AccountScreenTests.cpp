@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "MainComponent.h"
+#include "App/MainComponent.h"
 #include "MessageLoop.h"
 #include "ScriptedServer.h"
-#include "ServerProtocol.h"
+#include "Communication/ServerProtocol.h"
 #include "UserInput.h"
 
 #include <cstdlib>

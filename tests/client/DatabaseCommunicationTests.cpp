@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DatabaseCommunication.h"
+#include "Communication/DatabaseCommunication.h"
 #include "MessageLoop.h"
 #include "ScriptedServer.h"
 

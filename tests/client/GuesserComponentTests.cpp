@@ -1,4 +1,4 @@
-#include "GuesserComponent.h"
+#include "Guessing/GuesserComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ShapeShifter.h>
+#include "Making/ShapeShifter.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "MeshPainting.h"
+#include "Making/MeshPainting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <NodeMesh.h>
-#include <ShapeShifter.h>
+#include "Making/NodeMesh.h"
+#include "Making/ShapeShifter.h"
 
 #include "MeshGenerators.h"
 #include "MeshOracle.h"

@@ -1,5 +1,5 @@
-#include <Node.h>
-#include <ShapeShifter.h>
+#include "Making/Node.h"
+#include "Making/ShapeShifter.h"
 
 #include "MessageLoop.h"
 #include "UserInput.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
-#include "MainComponent.h"
+#include "App/MainComponent.h"
 #include "MessageLoop.h"
 #include "ScriptedServer.h"
-#include "ServerProtocol.h"
+#include "Communication/ServerProtocol.h"
 #include "UserInput.h"
 
 #include <cstring>

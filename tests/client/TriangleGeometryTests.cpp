@@ -1,4 +1,4 @@
-#include <ShapeShifter.h>
+#include "Making/ShapeShifter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // libFuzzer target: any text given to the Tri viewer is read without crashing or undefined
 // behaviour, gives one of the reader's three answers, leaves the viewer empty when refused, and
 // whatever was read can be painted.
-#include "GuesserComponent.h"
+#include "Guessing/GuesserComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,0 +1,154 @@
+#include "Accounts/StartScreen.h"
+
+#include "BinaryData.h"
+#include "Communication/BrowserLauncher.h"
+#include "Communication/DeviceId.h"
+#include "App/ScreenOwner.h"
+#include "Communication/ServerProtocol.h"
+#include "Settings.h"
+
+StartScreen::StartScreen (ScreenOwner* ownerToUse)
+    : background (juce::ImageFileFormat::loadFrom (BinaryData::bgstart_jpg, BinaryData::bgstart_jpgSize)),
+      owner (ownerToUse)
+{
+    addAndMakeVisible (nameEditor);
+    nameEditor.setText ("Anonymous");
+    nameEditor.addListener (this);
+
+    addAndMakeVisible (passwordEditor);
+    passwordEditor.setText (Settings::guestPassword);
+    passwordEditor.addListener (this);
+
+    addAndMakeVisible (logInButton);
+    logInButton.addListener (this);
+
+    addAndMakeVisible (newUserToggle);
+    addAndMakeVisible (statusLabel);
+    addAndMakeVisible (versionLabel);
+
+    addChildComponent (goToLinkButton);
+    goToLinkButton.addListener (this);
+}
+
+StartScreen::~StartScreen() = default;
+
+void StartScreen::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+
+    statusLabel.setText ({}, juce::dontSendNotification);
+
+    juce::Component::SafePointer<StartScreen> safeThis (this);
+    database.request (ScriptRequest ("VersionCheck.php"),
+                      [safeThis] (const juce::String& reply)
+                      {
+                          if (safeThis != nullptr)
+                              safeThis->handleVersionReply (reply);
+                      });
+}
+
+void StartScreen::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::blue);
+    g.drawImageAt (background, 0, 0);
+}
+
+void StartScreen::resized()
+{
+    nameEditor.setBounds (getWidth() / 2 - 75, 420, 150, 24);
+    passwordEditor.setBounds (nameEditor.getBounds().translated (0, 28));
+    logInButton.setBounds (passwordEditor.getBounds().translated (0, 36));
+    newUserToggle.setBounds (passwordEditor.getX() + 162, passwordEditor.getY(), 24, passwordEditor.getHeight());
+    statusLabel.setBounds (logInButton.getX(), logInButton.getY() + 28, logInButton.getWidth(), 48);
+    goToLinkButton.setBounds (logInButton.getBounds().translated (-300, 0));
+    versionLabel.setBounds (goToLinkButton.getX(), goToLinkButton.getY() - 108, goToLinkButton.getWidth(), 96);
+}
+
+void StartScreen::buttonClicked (juce::Button* button)
+{
+    if (button == &logInButton)
+        tryLogin();
+    else if (button == &goToLinkButton)
+        OpenInBrowser (linkURL);
+}
+
+void StartScreen::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor == &passwordEditor)
+        logInButton.triggerClick();
+}
+
+void StartScreen::tryLogin()
+{
+    const auto name = nameEditor.getText();
+    const auto password = passwordEditor.getText();
+
+    if (name.length() < 2)
+        return showStatus ("Username Too Short", juce::Colours::orange);
+
+    if (name.length() > 250)
+        return showStatus ("Username Too Long", juce::Colours::orange);
+
+    if (password.length() < 3)
+        return showStatus ("Password Too Short", juce::Colours::orange);
+
+    juce::URL request;
+
+    if (newUserToggle.getToggleState())
+    {
+        request = ScriptRequest ("CreateUser.php", { { "username", name }, { "password", password } });
+        showStatus ("Creating User", juce::Colours::orange);
+    }
+    else
+    {
+        const auto deviceId = DeviceId();
+        request =
+            ScriptRequest ("LogIn.php", { { "username", name }, { "password", password }, { "deviceid", deviceId } });
+        juce::Logger::outputDebugString (deviceId);
+        showStatus ("Logging In", juce::Colours::orange);
+    }
+
+    juce::Component::SafePointer<StartScreen> safeThis (this);
+    database.request (request,
+                      [safeThis] (const juce::String& reply)
+                      {
+                          if (safeThis != nullptr)
+                              safeThis->handleAccountReply (reply);
+                      });
+}
+
+void StartScreen::showStatus (const juce::String& text, juce::Colour colour)
+{
+    statusLabel.setColour (juce::Label::textColourId, colour);
+    statusLabel.setText (text, juce::dontSendNotification);
+}
+
+void StartScreen::handleVersionReply (const juce::String& reply)
+{
+    if (! BeginsWithSuccess (reply))
+        return;
+
+    const auto lines = ReplyFields (reply);
+
+    if (lines[1] != Settings::clientVersion)
+    {
+        versionLabel.setText (lines[2], juce::dontSendNotification);
+        goToLinkButton.setVisible (true);
+        linkURL = juce::URL::createWithoutParsing (lines[3]);
+    }
+    else
+    {
+        versionLabel.setText ({}, juce::dontSendNotification);
+        goToLinkButton.setVisible (false);
+        linkURL = juce::URL();
+    }
+}
+
+void StartScreen::handleAccountReply (const juce::String& reply)
+{
+    if (IsExactSuccess (reply))
+        owner->LoginSucceededForUsername (nameEditor.getText());
+    else
+        showStatus (reply, juce::Colours::red);
+}

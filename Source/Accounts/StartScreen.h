@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "Communication/DatabaseCommunication.h"
+
+class ScreenOwner;
+
+/** The first screen: checks the client's version each time it is shown, and logs a
+    player in or creates an account. The guest account is pre-filled. */
+class StartScreen : public juce::Component, public juce::Button::Listener, public juce::TextEditor::Listener
+{
+public:
+    explicit StartScreen (ScreenOwner* owner);
+    ~StartScreen() override;
+
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+
+    /** Validates the editors and sends a log-in, or an account creation when the toggle is on. */
+    void tryLogin();
+
+private:
+    void showStatus (const juce::String& text, juce::Colour colour);
+    void handleVersionReply (const juce::String& reply);
+    void handleAccountReply (const juce::String& reply);
+
+    DatabaseCommunication database;
+    juce::Image background;
+    juce::TextEditor nameEditor{ "Name" };
+    juce::TextEditor passwordEditor{ "Password", '*' };
+    juce::TextButton logInButton{ "Log In" };
+    juce::Label statusLabel;
+    juce::ToggleButton newUserToggle;
+    juce::Label versionLabel;
+    juce::TextButton goToLinkButton{ "Go To Link" };
+    juce::URL linkURL;
+    ScreenOwner* owner;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StartScreen)
+};

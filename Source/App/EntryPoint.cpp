@@ -1,0 +1,3 @@
+#include "App/Main.h"
+
+START_JUCE_APPLICATION (vantorApplication)

@@ -1,0 +1,95 @@
+#include "App/MainComponent.h"
+
+#include "Communication/DeviceId.h"
+#include "Communication/ServerProtocol.h"
+
+#include <iostream>
+
+MainContentComponent::MainContentComponent()
+{
+    setSize (1024, 576);
+
+    for (auto* screen : std::initializer_list<juce::Component*>{ &startScreen, &triScreen, &userScreen, &guessScreen,
+                                                                 &thanksScreen, &welldoneScreen })
+    {
+        addChildComponent (screen);
+        screen->setBounds (getLocalBounds());
+    }
+
+    startScreen.setVisible (true);
+}
+
+MainContentComponent::~MainContentComponent()
+{
+    // A hidden start screen means somebody is logged in.
+    if (! startScreen.isVisible())
+        LogOut();
+}
+
+void MainContentComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::darkorchid);
+}
+
+void MainContentComponent::resized() {}
+
+void MainContentComponent::LoginSucceededForUsername (const juce::String& name)
+{
+    // Stored first: showing the user screen sends the name with its statistics requests.
+    username = name;
+    showOnly (userScreen);
+}
+
+void MainContentComponent::StartNewTri()
+{
+    triScreen.newSubject();
+    showOnly (triScreen);
+}
+
+void MainContentComponent::StartNewGuess()
+{
+    showOnly (guessScreen);
+    guessScreen.loadQuestion();
+}
+
+void MainContentComponent::ToUserScreen()
+{
+    showOnly (userScreen);
+}
+
+void MainContentComponent::ShowThanks()
+{
+    thanksScreen.setVisible (true);
+    thanksScreen.toFront (true);
+}
+
+void MainContentComponent::ShowWellDone()
+{
+    welldoneScreen.setVisible (true);
+    welldoneScreen.toFront (true);
+}
+
+void MainContentComponent::LogOut()
+{
+    const auto deviceId = DeviceId();
+    const auto request = ScriptRequest ("LogOut.php", { { "username", username }, { "deviceid", deviceId } });
+    juce::Logger::outputDebugString (deviceId);
+
+    // The player never sees the outcome; a refusal is only worth a line for the operator.
+    database.request (request,
+                      [] (const juce::String& reply)
+                      {
+                          if (! IsExactSuccess (reply))
+                              std::cout << reply << std::endl;
+                      });
+
+    showOnly (startScreen);
+}
+
+void MainContentComponent::showOnly (juce::Component& screen)
+{
+    // Always in this order, which decides which screen's visibility hook runs first.
+    for (auto* candidate :
+         std::initializer_list<juce::Component*>{ &startScreen, &triScreen, &guessScreen, &userScreen })
+        candidate->setVisible (candidate == &screen);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "Communication/DatabaseCommunication.h"
+#include "Guessing/GuessScreen.h"
+#include "Accounts/StartScreen.h"
+#include "App/ScreenOwner.h"
+#include "App/ThanksScreen.h"
+#include "Making/TriScreen.h"
+#include "Accounts/UserScreen.h"
+#include "App/WelldoneScreen.h"
+
+/** The window's content: owns every screen, shows one main screen at a time, lays the
+    picture screens over them, and remembers who is logged in.
+
+    Screens never switch themselves; they call the transitions below through their
+    owner pointer. Members are destroyed in reverse order, so the screens go before the
+    manager's own queue, which still gets to send the log-out queued by the destructor.
+*/
+class MainContentComponent : public juce::Component, public ScreenOwner
+{
+public:
+    MainContentComponent();
+    ~MainContentComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void LoginSucceededForUsername (const juce::String& name) override;
+    void StartNewTri() override;
+    void StartNewGuess() override;
+    void ToUserScreen() override;
+    void ShowThanks() override;
+    void ShowWellDone() override;
+    void LogOut() override;
+
+    DatabaseCommunication database;
+    StartScreen startScreen{ this };
+    UserScreen userScreen{ this };
+    TriScreen triScreen{ this };
+    GuessScreen guessScreen{ this };
+    ThanksScreen thanksScreen;
+    WelldoneScreen welldoneScreen;
+
+private:
+    void showOnly (juce::Component& screen);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** What a screen may ask of the component that owns it: the transitions between screens,
+    and the name of the player who is logged in. Screens depend on this, not on the screen
+    manager, which holds them. */
+class ScreenOwner
+{
+public:
+    virtual ~ScreenOwner() = default;
+
+    virtual void LoginSucceededForUsername (const juce::String& name) = 0;
+    virtual void StartNewTri() = 0;
+    virtual void StartNewGuess() = 0;
+    virtual void ToUserScreen() = 0;
+    virtual void ShowThanks() = 0;
+    virtual void ShowWellDone() = 0;
+    virtual void LogOut() = 0;
+
+    /** The name of the player who logged in last; kept after a log-out. */
+    juce::String username;
+};

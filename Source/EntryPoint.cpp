@@ -1,3 +1,0 @@
-#include "Main.h"
-
-START_JUCE_APPLICATION (vantorApplication)

@@ -1,0 +1,294 @@
+#include "Making/ShapeShifter.h"
+
+#include "BinaryData.h"
+#include "Making/MeshPainting.h"
+#include "Making/NodeMesh.h"
+
+#include <algorithm>
+
+bool TrianglesAreTheSame (const Triangle& a, const Triangle& b)
+{
+    // Only the first of b's vertices that equals a's first vertex is paired with it; the other
+    // two must then match in either order.
+    for (size_t first = 0; first < 3; ++first)
+    {
+        if (b[first] != a[0])
+            continue;
+
+        const auto& other1 = b[(first + 1) % 3];
+        const auto& other2 = b[(first + 2) % 3];
+        return (a[1] == other1 && a[2] == other2) || (a[1] == other2 && a[2] == other1);
+    }
+
+    return false;
+}
+
+bool PointInsideTriangle (const Triangle& t, const juce::Point<int>& p)
+{
+    if (p == t[0] || p == t[1] || p == t[2])
+        return false;
+
+    const auto point = p.toFloat();
+    const auto side = [&point] (juce::Point<float> va, juce::Point<float> vb)
+    { return (point.x - vb.x) * (va.y - vb.y) - (va.x - vb.x) * (point.y - vb.y) < 0.0f; };
+
+    const auto v0 = t[0].toFloat();
+    const auto v1 = t[1].toFloat();
+    const auto v2 = t[2].toFloat();
+
+    const bool f1 = side (v0, v1);
+    const bool f2 = side (v1, v2);
+
+    if (f1 != f2)
+        return false;
+
+    return side (v2, v0) == f1;
+}
+
+juce::Point<int> TriangleCentroid (const Triangle& t)
+{
+    // The factor is 0.333 rather than a third, and the result is truncated: sampled colours
+    // depend on exactly this pixel.
+    const auto scaled = [] (int sum) { return (int)(float)((double)(float)sum * 0.333); };
+
+    return { scaled (t[0].x + t[1].x + t[2].x), scaled (t[0].y + t[1].y + t[2].y) };
+}
+
+ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<NodeMesh>())
+{
+    constexpr int nodeSize = 16;
+    constexpr int fixedCorners = 4;
+    const juce::Rectangle<int> corners[fixedCorners] = { { 0, 0, nodeSize, nodeSize },
+                                                         { 0, height - nodeSize, nodeSize, nodeSize },
+                                                         { width - nodeSize, 0, nodeSize, nodeSize },
+                                                         { width - nodeSize, height - nodeSize, nodeSize, nodeSize } };
+    auto& random = juce::Random::getSystemRandom();
+
+    for (int i = 0; i < meshNodeCount; ++i)
+    {
+        auto& node = nodes[(size_t)i];
+        addAndMakeVisible (node);
+
+        if (i < fixedCorners)
+        {
+            node.setBounds (corners[i]);
+            node.setCanBeMoved (false);
+        }
+        else
+        {
+            const int x = random.nextInt (width - nodeSize);
+            const int y = random.nextInt (height - nodeSize);
+            node.setBounds (x, y, nodeSize, nodeSize);
+        }
+    }
+}
+
+ShapeShifter::~ShapeShifter() = default;
+
+std::vector<MeshLine> ShapeShifter::getLines() const
+{
+    return mesh->getLines (getNodeCentres());
+}
+
+std::vector<Triangle> ShapeShifter::getTriangles (const std::vector<MeshLine>& lines) const
+{
+    return mesh->getTriangles (lines, getNodeCentres());
+}
+
+NodeCentres ShapeShifter::getNodeCentres() const
+{
+    NodeCentres centres;
+
+    for (size_t i = 0; i < nodes.size(); ++i)
+        centres[i] = nodes[i].getBounds().getCentre();
+
+    return centres;
+}
+
+namespace
+{
+/** Halves the picture, averaging each 2 x 2 block, while it stays at least twice the target
+    size both ways. JUCE's resampler reads only 2 x 2 source pixels for each target pixel, so a
+    photo shrunk to a fraction of its size in one step would alias. */
+juce::Image HalvedTowards (juce::Image picture, int targetWidth, int targetHeight)
+{
+    while (picture.getWidth() >= 2 * targetWidth && picture.getHeight() >= 2 * targetHeight)
+        picture =
+            picture.rescaled (picture.getWidth() / 2, picture.getHeight() / 2, juce::Graphics::highResamplingQuality);
+
+    return picture;
+}
+
+/** The canvas blurred at half size and brought back to its own size. */
+juce::Image BlurredCopy (const juce::Image& canvas)
+{
+    auto half = canvas.rescaled (std::max (1, canvas.getWidth() / 2), std::max (1, canvas.getHeight() / 2),
+                                 juce::Graphics::mediumResamplingQuality);
+
+    juce::ImageConvolutionKernel kernel (10);
+    kernel.createGaussianBlur (5.0f);
+    kernel.applyToImage (half, half, half.getBounds());
+
+    return half.rescaled (canvas.getWidth(), canvas.getHeight(), juce::Graphics::mediumResamplingQuality);
+}
+
+// The S key; a key press equals it only with no modifier held.
+constexpr int saveKeyCode = 83;
+} // namespace
+
+void ShapeShifter::setImage (juce::Image picture)
+{
+    if (! picture.isValid())
+        picture =
+            juce::ImageFileFormat::loadFrom (BinaryData::instructions_jpg, (size_t)BinaryData::instructions_jpgSize);
+
+    setWantsKeyboardFocus (true);
+
+    // With no area there is nothing to fit onto: the picture waits as it is until resized()
+    // fits it to the editor's first real size.
+    if (getWidth() <= 0 || getHeight() <= 0)
+    {
+        canvas = picture;
+        blurredCanvas = {};
+        return;
+    }
+
+    const auto hRatio = (float)picture.getHeight() / (float)getHeight();
+    const auto wRatio = (float)picture.getWidth() / (float)getWidth();
+    const auto scale = wRatio > hRatio ? wRatio : hRatio;
+
+    // A picture far wider or taller than the editor still keeps a row or column of pixels.
+    const auto fittedWidth = std::max (1, (int)((float)picture.getWidth() / scale));
+    const auto fittedHeight = std::max (1, (int)((float)picture.getHeight() / scale));
+    const auto fitted = HalvedTowards (picture, fittedWidth, fittedHeight)
+                            .rescaled (fittedWidth, fittedHeight, juce::Graphics::highResamplingQuality);
+
+    canvas = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
+    {
+        juce::Graphics g (canvas);
+        g.fillAll (juce::Colours::black);
+        g.drawImageAt (fitted, getWidth() / 2 - fittedWidth / 2, getHeight() / 2 - fittedHeight / 2);
+    }
+
+    blurredCanvas = BlurredCopy (canvas);
+    repaint();
+}
+
+juce::String ShapeShifter::getJSON() const
+{
+    const auto width = (float)getWidth();
+    const auto height = (float)getHeight();
+    juce::Array<juce::var> triData{ 1 };
+
+    for (const auto& triangle : getTriangles (getLines()))
+    {
+        juce::Array<juce::var> record;
+
+        // Fractions are single-precision quotients, carried exactly as doubles.
+        for (const auto& vertex : triangle)
+        {
+            record.add ((double)((float)vertex.x / width));
+            record.add ((double)((float)vertex.y / height));
+        }
+
+        const auto colour = colourOf (triangle);
+        record.add ((int)colour.getRed());
+        record.add ((int)colour.getGreen());
+        record.add ((int)colour.getBlue());
+        triData.add (record);
+    }
+
+    return juce::JSON::toString (triData, true);
+}
+
+void ShapeShifter::saveToFile() const
+{
+    const juce::File folder (juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getFullPathName() +
+                             "/vantor");
+
+    if (! folder.exists())
+        folder.createDirectory();
+
+    const auto file = folder.getNonexistentChildFile ("vantor", ".vnx", true);
+
+    if (file.create().failed())
+        return;
+
+    juce::FileOutputStream stream (file, 32768);
+
+    if (stream.failedToOpen())
+        return;
+
+    stream.writeText (getJSON(), false, false, nullptr);
+}
+
+void ShapeShifter::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+
+    const auto lines = getLines();
+    const auto triangles = getTriangles (lines);
+
+    if (previewMode)
+    {
+        for (const auto& triangle : triangles)
+        {
+            g.setColour (colourOf (triangle));
+            PaintTriangle (g, triangle);
+        }
+
+        return;
+    }
+
+    g.drawImageAt (canvas, 0, 0);
+
+    for (const auto& triangle : triangles)
+    {
+        g.setColour (colourOf (triangle).withAlpha (0.6f));
+        PaintTriangle (g, triangle);
+    }
+
+    // Every line twice: a broad dark band with a thin light line along its middle.
+    for (const auto& [colour, thickness] :
+         { std::pair{ juce::Colours::black, 4.0f }, std::pair{ juce::Colours::white, 1.0f } })
+    {
+        g.setColour (colour.withAlpha (0.6f));
+
+        for (const auto& meshLine : lines)
+            PaintLine (g, meshLine.line, thickness);
+    }
+}
+
+bool ShapeShifter::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::spaceKey)
+    {
+        previewMode = ! previewMode;
+
+        for (auto& node : nodes)
+            node.setVisible (! previewMode);
+
+        repaint();
+        return true;
+    }
+
+    if (key == saveKeyCode)
+    {
+        saveToFile();
+        return true;
+    }
+
+    juce::Logger::outputDebugString ("Didn't handle keypress: " + key.getTextDescription());
+    return false;
+}
+
+void ShapeShifter::resized()
+{
+    setImage (canvas);
+}
+
+juce::Colour ShapeShifter::colourOf (const Triangle& triangle) const
+{
+    const auto centroid = TriangleCentroid (triangle);
+    return blurredCanvas.getPixelAt (centroid.x, centroid.y);
+}

@@ -1,5 +1,0 @@
-#include "ThanksScreen.h"
-
-#include "BinaryData.h"
-
-ThanksScreen::ThanksScreen() : PictureScreen (BinaryData::thanks_jpg, BinaryData::thanks_jpgSize) {}

@@ -1,5 +1,0 @@
-#include "WelldoneScreen.h"
-
-#include "BinaryData.h"
-
-WelldoneScreen::WelldoneScreen() : PictureScreen (BinaryData::welldone_jpg, BinaryData::welldone_jpgSize) {}
