@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace
 {
@@ -40,35 +41,72 @@ std::string RecordedRequest::field (const std::string& name) const
     return {};
 }
 
+std::string RecordedRequest::header (const std::string& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (juce::String (key).equalsIgnoreCase (juce::String (name)))
+            return value;
+
+    return {};
+}
+
 ScriptedServer::ScriptedServer() : http (std::make_unique<httplib::Server>())
 {
     auto handler = [this] (const httplib::Request& req, httplib::Response& res)
     {
-        RecordedRequest request{ req.method, req.path.substr (1), req.get_header_value ("Content-Type"),
-                                 parseForm (req.body) };
-        bool trickles = false;
+        RecordedRequest request{ req.method,
+                                 req.path.substr (1),
+                                 req.get_header_value ("Content-Type"),
+                                 parseForm (req.body),
+                                 { req.headers.begin(), req.headers.end() },
+                                 req.remote_port };
+        std::optional<Trickle> trickle;
 
         {
             std::lock_guard<std::mutex> sl (lock);
             recorded.push_back (request);
-            trickles =
-                std::find (tricklingScripts.begin(), tricklingScripts.end(), request.script) != tricklingScripts.end();
+            const auto found = tricklingScripts.find (request.script);
+
+            if (found != tricklingScripts.end())
+                trickle = found->second;
         }
 
-        if (trickles)
+        if (trickle.has_value())
         {
-            res.set_chunked_content_provider ("text/plain",
-                                              [this] (size_t, httplib::DataSink& sink)
+            res.set_chunked_content_provider (trickle->contentType,
+                                              [this, bytes = trickle->bytes] (size_t offset, httplib::DataSink& sink)
                                               {
                                                   std::this_thread::sleep_for (std::chrono::milliseconds (50));
-                                                  return http->is_running() && sink.write ("0123456789", 10);
+
+                                                  if (! http->is_running())
+                                                      return false;
+
+                                                  if (bytes.empty())
+                                                      return sink.write ("0123456789", 10);
+
+                                                  if (offset < bytes.size())
+                                                      return sink.write (
+                                                          bytes.data() + offset,
+                                                          std::min (bytes.size() - offset, bytes.size() / 20 + 1));
+
+                                                  sink.done();
+                                                  return true;
                                               });
             return;
         }
 
-        res.set_content (answerFor (request), "text/plain; charset=utf-8");
+        const auto scripted = answerFor (request);
+        res.status = scripted.status;
+
+        if (! scripted.location.empty())
+            res.set_header ("Location", scripted.location);
+
+        res.set_content (scripted.body, scripted.contentType);
     };
 
+    // As the game server does: without TCP_NODELAY a client that keeps its connection
+    // waits on Nagle's algorithm and delayed acknowledgements for every reply.
+    http->set_tcp_nodelay (true);
     http->Post (R"(/(.*))", handler);
     http->Get (R"(/(.*))", handler);
     port = http->bind_to_any_port ("127.0.0.1");
@@ -98,13 +136,38 @@ void ScriptedServer::replyWith (const std::string& script,
                                 std::function<std::string (const RecordedRequest&)> responder)
 {
     std::lock_guard<std::mutex> sl (lock);
-    responders[script] = std::move (responder);
+    responders[script] = [responder = std::move (responder)] (const RecordedRequest& request)
+    {
+        ScriptedAnswer answer;
+        answer.body = responder (request);
+        return answer;
+    };
+}
+
+void ScriptedServer::answer (const std::string& script, ScriptedAnswer answer)
+{
+    std::lock_guard<std::mutex> sl (lock);
+    responders[script] = [answer = std::move (answer)] (const RecordedRequest&) { return answer; };
+}
+
+void ScriptedServer::redirect (const std::string& script, const std::string& location)
+{
+    ScriptedAnswer found;
+    found.status = 302;
+    found.location = location;
+    answer (script, std::move (found));
 }
 
 void ScriptedServer::trickle (const std::string& script)
 {
     std::lock_guard<std::mutex> sl (lock);
-    tricklingScripts.push_back (script);
+    tricklingScripts[script] = {};
+}
+
+void ScriptedServer::trickle (const std::string& script, std::string bytes, std::string contentType)
+{
+    std::lock_guard<std::mutex> sl (lock);
+    tricklingScripts[script] = { std::move (bytes), std::move (contentType) };
 }
 
 std::vector<RecordedRequest> ScriptedServer::requests() const
@@ -130,16 +193,20 @@ void ScriptedServer::clearRequests()
     recorded.clear();
 }
 
-std::string ScriptedServer::answerFor (const RecordedRequest& request)
+ScriptedAnswer ScriptedServer::answerFor (const RecordedRequest& request)
 {
-    std::function<std::string (const RecordedRequest&)> responder;
+    std::function<ScriptedAnswer (const RecordedRequest&)> responder;
 
     {
         std::lock_guard<std::mutex> sl (lock);
         const auto found = responders.find (request.script);
 
         if (found == responders.end())
-            return "succes";
+        {
+            ScriptedAnswer accepted;
+            accepted.body = "succes";
+            return accepted;
+        }
 
         responder = found->second;
     }

@@ -23,8 +23,20 @@ struct RecordedRequest
     std::string script; // the path without its leading "/"
     std::string contentType;
     std::vector<std::pair<std::string, std::string>> form;
+    std::vector<std::pair<std::string, std::string>> headers;
+    int clientPort = 0; // tells the connections apart
 
     std::string field (const std::string& name) const;
+    std::string header (const std::string& name) const; // "" when it was not sent
+};
+
+/** A whole answer: any status, content type and bytes, or a redirect. */
+struct ScriptedAnswer
+{
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+    std::string location; // sent as the Location header when not empty
 };
 
 /** An HTTP server on a free loopback port, started by the constructor and stopped by the
@@ -41,17 +53,31 @@ public:
 
     void reply (const std::string& script, std::string text);
     void replyWith (const std::string& script, std::function<std::string (const RecordedRequest&)> responder);
+    void answer (const std::string& script, ScriptedAnswer answer);
+
+    /** Answers the script with a "302 Found" that points at the location. */
+    void redirect (const std::string& script, const std::string& location);
 
     /** Makes the script answer a few bytes at a time, slowly and without end, until the
         server stops. */
     void trickle (const std::string& script);
+
+    /** Makes the script answer with the bytes in twenty pieces, one every 50 ms. */
+    void trickle (const std::string& script, std::string bytes, std::string contentType);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsFor (const std::string& script) const;
     void clearRequests();
 
 private:
-    std::string answerFor (const RecordedRequest&);
+    /** What a trickling script sends: its bytes, or endless digits when it has none. */
+    struct Trickle
+    {
+        std::string bytes;
+        std::string contentType = "text/plain";
+    };
+
+    ScriptedAnswer answerFor (const RecordedRequest&);
 
     std::unique_ptr<httplib::Server> http;
     std::thread listener;
@@ -59,6 +85,6 @@ private:
 
     mutable std::mutex lock;
     std::vector<RecordedRequest> recorded;
-    std::map<std::string, std::function<std::string (const RecordedRequest&)>> responders;
-    std::vector<std::string> tricklingScripts;
+    std::map<std::string, std::function<ScriptedAnswer (const RecordedRequest&)>> responders;
+    std::map<std::string, Trickle> tricklingScripts;
 };
