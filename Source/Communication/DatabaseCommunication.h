@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-#include <deque>
-#include <functional>
+#include "Communication/TransferQueue.h"
+
 #include <utility>
 
 /** Sends HTTP POST requests to the game server one after another on a worker thread
@@ -12,16 +11,12 @@
     and it ends as soon as it finds the queue empty. Requests of one queue are performed
     and answered strictly in the order they were made.
 */
-class DatabaseCommunication : public juce::Thread
+class DatabaseCommunication : public TransferQueue<std::pair<juce::URL, std::function<void (const juce::String&)>>>
 {
 public:
     using ReplyHandler = std::function<void (const juce::String&)>;
 
     /** Limits that keep one misbehaving server from stalling or exhausting the client. */
-    static constexpr int connectionTimeoutMs = 10000;
-    static constexpr int maxRedirects = 5;
-    static constexpr int stopTimeoutMs = 11000;
-    static constexpr int cancelAllowanceMs = 1000; // of the stop time, for a cancelled request to unwind
     static constexpr int requestDeadlineMs = 30000;
     static constexpr int maxReplyBytes = 1 << 20;
 
@@ -39,15 +34,7 @@ protected:
     virtual juce::String fetch (const juce::URL& url);
 
 private:
-    void run() override;
-    void cancelRequestUnderWay();
-
-    juce::CriticalSection queueLock;
-    std::deque<std::pair<juce::URL, ReplyHandler>> pendingRequests;
-    bool workerActive = false; // guarded by queueLock; false once the worker has committed to end
-
-    juce::CriticalSection streamLock;
-    juce::WebInputStream* streamUnderWay = nullptr; // guarded by streamLock
+    Report perform (std::pair<juce::URL, ReplyHandler> entry) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DatabaseCommunication)
 };

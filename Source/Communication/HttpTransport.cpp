@@ -1,0 +1,146 @@
+#include "Communication/HttpTransport.h"
+
+#include "Settings.h"
+
+namespace
+{
+constexpr const char* allowedSchemes = "http,https,ftp";
+
+/** libcurl's global set-up must not run in two threads at once on every build, so it runs
+    exactly once per process, on first use, and is never undone. */
+void InitialiseLibcurlOnce()
+{
+    static const auto result = curl_global_init (CURL_GLOBAL_DEFAULT);
+    jassert (result == CURLE_OK);
+    juce::ignoreUnused (result);
+}
+
+HttpTransport::Response::Outcome OutcomeOf (CURLcode code, bool bodyTooLarge)
+{
+    using Outcome = HttpTransport::Response::Outcome;
+
+    if (code == CURLE_OK)
+        return Outcome::complete;
+
+    if (bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return Outcome::tooLarge;
+
+    if (code == CURLE_UNSUPPORTED_PROTOCOL)
+        return Outcome::refusedScheme;
+
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        return Outcome::cancelled;
+
+    return Outcome::failed;
+}
+} // namespace
+
+HttpTransport::HttpTransport (Limits limitsToUse, juce::StringArray extraHeaders)
+    : limits (limitsToUse), handle ((InitialiseLibcurlOnce(), curl_easy_init()))
+{
+    jassert (handle != nullptr);
+
+    for (auto& header : extraHeaders)
+        headers = curl_slist_append (headers, header.toRawUTF8());
+
+    const auto userAgent = juce::String ("Prismara/") + Settings::clientVersion;
+
+    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L); // time-outs must not raise signals in a worker thread
+    curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long)limits.connectionTimeoutMs);
+    curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long)limits.deadlineMs);
+    curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)limits.maxBodyBytes);
+    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt (handle, CURLOPT_MAXREDIRS, (long)limits.maxRedirects);
+    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, allowedSchemes);
+    curl_easy_setopt (handle, CURLOPT_REDIR_PROTOCOLS_STR, allowedSchemes);
+    curl_easy_setopt (handle, CURLOPT_USERAGENT, userAgent.toRawUTF8());
+    curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, &HttpTransport::receive);
+    curl_easy_setopt (handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, &HttpTransport::reportProgress);
+    curl_easy_setopt (handle, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
+}
+
+HttpTransport::~HttpTransport()
+{
+    curl_easy_cleanup (handle);
+    curl_slist_free_all (headers);
+}
+
+HttpTransport::Response HttpTransport::post (const juce::URL& url)
+{
+    // The same encoding of the parameters, in the same order, as juce::URL gives them in a query.
+    const auto form = url.getQueryString().fromFirstOccurrenceOf ("?", false, false);
+    curl_easy_setopt (handle, CURLOPT_URL, url.toString (false).toRawUTF8());
+    curl_easy_setopt (handle, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)form.getNumBytesAsUTF8());
+    curl_easy_setopt (handle, CURLOPT_COPYPOSTFIELDS, form.toRawUTF8());
+    return perform();
+}
+
+HttpTransport::Response HttpTransport::get (const juce::URL& url)
+{
+    curl_easy_setopt (handle, CURLOPT_URL, url.toString (true).toRawUTF8());
+    curl_easy_setopt (handle, CURLOPT_HTTPGET, 1L);
+    return perform();
+}
+
+void HttpTransport::cancel()
+{
+    cancelled = true;
+}
+
+HttpTransport::Response HttpTransport::perform()
+{
+    Response response;
+
+    if (handle == nullptr || cancelled)
+    {
+        response.outcome = cancelled ? Response::Outcome::cancelled : Response::Outcome::failed;
+        return response;
+    }
+
+    CURLcode code;
+
+    {
+        // Writes straight into the response's block, which it trims to the bytes received.
+        juce::MemoryOutputStream body (response.body, false);
+        bodyUnderWay = &body;
+        bodyTooLarge = false;
+        code = curl_easy_perform (handle);
+        bodyUnderWay = nullptr;
+    }
+
+    long statusCode = 0;
+    curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &statusCode);
+    response.statusCode = (int)statusCode;
+    response.outcome = OutcomeOf (code, bodyTooLarge);
+
+    if (response.outcome != Response::Outcome::complete)
+        response.body.reset();
+
+    return response;
+}
+
+size_t HttpTransport::receive (char* data, size_t size, size_t count, void* transport)
+{
+    auto& self = *static_cast<HttpTransport*> (transport);
+    const auto bytes = size * count;
+
+    // A body without a declared length is only measured as it arrives.
+    if ((juce::int64) (self.bodyUnderWay->getDataSize() + bytes) > self.limits.maxBodyBytes)
+    {
+        self.bodyTooLarge = true;
+        return 0;
+    }
+
+    self.bodyUnderWay->write (data, bytes);
+    return bytes;
+}
+
+int HttpTransport::reportProgress (void* transport, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<HttpTransport*> (transport)->cancelled ? 1 : 0;
+}
