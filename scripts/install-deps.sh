@@ -15,7 +15,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql wrk nginx-light
   # artwork generation and looking at the running game
-  imagemagick fonts-dejavu-core fonts-urw-base35 xdotool x11-apps curl
+  imagemagick fonts-dejavu-core fonts-urw-base35 xdotool x11-apps curl python3
 )
 
 missing=()

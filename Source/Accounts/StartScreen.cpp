@@ -7,12 +7,17 @@
 #include "Communication/ServerProtocol.h"
 #include "Settings.h"
 
+namespace
+{
+const juce::String guestName{ "Anonymous" };
+}
+
 StartScreen::StartScreen (ScreenOwner* ownerToUse)
     : background (juce::ImageFileFormat::loadFrom (BinaryData::bgstart_jpg, BinaryData::bgstart_jpgSize)),
       owner (ownerToUse)
 {
     addAndMakeVisible (nameEditor);
-    nameEditor.setText ("Anonymous");
+    nameEditor.setText (guestName);
     nameEditor.addListener (this);
 
     addAndMakeVisible (passwordEditor);
@@ -122,6 +127,15 @@ void StartScreen::showStatus (const juce::String& text, juce::Colour colour)
 {
     statusLabel.setColour (juce::Label::textColourId, colour);
     statusLabel.setText (text, juce::dontSendNotification);
+}
+
+void StartScreen::offerName (const juce::String& name)
+{
+    if (name.isEmpty() || name == guestName)
+        return;
+
+    nameEditor.setText (name);
+    passwordEditor.clear();
 }
 
 void StartScreen::handleVersionReply (const juce::String& reply)

@@ -23,8 +23,14 @@ public:
     /** Validates the editors and sends a log-in, or an account creation when the toggle is on. */
     void tryLogin();
 
-private:
+    /** Shows a line of progress, validation or refusal under the log-in button. */
     void showStatus (const juce::String& text, juce::Colour colour);
+
+    /** Puts a remembered player's name in place of the guest's, with an empty password for
+        them to type. The guest's own name, or none, leaves the guest account filled in. */
+    void offerName (const juce::String& name);
+
+private:
     void handleVersionReply (const juce::String& reply);
     void handleAccountReply (const juce::String& reply);
 

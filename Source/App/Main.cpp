@@ -1,7 +1,30 @@
 #include "App/Main.h"
 
+#include "App/LaunchOptions.h"
 #include "App/MainComponent.h"
+#include "App/ServerChoice.h"
+#include "Communication/ServerProtocol.h"
 #include "Settings.h"
+
+#include <csignal>
+
+namespace
+{
+// JUCE quits the application on SIGINT. A desktop session that ends sends SIGTERM instead;
+// turned into SIGINT it takes the same way out, through shutdown() and the log-out.
+void QuitOnTerminationSignal (int)
+{
+    std::raise (SIGINT);
+}
+
+void ForwardTerminationSignal()
+{
+    struct sigaction action = {};
+    action.sa_handler = QuitOnTerminationSignal;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGTERM, &action, nullptr);
+}
+} // namespace
 
 const juce::String vantorApplication::getApplicationName()
 {
@@ -20,12 +43,35 @@ bool vantorApplication::moreThanOneInstanceAllowed()
 
 void vantorApplication::initialise (const juce::String&)
 {
-    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    settings = std::make_unique<PlayerSettings> (PlayerSettings::defaultFile());
+    ForwardTerminationSignal();
+    chooseServer();
+}
+
+void vantorApplication::chooseServer()
+{
+    const LaunchOptions options (getCommandLineParameterArray());
+    const auto choice = ServerChoice::choose (options.getServer(),
+                                              juce::SystemStats::getEnvironmentVariable ("PRISMARA_SERVER_URL", {}),
+                                              settings->getServer(), Settings::serverURL);
+
+    // Set before the window exists: the start screen checks the version as soon as it is built.
+    globalPHPLocation = choice.baseURL;
+
+    if (choice.givenByPlayer)
+        settings->setServer (choice.baseURL.toString (false));
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *settings);
+
+    if (choice.refusal.isNotEmpty())
+        if (auto* content = dynamic_cast<MainContentComponent*> (mainWindow->getContentComponent()))
+            content->startScreen.showStatus (choice.refusal, juce::Colours::red);
 }
 
 void vantorApplication::shutdown()
 {
     mainWindow = nullptr;
+    settings = nullptr;
 }
 
 void vantorApplication::anotherInstanceStarted (const juce::String&) {}
@@ -35,11 +81,11 @@ void vantorApplication::systemRequestedQuit()
     quit();
 }
 
-vantorApplication::MainWindow::MainWindow (const juce::String& name)
+vantorApplication::MainWindow::MainWindow (const juce::String& name, PlayerSettings& settings)
     : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new MainContentComponent(), true);
+    setContentOwned (new MainContentComponent (&settings), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "App/PlayerSettings.h"
+
 /** The application object: creates the one window at start-up and deletes it at the end. */
 class vantorApplication : public juce::JUCEApplication
 {
@@ -20,7 +22,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        explicit MainWindow (const juce::String& name);
+        MainWindow (const juce::String& name, PlayerSettings& settings);
 
         void closeButtonPressed() override;
 
@@ -29,5 +31,10 @@ public:
     };
 
 private:
+    /** Points the game at the server the player chose, and says on the start screen when an
+        address they gave was refused. */
+    void chooseServer();
+
+    std::unique_ptr<PlayerSettings> settings;
     std::unique_ptr<MainWindow> mainWindow;
 };

@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-MainContentComponent::MainContentComponent()
+MainContentComponent::MainContentComponent (PlayerSettings* settingsToUse) : settings (settingsToUse)
 {
     setSize (1024, 576);
 
@@ -17,6 +17,9 @@ MainContentComponent::MainContentComponent()
     }
 
     startScreen.setVisible (true);
+
+    if (settings != nullptr)
+        startScreen.offerName (settings->getPlayerName());
 }
 
 MainContentComponent::~MainContentComponent()
@@ -37,6 +40,10 @@ void MainContentComponent::LoginSucceededForUsername (const juce::String& name)
 {
     // Stored first: showing the user screen sends the name with its statistics requests.
     username = name;
+
+    if (settings != nullptr)
+        settings->setPlayerName (name);
+
     showOnly (userScreen);
 }
 

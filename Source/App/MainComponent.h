@@ -5,6 +5,7 @@
 #include "Communication/DatabaseCommunication.h"
 #include "Guessing/GuessScreen.h"
 #include "Accounts/StartScreen.h"
+#include "App/PlayerSettings.h"
 #include "App/ScreenOwner.h"
 #include "App/ThanksScreen.h"
 #include "Making/TriScreen.h"
@@ -21,7 +22,9 @@
 class MainContentComponent : public juce::Component, public ScreenOwner
 {
 public:
-    MainContentComponent();
+    /** With settings, the name of the player who logged in last is remembered and offered
+        on the start screen; without, nothing is remembered. */
+    explicit MainContentComponent (PlayerSettings* settings = nullptr);
     ~MainContentComponent() override;
 
     void paint (juce::Graphics&) override;
@@ -44,6 +47,8 @@ public:
     WelldoneScreen welldoneScreen;
 
 private:
+    PlayerSettings* settings;
+
     void showOnly (juce::Component& screen);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)

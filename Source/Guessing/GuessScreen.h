@@ -2,23 +2,60 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Communication/DatabaseCommunication.h"
+#include "Guessing/GuesserComponent.h"
+
+#include <functional>
+
 class ScreenOwner;
 
-/** The screen on which a player guesses another player's Tri. */
-class GuessScreen : public juce::Component
+/** The screen on which a player guesses another player's Tri: it fetches a Tri, shows its
+    triangles and maker, and sends each answer with the time spent and the count of wrong
+    tries until the server accepts one or the player gives up. */
+class GuessScreen : public juce::Component, public juce::Button::Listener, public juce::TextEditor::Listener
 {
 public:
+    using Clock = std::function<juce::Time()>;
+
     explicit GuessScreen (ScreenOwner* owner);
     ~GuessScreen() override;
 
-    /** Asks for a Tri to guess; the guessing controls are not built yet, so nothing is asked. */
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+
+    /** Asks the server for a Tri to guess; the viewer keeps the previous one until it arrives. */
     void loadQuestion();
 
-    void paint (juce::Graphics&) override;
+    /** Sends the typed answer for the Tri on show, as it stands, with the time spent. */
+    void checkAnswer();
+
+    /** Back to the user screen without telling the server. */
+    void giveUp();
+
+    /** Replaces the wall clock that times the answers; tests drive time through this. */
+    void setClock (Clock newClock);
 
 private:
-    ScreenOwner* owner;
+    void showResult (const juce::String& text, juce::Colour colour);
+    void handleTriReply (const juce::String& reply);
+    void handleGuessReply (const juce::String& reply);
+
     juce::Image background;
+    int triId = 0;
+    int hints = 0; // nothing offers a hint; sent as it is, always 0
+    int tries = 0; // answers to the Tri on show that the server judged incorrect
+    juce::Time startTime;
+    juce::String creator;
+    ScreenOwner* owner;
+    GuesserComponent guesser;
+    DatabaseCommunication database;
+    juce::TextEditor answerEditor;
+    juce::Label resultLabel{ {}, "Result" };
+    juce::TextButton giveUpButton{ "Give Up" };
+    juce::TextButton sendAnswerButton{ "Send Answer" };
+    Clock clock{ &juce::Time::getCurrentTime };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuessScreen)
 };

@@ -1,0 +1,5 @@
+#pragma once
+
+/** True when a connection to the graphical display can be opened. JUCE assumes one and
+    crashes without it, so the game asks before JUCE starts. */
+bool CanOpenGraphicalDisplay();

@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include "App/MainComponent.h"
+#include "Communication/ServerProtocol.h"
+#include "MessageLoop.h"
+#include "ScriptedServer.h"
+#include "UserInput.h"
+
+namespace
+{
+using Form = std::vector<std::pair<std::string, std::string>>;
+
+// One triangle over the whole area, coloured (10, 20, 30).
+const std::string oneTriangle{ "[1,[0.5,0,1,1,0,1,10,20,30]]" };
+
+// A moment well after the epoch at which the tests' clock starts.
+constexpr juce::int64 startMs = 1700000000000LL;
+
+juce::Colour TextColour (juce::Label& label)
+{
+    return label.findColour (juce::Label::textColourId);
+}
+} // namespace
+
+/** The game's content logged in as Ann, with the guess screen's clock in the test's hand and
+    handles on the screen's controls as a player sees them. */
+class GuessScreenTest : public ::testing::Test
+{
+protected:
+    GuessScreenTest()
+    {
+        globalPHPLocation = server.baseURL();
+        main = std::make_unique<MainContentComponent>();
+        window = std::make_unique<TestWindow> (*main);
+        screen().setClock ([this] { return now; });
+        main->LoginSucceededForUsername ("Ann");
+    }
+
+    ~GuessScreenTest() override
+    {
+        window = nullptr;
+        main = nullptr;
+    }
+
+    GuessScreen& screen() { return main->guessScreen; }
+    GuesserComponent& viewer() { return *ChildrenOfType<GuesserComponent> (screen())[0]; }
+    juce::TextEditor& answerEditor() { return *ChildrenOfType<juce::TextEditor> (screen())[0]; }
+    juce::Label& resultLabel() { return *ChildrenOfType<juce::Label> (screen())[0]; }
+    juce::Button& sendAnswerButton() { return *ButtonWithText (screen(), "Send Answer"); }
+    juce::Button& giveUpButton() { return *ButtonWithText (screen(), "Give Up"); }
+
+    /** Opens the guess screen from the user screen, the server answering the Tri request with
+        the given text, and waits until the reply is handled. */
+    void startGuessAnswering (const std::string& reply)
+    {
+        server.reply ("GetSomethingToGuess.php", reply);
+        main->StartNewGuess();
+        EXPECT_EQ (resultLabel().getText(), "Downloading Creation");
+        EXPECT_EQ (TextColour (resultLabel()), juce::Colours::orange);
+        ASSERT_TRUE (PumpUntil ([&] { return TextColour (resultLabel()) != juce::Colours::orange; }));
+    }
+
+    /** Waits until the verdict for the answer just sent has been handled: it either changes the
+        label or, when correct, brings up the well-done picture. */
+    void awaitVerdict (bool wellDoneWasVisible)
+    {
+        ASSERT_TRUE (PumpUntil (
+            [&]
+            {
+                return TextColour (resultLabel()) != juce::Colours::orange ||
+                       (main->welldoneScreen.isVisible() && ! wellDoneWasVisible);
+            }));
+    }
+
+    /** Types the text, sends it, waits for the verdict and returns the request as the server saw it. */
+    RecordedRequest answer (const juce::String& text, const std::string& verdict)
+    {
+        server.reply ("TakeAGuess.php", verdict);
+        const auto before = server.requestsFor ("TakeAGuess.php").size();
+        const auto wellDoneWasVisible = main->welldoneScreen.isVisible();
+        answerEditor().setText (text);
+        screen().checkAnswer();
+        EXPECT_EQ (resultLabel().getText(), "Checking answer..");
+        awaitVerdict (wellDoneWasVisible);
+        const auto sent = server.requestsFor ("TakeAGuess.php");
+        EXPECT_EQ (sent.size(), before + 1);
+        return sent.back();
+    }
+
+    ScriptedServer server;
+    juce::Time now{ startMs };
+    std::unique_ptr<MainContentComponent> main;
+    std::unique_ptr<TestWindow> window;
+};
+
+TEST_F (GuessScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)
+{
+    auto& children = screen().getChildren();
+    ASSERT_EQ (children.size(), 5);
+    EXPECT_EQ (children[0], &viewer());
+    EXPECT_EQ (children[1], &resultLabel());
+    EXPECT_EQ (children[2], &answerEditor());
+    EXPECT_EQ (children[3], &giveUpButton());
+    EXPECT_EQ (children[4], &sendAnswerButton());
+
+    EXPECT_EQ (viewer().getBounds(), juce::Rectangle<int> (48, 48, 640, 480));
+    EXPECT_EQ (answerEditor().getBounds(), juce::Rectangle<int> (763, 168, 150, 24));
+    EXPECT_EQ (sendAnswerButton().getBounds(), juce::Rectangle<int> (763, 196, 150, 24));
+    EXPECT_EQ (resultLabel().getBounds(), juce::Rectangle<int> (763, 232, 150, 24));
+    EXPECT_EQ (giveUpButton().getBounds(), juce::Rectangle<int> (763, 304, 150, 24));
+
+    EXPECT_EQ (answerEditor().getText(), "Answer");
+    EXPECT_FALSE (answerEditor().isMultiLine());
+    EXPECT_EQ (answerEditor().getPasswordCharacter(), (juce::juce_wchar)0);
+    EXPECT_EQ (resultLabel().getText(), "Result");
+    EXPECT_TRUE (server.requestsFor ("GetSomethingToGuess.php").empty()) << "nothing is asked before a guess starts";
+}
+
+TEST_F (GuessScreenTest, AnAnswerCarriesItsFieldsInOrder)
+{
+    startGuessAnswering ("succes\n42\nBob\n" + oneTriangle);
+    EXPECT_EQ (resultLabel().getText(), "Created by Bob");
+    EXPECT_EQ (TextColour (resultLabel()), juce::Colours::black);
+    EXPECT_EQ (viewer().getLoadedTriangles().size(), 1u);
+    const auto triRequest = server.requestsFor ("GetSomethingToGuess.php");
+    ASSERT_EQ (triRequest.size(), 1u);
+    EXPECT_TRUE (triRequest[0].form.empty());
+
+    now = now + juce::RelativeTime::milliseconds (59900);
+    const auto sent = answer ("  Fire Truck ", "succes\n0");
+
+    EXPECT_EQ (sent.form, (Form{ { "username", "Ann" },
+                                 { "answer", "  Fire Truck " },
+                                 { "tri", "42" },
+                                 { "timespent", "59" },
+                                 { "hints", "0" },
+                                 { "tries", "0" } }));
+    EXPECT_EQ (resultLabel().getText(), "  Fire Truck  is incorrect");
+    EXPECT_EQ (TextColour (resultLabel()), juce::Colours::black);
+    EXPECT_EQ (answerEditor().getText(), "  Fire Truck ") << "the editor keeps the answer for correcting";
+}
+
+struct TimeCase
+{
+    const char* name;
+    bool triShown;     // whether a Tri was shown at startMs; if not, the clock counts from the epoch
+    juce::int64 nowMs; // the clock's reading when the answer is sent
+    std::string timespent;
+};
+
+void PrintTo (const TimeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TimeSpent : public GuessScreenTest, public ::testing::WithParamInterface<TimeCase>
+{
+};
+
+TEST_P (TimeSpent, IsWholeSecondsTruncatedAndKeptInTheIntRange)
+{
+    const auto& c = GetParam();
+
+    if (c.triShown)
+        startGuessAnswering ("succes\n3\nBob\n" + oneTriangle);
+
+    now = juce::Time (c.nowMs);
+    EXPECT_EQ (answer ("cat", "succes\n0").field ("timespent"), c.timespent);
+}
+
+constexpr juce::int64 intMaxSeconds = 2147483647LL;
+
+INSTANTIATE_TEST_SUITE_P (
+    GuessScreen, TimeSpent,
+    ::testing::Values (TimeCase{ "AtOnce", true, startMs, "0" },
+                       TimeCase{ "JustUnderASecond", true, startMs + 999, "0" },
+                       TimeCase{ "JustUnderAMinute", true, startMs + 59900, "59" },
+                       TimeCase{ "AMinute", true, startMs + 60000, "60" },
+                       TimeCase{ "ClockSetBack", true, startMs - 1500, "-1" },
+                       TimeCase{ "NoTriYetCountsFromTheEpoch", false, startMs, "1700000000" },
+                       TimeCase{ "LastWholeSecondThatFits", false, intMaxSeconds * 1000 + 999, "2147483647" },
+                       TimeCase{ "PastTheIntRange", false, intMaxSeconds * 1000 + 1000, "2147483647" },
+                       TimeCase{ "FarPastTheIntRange", false, 4 * intMaxSeconds * 1000, "2147483647" },
+                       TimeCase{ "FarBeforeTheEpoch", false, -4 * intMaxSeconds * 1000, "-2147483648" }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (GuessScreenTest, ReturnInTheEditorSendsWhatTheButtonSends)
+{
+    startGuessAnswering ("succes\n9\nBob\n" + oneTriangle);
+    server.reply ("TakeAGuess.php", "Closed"); // a verdict that counts no try, whenever it arrives
+    answerEditor().setText ("cat");
+
+    ClickAt (sendAnswerButton(), { 10, 10 });
+    answerEditor().grabKeyboardFocus();
+    ASSERT_TRUE (answerEditor().hasKeyboardFocus (false));
+    EXPECT_TRUE (PressKey (*main, juce::KeyPress (juce::KeyPress::returnKey)));
+
+    ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("TakeAGuess.php").size() == 2; }));
+    PumpFor (200);
+    const auto sent = server.requestsFor ("TakeAGuess.php");
+    ASSERT_EQ (sent.size(), 2u) << "one request for the click, one for Return";
+    EXPECT_EQ (sent[0].form, sent[1].form);
+    EXPECT_EQ (sent[1].field ("answer"), "cat");
+}
+
+TEST_F (GuessScreenTest, WrongTriesCountUpAndStartAgainWithTheNextTri)
+{
+    startGuessAnswering ("succes\n1\nBob\n" + oneTriangle);
+
+    for (const auto* expected : { "0", "1", "2" })
+        EXPECT_EQ (answer ("cat", "succes\n0").field ("tries"), expected);
+
+    EXPECT_EQ (answer ("cow", "succes\n1").field ("tries"), "3");
+    EXPECT_TRUE (main->welldoneScreen.isVisible());
+
+    startGuessAnswering ("succes\n2\nCid\n" + oneTriangle);
+    const auto sent = answer ("dog", "succes\n0");
+    EXPECT_EQ (sent.field ("tries"), "0");
+    EXPECT_EQ (sent.field ("tri"), "2");
+}
+
+/** How a Tri reply is shown, and whether it starts the Tri's counters and clock afresh. Each
+    case follows a Tri (id 5) that was answered wrong once and has been on show for 10 s. */
+struct TriReplyCase
+{
+    const char* name;
+    std::string reply;
+    juce::String shown;
+    juce::Colour colour;
+    size_t triangles;
+    std::string triSent;
+    bool restarts;
+};
+
+void PrintTo (const TriReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TriReplies : public GuessScreenTest, public ::testing::WithParamInterface<TriReplyCase>
+{
+};
+
+TEST_P (TriReplies, AreShownAndRestartTheTriOnlyWhenItLoads)
+{
+    const auto& c = GetParam();
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+    answer ("cat", "succes\n0");
+    main->ToUserScreen();
+    now = now + juce::RelativeTime::seconds (10);
+
+    startGuessAnswering (c.reply);
+
+    EXPECT_EQ (resultLabel().getText(), c.shown);
+    EXPECT_EQ (TextColour (resultLabel()), c.colour);
+    EXPECT_EQ (viewer().getLoadedTriangles().size(), c.triangles);
+
+    const auto sent = answer ("cat", "succes\n0");
+    EXPECT_EQ (sent.field ("tri"), c.triSent);
+    EXPECT_EQ (sent.field ("tries"), c.restarts ? "0" : "1");
+    EXPECT_EQ (sent.field ("timespent"), c.restarts ? "0" : "10");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    GuessScreen, TriReplies,
+    ::testing::Values (TriReplyCase{ "Shown", "succes\n42\nCid\n" + oneTriangle, "Created by Cid", juce::Colours::black,
+                                     1, "42", true },
+                       TriReplyCase{ "FieldsReadUntrimmed", "succes\n 43x\n Cid \n" + oneTriangle, "Created by  Cid ",
+                                     juce::Colours::black, 1, "43", true },
+                       TriReplyCase{ "LinesAfterTheDataIgnored", "succes\n44\nCid\n" + oneTriangle + "\n[2]\n",
+                                     "Created by Cid", juce::Colours::black, 1, "44", true },
+                       TriReplyCase{ "NegativeIdSentUnsigned", "succes\n-1\nCid\n" + oneTriangle, "Created by Cid",
+                                     juce::Colours::black, 1, "4294967295", true },
+                       TriReplyCase{ "DataNotJson", "succes\n7\nCid\nnot json", "Error parsing data",
+                                     juce::Colours::red, 0, "7", false },
+                       TriReplyCase{ "DataOnTwoLines", "succes\n7\nCid\n[1,\n[0.5,0,1,1,0,1,10,20,30]]",
+                                     "Error parsing data", juce::Colours::red, 0, "7", false },
+                       TriReplyCase{ "DataTooOld", "succes\n8\nCid\n[2]", "Data is too old to load", juce::Colours::red,
+                                     0, "8", false },
+                       TriReplyCase{ "SuccesAlone", "succes", "Error parsing data", juce::Colours::red, 0, "0", false },
+                       TriReplyCase{ "CapitalSuccesRefused", "Succes\n42\nCid\n" + oneTriangle,
+                                     "Succes\n42\nCid\n" + oneTriangle, juce::Colours::red, 0, "5", false },
+                       TriReplyCase{ "Refusal", "Nothing to guess yet", "Nothing to guess yet", juce::Colours::red, 0,
+                                     "5", false }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+/** How a verdict is shown. Each case answers "cat" to a freshly shown Tri. */
+struct VerdictCase
+{
+    const char* name;
+    std::string reply;
+    bool correct;
+    juce::String shown; // when not correct
+    juce::Colour colour;
+    std::string triesAfter;
+};
+
+void PrintTo (const VerdictCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Verdicts : public GuessScreenTest, public ::testing::WithParamInterface<VerdictCase>
+{
+};
+
+TEST_P (Verdicts, AreShownOrEndTheGuess)
+{
+    const auto& c = GetParam();
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+
+    answer ("cat", c.reply);
+
+    EXPECT_EQ (main->welldoneScreen.isVisible(), c.correct);
+    EXPECT_EQ (main->userScreen.isVisible(), c.correct);
+    EXPECT_EQ (screen().isVisible(), ! c.correct);
+    EXPECT_EQ (resultLabel().getText(), c.correct ? juce::String ("Checking answer..") : c.shown);
+    EXPECT_EQ (TextColour (resultLabel()), c.correct ? juce::Colours::orange : c.colour);
+    EXPECT_EQ (answer ("cat", "Closed").field ("tries"), c.triesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    GuessScreen, Verdicts,
+    ::testing::Values (
+        VerdictCase{ "Correct", "succes\n1", true, {}, {}, "0" },
+        VerdictCase{ "AnyNonZeroIsCorrect", "succes\n -7 points", true, {}, {}, "0" },
+        VerdictCase{ "Incorrect", "succes\n0", false, "cat is incorrect", juce::Colours::black, "1" },
+        VerdictCase{ "NotANumberIsIncorrect", "succes\nyes", false, "cat is incorrect", juce::Colours::black, "1" },
+        VerdictCase{ "SuccesAloneIsIncorrect", "succes", false, "cat is incorrect", juce::Colours::black, "1" },
+        VerdictCase{ "CapitalSuccesRefused", "Succes\n1", false, "Succes\n1", juce::Colours::red, "0" },
+        VerdictCase{ "Refusal", "Unknown Tri", false, "Unknown Tri", juce::Colours::red, "0" },
+        VerdictCase{ "EmptyReply", "", false, "", juce::Colours::red, "0" }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (GuessScreenTest, IncorrectNamesTheTextInTheEditorWhenTheVerdictArrives)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+    server.reply ("TakeAGuess.php", "succes\n0");
+    answerEditor().setText ("cat");
+    ClickAt (sendAnswerButton(), { 10, 10 });
+    answerEditor().setText ("cats"); // before the verdict is handled: handlers run on this thread
+
+    awaitVerdict (false);
+    EXPECT_EQ (server.requestsFor ("TakeAGuess.php")[0].field ("answer"), "cat");
+    EXPECT_EQ (resultLabel().getText(), "cats is incorrect");
+}
+
+TEST_F (GuessScreenTest, AnswersGoOutWithoutATri)
+{
+    startGuessAnswering ("No Tris");
+
+    struct Case
+    {
+        juce::String typed;
+        std::string sent;
+    };
+
+    for (const auto& c : { Case{ "Answer", "Answer" }, Case{ "", "" },
+                           Case{ juce::String::fromUTF8 ("\t Zo\xc3\xab \t"), "\t Zo\xc3\xab \t" } })
+    {
+        const auto sent = answer (c.typed, "succes\n0");
+        EXPECT_EQ (sent.field ("answer"), c.sent);
+        EXPECT_EQ (sent.field ("tri"), "0");
+    }
+}
+
+TEST_F (GuessScreenTest, ALateCorrectVerdictAfterGivingUpStillShowsWellDone)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+    server.reply ("TakeAGuess.php", "succes\n1");
+    answerEditor().setText ("cat");
+    ClickAt (sendAnswerButton(), { 10, 10 });
+    ClickAt (giveUpButton(), { 10, 10 }); // before the verdict: handlers run on this thread
+
+    EXPECT_TRUE (main->userScreen.isVisible());
+    EXPECT_FALSE (screen().isVisible());
+    EXPECT_FALSE (main->welldoneScreen.isVisible());
+
+    ASSERT_TRUE (PumpUntil ([&] { return main->welldoneScreen.isVisible(); }));
+    EXPECT_TRUE (main->userScreen.isVisible());
+    EXPECT_EQ (server.requestsFor ("TakeAGuess.php").size(), 1u);
+    EXPECT_EQ (server.requestsFor ("GetSomethingToGuess.php").size(), 1u) << "giving up sends nothing";
+}

@@ -1,0 +1,478 @@
+#!/usr/bin/env python3
+"""A whole game as two players play it: the shipped game, twice, against the real game server
+on a fresh SQLite database, driven only through its windows with xdotool on a display of its
+own. Screenshots of every step are kept in the artefact folder.
+
+    play_a_whole_game.py GAME SERVER PHOTO_FOLDER ARTEFACT_FOLDER
+
+Every wait is for a condition (a window, a server log line, a file, a picture on the screen)
+with a time-out, and a failure names the step it happened in."""
+
+import http.server
+import json
+import os
+import re
+import shutil
+import signal
+import socketserver
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+import urllib.request
+
+GAME, SERVER, PHOTOS, ARTEFACTS = sys.argv[1:5]
+RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
+WINDOW_WIDTH, WINDOW_HEIGHT = 1024, 576
+EDITOR = (48, 48, 640, 480)  # where the mesh editor and the Tri viewer sit in the window
+COLUMN_X = 48 + 640 + 75 + 75  # centre of the Tri and guess screens' right-hand column
+
+step_name = "setting up"
+
+
+class StepFailed(Exception):
+    pass
+
+
+def step(name):
+    global step_name
+    step_name = name
+    print(f"--- {name}", flush=True)
+
+
+def fail(message):
+    raise StepFailed(f"step '{step_name}': {message}")
+
+
+def wait_for(condition, what, timeout=20.0):
+    end = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > end:
+            fail(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(0.05)
+
+
+def run(*command, **options):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **options).stdout
+
+
+# ---------------------------------------------------------------------------------------------
+# The world around the game: a display, the game server, a web server with a photograph, and
+# a browser opener that only writes down what it was asked to open.
+
+class World:
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="prismara-e2e-")
+        self.processes = []
+        os.makedirs(ARTEFACTS, exist_ok=True)
+        for old in os.listdir(ARTEFACTS):
+            os.remove(os.path.join(ARTEFACTS, old))
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "2200x700x24", "-nolisten", "tcp"],
+                                pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            fail("Xvfb did not start")
+        os.environ["DISPLAY"] = f":{number}"
+
+    def start_server(self):
+        self.server_log = os.path.join(self.folder, "server.log")
+        self.database = os.path.join(self.folder, "data")
+        log = open(self.server_log, "w")
+        self.server = subprocess.Popen([SERVER, "--port", "0", "--data", self.database, "--password-hashing", "minimal"],
+                                       stdout=log, stderr=subprocess.STDOUT)
+        self.processes.append(self.server)
+        line = wait_for(lambda: re.search(r"listening on 127\.0\.0\.1:(\d+)", self.read_server_log()), "the server to listen")
+        self.base_url = f"http://127.0.0.1:{line.group(1)}/"
+
+    def read_server_log(self):
+        with open(self.server_log) as log:
+            return log.read()
+
+    def server_requests(self, script):
+        return len(re.findall(rf"POST /{re.escape(script)} 200", self.read_server_log()))
+
+    def wait_for_request(self, script, count, what):
+        wait_for(lambda: self.server_requests(script) >= count, what)
+
+    def ask_server(self, script, **form):
+        body = urllib.parse.urlencode(form).encode()
+        with urllib.request.urlopen(self.base_url + script, data=body, timeout=10) as reply:
+            return reply.read().decode()
+
+    def query(self, sql, *parameters):
+        with sqlite3.connect(f"file:{self.database}/prismara.sqlite3?mode=ro", uri=True) as db:
+            return db.execute(sql, parameters).fetchall()
+
+    def start_photo_server(self):
+        photos = PHOTOS
+        downloads = self.photo_downloads = []
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=photos, **kwargs)
+
+            def log_message(self, *args):
+                downloads.append(self.path)
+
+        self.photo_server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
+        self.photo_server.daemon_threads = True
+        threading.Thread(target=self.photo_server.serve_forever, daemon=True).start()
+        self.photo_url = f"http://127.0.0.1:{self.photo_server.server_address[1]}/chelsea.jpg"
+
+    def fake_browser(self):
+        self.opened = os.path.join(self.folder, "opened.txt")
+        folder = os.path.join(self.folder, "bin")
+        os.makedirs(folder)
+        opener = os.path.join(folder, "xdg-open")
+        with open(opener, "w") as script:
+            script.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.opened}"\n')
+        os.chmod(opener, 0o755)
+        return folder
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        if hasattr(self, "photo_server"):
+            self.photo_server.shutdown()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+# ---------------------------------------------------------------------------------------------
+# One running game, driven through its window as a player would.
+
+class Player:
+    def __init__(self, world, name, window_x):
+        self.world, self.name = world, name
+        home = os.path.join(world.folder, f"home-{name}")
+        os.makedirs(home)
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                           PATH=world.fake_browser_folder + os.pathsep + os.environ["PATH"])
+        environment.pop("PRISMARA_SERVER_URL", None)
+        self.home = home
+        self.process = subprocess.Popen([GAME, "--server", world.base_url], env=environment,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        world.processes.append(self.process)
+        self.window = wait_for(self.find_window, f"{name}'s window")
+        run("xdotool", "windowmove", self.window, str(window_x), "0")
+        self.origin = wait_for(lambda: self.window_origin(window_x), f"{name}'s window to move")
+
+    def find_window(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name", "^Prismara$"],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def window_origin(self, expected_x):
+        geometry = run("xdotool", "getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=") for line in geometry.split())
+        if int(values["X"]) != expected_x:
+            return None
+        if (int(values["WIDTH"]), int(values["HEIGHT"])) != (WINDOW_WIDTH, WINDOW_HEIGHT):
+            fail(f"the window is {values['WIDTH']} x {values['HEIGHT']}, not {WINDOW_WIDTH} x {WINDOW_HEIGHT}")
+        return int(values["X"]), int(values["Y"])
+
+    def screen_point(self, x, y):
+        return str(self.origin[0] + x), str(self.origin[1] + y)
+
+    def click(self, x, y):
+        run("xdotool", "mousemove", *self.screen_point(x, y), "click", "1")
+        time.sleep(0.15)  # lets the game see the release before the next event arrives
+
+    def drag(self, start, end):
+        run("xdotool", "mousemove", *self.screen_point(*start), "mousedown", "1")
+        for fraction in (0.25, 0.5, 0.75, 1.0):
+            x = start[0] + (end[0] - start[0]) * fraction
+            y = start[1] + (end[1] - start[1]) * fraction
+            run("xdotool", "mousemove", *self.screen_point(int(x), int(y)))
+        run("xdotool", "mouseup", "1")
+        time.sleep(0.15)
+
+    def type_into(self, x, y, text):
+        """Clicks a text box, selects what it holds and types over it."""
+        self.click(x, y)
+        run("xdotool", "key", "ctrl+a")
+        run("xdotool", "type", "--delay", "20", text)
+
+    def key(self, name):
+        run("xdotool", "key", name)
+        time.sleep(0.1)
+
+    def screenshot(self, label):
+        path = os.path.join(ARTEFACTS, f"{label}.png")
+        x, y = self.origin
+        run("import", "-window", "root", "-crop", f"{WINDOW_WIDTH}x{WINDOW_HEIGHT}+{x}+{y}", "+repage", path)
+        return path
+
+    def shows(self, picture, region=(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT), tolerance=0.08):
+        """Whether this region of the window looks like the picture (normalised RMSE)."""
+        shot = self.screenshot(f"probe-{self.name}")
+        return difference(shot, picture, region) < tolerance
+
+    def resident_megabytes(self):
+        with open(f"/proc/{self.process.pid}/status") as status:
+            return int(re.search(r"VmRSS:\s+(\d+) kB", status.read()).group(1)) / 1024
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.process.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def saved_node_centres(self):
+        """Presses S, which writes the Tri data to a new file on the desktop, and reads the
+        node centres back from its triangles' corners, in window pixels."""
+        folder = os.path.join(self.home, "Desktop", "vantor")
+        before = set(os.listdir(folder)) if os.path.isdir(folder) else set()
+        self.key("s")
+        new = wait_for(lambda: os.path.isdir(folder) and set(os.listdir(folder)) - before, "the saved Tri data file")
+        with open(os.path.join(folder, new.pop())) as saved:
+            data = json.load(saved)
+        centres = set()
+        for triangle in data[1:]:
+            for k in range(3):
+                centres.add((EDITOR[0] + int(triangle[2 * k] * EDITOR[2]), EDITOR[1] + int(triangle[2 * k + 1] * EDITOR[3])))
+        return centres
+
+
+def difference(shot, picture, region):
+    x, y, w, h = region
+    result = subprocess.run(["compare", "-metric", "RMSE", "(", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage", ")",
+                             "(", picture, "-crop", f"{w}x{h}+{x}+{y}", "+repage", ")", "null:"],
+                            capture_output=True, text=True)
+    match = re.search(r"\(([\d.e-]+)\)", result.stderr)
+    if not match:
+        fail(f"compare failed: {result.stderr.strip()}")
+    return float(match.group(1))
+
+
+def window_picture(name):
+    return os.path.join(RESOURCES, name)
+
+
+# Places in the window, from the screens' layouts.
+START_NAME, START_PASSWORD, START_LOG_IN, START_NEW_USER = (512, 432), (512, 460), (512, 496), (611, 460)
+USER_TRI, USER_GUESS, USER_LOG_OUT = (362, 532), (662, 532), (887, 532)
+TRI_SEARCH, TRI_URL, TRI_DOWNLOAD, TRI_UPLOAD = (COLUMN_X, 144), (COLUMN_X, 180), (COLUMN_X, 208), (COLUMN_X, 352)
+TRI_PREVIEW = (368, 552)
+GUESS_ANSWER, GUESS_SEND = (COLUMN_X, 180), (COLUMN_X, 208)
+
+
+def make_a_tri(world, maker):
+    step("the guest logs in")
+    world.wait_for_request("VersionCheck.php", 1, "the version check")
+    maker.screenshot("01-start-screen")
+    maker.click(*START_LOG_IN)
+    world.wait_for_request("GetGuessStats.php", 1, "the user screen's statistics")
+    maker.screenshot("02-user-screen")
+
+    step("the maker receives a subject")
+    maker.click(*USER_TRI)
+    world.wait_for_request("GetSubject.php", 1, "a subject")
+    wait_for(lambda: maker.shows(window_picture("instructions.jpg"), EDITOR), "the instructions in the editor")
+    maker.screenshot("03-tri-screen")
+
+    step("the image search opens in the browser")
+    maker.click(*TRI_SEARCH)
+    opened = wait_for(lambda: os.path.exists(world.opened) and open(world.opened).read().strip(), "the browser opener")
+    search = urllib.parse.urlsplit(opened)
+    query = urllib.parse.parse_qsl(search.query)
+    if search.scheme != "https" or search.path != "/search" or [k for k, _ in query] != ["q", "source", "tbm"]:
+        fail(f"the opener was given {opened}")
+    subject = query[0][1]
+
+    step("the photograph is downloaded into the editor")
+    maker.type_into(*TRI_URL, world.photo_url)
+    maker.click(*TRI_DOWNLOAD)
+    wait_for(lambda: world.photo_downloads, "the photograph's download")
+    fitted = os.path.join(world.folder, "fitted.png")
+    run("convert", os.path.join(PHOTOS, "chelsea.jpg"), "-resize", "640x480", "-background", "black", "-gravity", "center",
+        "-extent", "640x480", "-gravity", "northwest", "-background", "black", "-extent", "688x528-48-48", fitted)
+    wait_for(lambda: difference(maker.screenshot("probe-maker"), fitted, EDITOR)
+             < difference(maker.screenshot("probe-maker"), window_picture("instructions.jpg"), EDITOR), "the photograph in the editor")
+    maker.screenshot("04-photograph-in-editor")
+
+    step("the maker drags three nodes")
+    centres = maker.saved_node_centres()
+    inner = sorted(c for c in centres if 110 < c[0] < 620 and 110 < c[1] < 460)
+    if len(inner) < 3:
+        fail(f"found only {len(inner)} movable nodes away from the edges")
+    for x, y in inner[:3]:
+        maker.drag((x, y), (x + 25, y - 20))
+    moved = maker.saved_node_centres()
+    if len(set(inner[:3]) - moved) < 3 or centres == moved:
+        fail("the nodes did not move")
+    maker.screenshot("05-nodes-dragged")
+
+    step("the maker previews")
+    maker.click(*TRI_PREVIEW)
+    time.sleep(0.3)
+    maker.screenshot("06-preview")
+    maker.click(*TRI_PREVIEW)
+
+    step("the maker uploads the Tri")
+    maker.click(*TRI_UPLOAD)
+    world.wait_for_request("UploadTri.php", 1, "the upload")
+    wait_for(lambda: maker.shows(window_picture("thanks.jpg")), "the thanks picture")
+    maker.screenshot("07-thanks")
+    stored = world.query("SELECT maker, word FROM tris JOIN subjects ON subjects.id = tris.subject_id")
+    if stored != [("Anonymous", subject)]:
+        fail(f"the server holds {stored}, not the guest's Tri of {subject!r}")
+
+    step("the maker logs out")
+    maker.click(400, 200)  # any click takes the thanks picture away
+    maker.click(*USER_LOG_OUT)
+    world.wait_for_request("LogOut.php", 1, "the log-out")
+    return subject
+
+
+def guess_the_tri(world, guesser, subject):
+    step("a new account is created")
+    world.wait_for_request("VersionCheck.php", 3, "the second game's version check")
+    guesser.type_into(*START_NAME, "Bea")
+    guesser.type_into(*START_PASSWORD, "seashells")
+    guesser.click(*START_NEW_USER)
+    guesser.click(*START_LOG_IN)
+    wait_for(lambda: world.query("SELECT name FROM users WHERE name = 'Bea'"), "the new account")
+    before = world.ask_server("GetGuessStats.php", username="Bea")
+    maker_before = world.ask_server("GetTriStats.php", username="Anonymous")
+
+    step("the guesser receives the Tri")
+    guesser.click(*USER_GUESS)
+    world.wait_for_request("GetSomethingToGuess.php", 1, "a Tri to guess")
+    time.sleep(0.5)
+    guesser.screenshot("09-guess-screen")
+
+    step("a wrong answer")
+    wrong = "zebra" if subject != "zebra" else "apple"
+    guesser.type_into(*GUESS_ANSWER, wrong)
+    guesser.key("Return")
+    wait_for(lambda: world.query("SELECT answer, correct, tries FROM attempts"), "the wrong answer to be judged")
+    attempts = world.query("SELECT answer, correct, tries, hints FROM attempts")
+    if attempts != [(wrong, 0, 0, 0)]:
+        fail(f"the server recorded {attempts}")
+    time.sleep(0.5)
+    guesser.screenshot("10-wrong-answer")
+
+    step("the right answer")
+    guesser.type_into(*GUESS_ANSWER, subject)
+    guesser.click(*GUESS_SEND)
+    wait_for(lambda: guesser.shows(window_picture("welldone.jpg")), "the well-done picture")
+    guesser.screenshot("11-well-done")
+    attempts = world.query("SELECT answer, correct, tries FROM attempts ORDER BY id")
+    if attempts[1:] != [(subject, 1, 1)]:
+        fail(f"the server recorded {attempts}")
+
+    step("both players' statistics changed")
+    guesser.click(400, 200)
+    after = world.ask_server("GetGuessStats.php", username="Bea")
+    maker_after = world.ask_server("GetTriStats.php", username="Anonymous")
+    if before == after or maker_before == maker_after or "Solved: 1" not in after or "Solved: 1" not in maker_after:
+        fail(f"statistics: guesser {before!r} -> {after!r}, maker {maker_before!r} -> {maker_after!r}")
+    time.sleep(0.5)
+    guesser.screenshot("12-guesser-statistics")
+
+
+def processes_started_by(player):
+    """Processes still running that carry this player's home folder in their environment:
+    the game itself or anything it started."""
+    marker = f"HOME={player.home}".encode()
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                if marker in environ.read().split(b"\0"):
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+def measure_idle(player):
+    step("the game sits idle on the user screen")
+    time.sleep(1.0)
+    start = player.cpu_seconds()
+    time.sleep(10.0)
+    idle_cpu = (player.cpu_seconds() - start) / 10.0 * 100
+    memory = player.resident_megabytes()
+    print(f"MEASURED resident memory {memory:.1f} MB, idle CPU {idle_cpu:.2f} % over 10 s", flush=True)
+    return memory, idle_cpu
+
+
+def quit_while_stalled(world, players):
+    step("both games quit while the server does not answer")
+    world.server.send_signal(signal.SIGSTOP)
+    try:
+        for player, place in zip(players, (USER_TRI, USER_GUESS)):
+            player.click(*place)  # a request that will never be answered
+        time.sleep(0.5)
+        started = time.monotonic()
+        for player in players:
+            player.process.send_signal(signal.SIGTERM)
+        for player in players:
+            try:
+                status = player.process.wait(timeout=14)
+            except subprocess.TimeoutExpired:
+                fail(f"{player.name}'s game was still running {time.monotonic() - started:.1f} s after it was told to quit")
+            if status != 0:
+                fail(f"{player.name}'s game exited with status {status}")
+        print(f"MEASURED both games ended {time.monotonic() - started:.1f} s after SIGTERM", flush=True)
+        left = [p.name for p in players if processes_started_by(p)]
+        if left:
+            fail(f"processes left behind by {left}")
+    finally:
+        world.server.send_signal(signal.SIGCONT)
+
+
+def main():
+    world = World()
+    started = time.monotonic()
+    try:
+        world.start_display()
+        world.start_server()
+        world.start_photo_server()
+        world.fake_browser_folder = world.fake_browser()
+
+        maker = Player(world, "maker", 0)
+        subject = make_a_tri(world, maker)
+
+        step("the first game logs the guest in again and stays")
+        maker.click(*START_LOG_IN)
+        world.wait_for_request("LogIn.php", 2, "the guest's second log-in")
+
+        guesser = Player(world, "guesser", 1100)
+        guess_the_tri(world, guesser, subject)
+
+        memory, idle_cpu = measure_idle(guesser)
+        quit_while_stalled(world, [maker, guesser])
+        print(f"MEASURED whole game in {time.monotonic() - started:.0f} s", flush=True)
+        failures = []
+        if memory >= 100:
+            failures.append(f"resident memory {memory:.1f} MB is not under 100 MB")
+        if idle_cpu > 0.5:
+            failures.append(f"idle CPU {idle_cpu:.2f} % is not 0")
+        if failures:
+            step("what the player's machine pays")
+            fail("; ".join(failures))
+        print("whole game passed", flush=True)
+        return 0
+    except StepFailed as failure:
+        print(f"FAILED {failure}", file=sys.stderr, flush=True)
+        return 1
+    finally:
+        world.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
