@@ -1,6 +1,7 @@
-#include "FailureReplies.h"
+#include "http/FailureReplies.h"
 
-#include "Refusal.h"
+#include "game/Refusal.h"
+#include "storage/StorageError.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "HttpServer.h"
+#include "http/HttpServer.h"
 
-#include "FailureReplies.h"
-#include "FormFields.h"
+#include "http/FailureReplies.h"
+#include "http/FormFields.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "GameService.h"
+#include "game/GameService.h"
 
-#include "Clock.h"
-#include "EmbeddedFiles.h"
-#include "Refusal.h"
-#include "TriData.h"
-#include "Utf8Text.h"
+#include "game/Refusal.h"
+#include "game/TriData.h"
+#include "game/Utf8Text.h"
+#include "storage/Clock.h"
+#include "storage/EmbeddedFiles.h"
 
 #include <cmath>
 #include <random>

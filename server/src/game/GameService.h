@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LoginThrottle.h"
-#include "PasswordHasher.h"
-#include "Storage.h"
-#include "TriSubjects.h"
+#include "game/LoginThrottle.h"
+#include "game/PasswordHasher.h"
+#include "game/TriSubjects.h"
+#include "storage/Storage.h"
 
 #include <chrono>
 #include <cstdint>
