@@ -30,6 +30,13 @@ struct VersionInfo
     std::string link;
 };
 
+// How many Tris a player made and how often others solved them.
+struct TriStats
+{
+    std::int64_t created;
+    SolveSummary solves;
+};
+
 struct TriToGuess
 {
     std::int64_t id;
@@ -58,8 +65,9 @@ public:
                 const std::string& address);
     void logOut (const std::string& name, const std::string& deviceId, const std::string& address);
 
-    std::string triStatsText (const std::string& name);
-    std::string guessStatsText (const std::string& name);
+    TriStats triStats (const std::string& name);
+    // How often the player solved others' Tris.
+    SolveSummary guessStats (const std::string& name);
 
     Subject randomSubject() const;
     std::int64_t uploadTri (const std::string& name, const std::string& subjectId, const std::string& data,

@@ -1,8 +1,9 @@
-#include "http/FailureReplies.h"
+#include "http/Replies.h"
 
 #include "game/Refusal.h"
 #include "storage/StorageError.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace prismara
@@ -10,6 +11,21 @@ namespace prismara
 
 namespace
 {
+
+// The client recognises an accepted request by this word at the start of the reply.
+constexpr const char* successWord = "succes";
+
+std::string averageTimeText (const SolveSummary& summary)
+{
+    if (! summary.averageSeconds)
+        return "n/a";
+    const auto seconds = static_cast<std::int64_t> (std::llround (*summary.averageSeconds));
+    if (seconds < 60)
+        return std::to_string (seconds) + " s";
+    if (seconds < 3600)
+        return std::to_string (seconds / 60) + " min " + std::to_string (seconds % 60) + " s";
+    return std::to_string (seconds / 3600) + " h " + std::to_string (seconds % 3600 / 60) + " min";
+}
 
 int statusFor (RefusalKind kind)
 {
@@ -35,7 +51,48 @@ int statusFor (RefusalKind kind)
 
 } // namespace
 
-FailureReply FailureReplies::forException (std::exception_ptr failure)
+std::string Replies::success()
+{
+    return successWord;
+}
+
+std::string Replies::version (const VersionInfo& info)
+{
+    return success() + "\n" + info.version + "\n" + info.message + "\n" + info.link;
+}
+
+std::string Replies::triStats (const TriStats& stats)
+{
+    return success() + "Tri\nCreated: " + std::to_string (stats.created) +
+           "\nSolved: " + std::to_string (stats.solves.solved) + "\nAvg Time: " + averageTimeText (stats.solves);
+}
+
+std::string Replies::guessStats (const SolveSummary& solves)
+{
+    return success() + "Guesses\nSolved: " + std::to_string (solves.solved) + "\nAvg Time: " + averageTimeText (solves);
+}
+
+std::string Replies::subject (const Subject& chosen)
+{
+    return success() + "," + std::to_string (chosen.id) + "," + chosen.word;
+}
+
+std::string Replies::uploaded (std::int64_t triId)
+{
+    return success() + "\n" + std::to_string (triId);
+}
+
+std::string Replies::triToGuess (const TriToGuess& tri)
+{
+    return success() + "\n" + std::to_string (tri.id) + "\n" + tri.maker + "\n" + tri.data;
+}
+
+std::string Replies::guessJudged (bool correct)
+{
+    return success() + (correct ? "\n1" : "\n0");
+}
+
+FailureReply Replies::forException (std::exception_ptr failure)
 {
     try
     {
@@ -61,7 +118,7 @@ FailureReply FailureReplies::forException (std::exception_ptr failure)
     return { 500, "The server ran into a problem, please try again later" };
 }
 
-std::string FailureReplies::textForStatus (int status)
+std::string Replies::textForStatus (int status)
 {
     switch (status)
     {
