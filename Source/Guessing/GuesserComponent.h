@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Making/ShapeShifter.h"
+#include "Making/TriangleGeometry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GameService.h"
-#include "HttpServer.h"
-#include "PasswordHasher.h"
+#include "game/GameService.h"
+#include "game/PasswordHasher.h"
+#include "http/HttpServer.h"
 
 #include <string>
 

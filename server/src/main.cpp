@@ -1,10 +1,10 @@
-#include "GameService.h"
-#include "HttpServer.h"
-#include "LoginThrottle.h"
-#include "PasswordHasher.h"
-#include "PostgresStorage.h"
 #include "ServerOptions.h"
-#include "SqliteStorage.h"
+#include "game/GameService.h"
+#include "game/LoginThrottle.h"
+#include "game/PasswordHasher.h"
+#include "http/HttpServer.h"
+#include "storage/PostgresStorage.h"
+#include "storage/SqliteStorage.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Making/ShapeShifter.h"
+#include "Making/TriangleGeometry.h"
 
 #include <vector>
 

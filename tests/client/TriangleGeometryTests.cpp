@@ -1,4 +1,4 @@
-#include "Making/ShapeShifter.h"
+#include "Making/TriangleGeometry.h"
 
 #include <gtest/gtest.h>
 

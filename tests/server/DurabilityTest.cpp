@@ -1,7 +1,7 @@
 // A server killed with SIGKILL in the middle of uploads keeps every upload it acknowledged.
 #include "BackendNames.h"
 #include "ServerProcess.h"
-#include "SqliteStorage.h"
+#include "storage/SqliteStorage.h"
 #include "TestServer.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // Writes committed together: one failing write is refused alone, the others are kept,
 // and each attempt is judged against its own guesser's session.
 #include "BackendNames.h"
-#include "Refusal.h"
+#include "storage/StorageError.h"
 #include "TestServer.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "TestServer.h"
 
-#include "PostgresStorage.h"
-#include "SqliteStorage.h"
+#include "storage/PostgresStorage.h"
+#include "storage/SqliteStorage.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "GameService.h"
-#include "HttpServer.h"
-#include "LoginThrottle.h"
-#include "PasswordHasher.h"
-#include "Storage.h"
+#include "game/GameService.h"
+#include "game/LoginThrottle.h"
+#include "game/PasswordHasher.h"
+#include "http/HttpServer.h"
+#include "storage/Storage.h"
 
 #include <filesystem>
 #include <httplib.h>

@@ -1,8 +1,8 @@
 // The text rules under the scripts: UTF-8 checks, answer comparison and Tri data.
-#include "LoginThrottle.h"
-#include "Refusal.h"
-#include "TriData.h"
-#include "Utf8Text.h"
+#include "game/LoginThrottle.h"
+#include "game/Refusal.h"
+#include "game/TriData.h"
+#include "game/Utf8Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GroupCommitter.h"
-#include "Storage.h"
+#include "storage/GroupCommitter.h"
+#include "storage/Storage.h"
 
 #include <functional>
 #include <memory>

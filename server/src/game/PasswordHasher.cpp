@@ -1,4 +1,4 @@
-#include "PasswordHasher.h"
+#include "game/PasswordHasher.h"
 
 #include <sodium.h>
 #include <stdexcept>

@@ -1,26 +1,30 @@
 #pragma once
 
-#include "GroupCommitter.h"
-#include "SqliteConnection.h"
-#include "Storage.h"
+#include "storage/PostgresWriter.h"
+#include "storage/Storage.h"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <pqxx/connection>
+#include <pqxx/result>
 #include <string>
 #include <vector>
 
 namespace prismara
 {
 
-// The game's storage in one SQLite file (WAL mode, synchronous FULL) inside a data
-// directory, created with its schema on first start. Writes go through a group
-// committer; reads use a pool of connections that run side by side.
-class SqliteStorage : public Storage
+// The game's storage in a PostgreSQL database shared by any number of server processes.
+// Reads run on pooled connections; writes go through a group committer on a connection of
+// their own. PostgreSQL's own commit makes every acknowledged write durable (its
+// defaults: fsync and synchronous_commit on).
+class PostgresStorage : public Storage
 {
 public:
-    static constexpr const char* fileName = "prismara.sqlite3";
-
-    explicit SqliteStorage (const std::string& directory);
+    // Connects, applies the schema migrations that are missing and keeps up to
+    // maxConnections connections open.
+    PostgresStorage (const std::string& url, int maxConnections);
+    ~PostgresStorage() override;
 
     bool addUser (const std::string& name, const std::string& passwordHash) override;
     void putUser (const std::string& name, const std::string& passwordHash) override;
@@ -39,20 +43,20 @@ public:
     SolveSummary solvesBy (const std::string& guesser) override;
 
 private:
-    class ReaderLease;
+    class Lease;
 
-    using Writer = GroupCommitter<SqliteConnection>;
+    std::unique_ptr<pqxx::connection> connect();
+    template <typename Work> auto withConnection (Work&& work);
+    template <typename... Parameters> pqxx::result query (const char* statement, const Parameters&... parameters);
 
-    static std::unique_ptr<SqliteConnection> openWriter (const std::string& path);
-    std::vector<std::exception_ptr> commitBatch (const std::vector<const Writer::Work*>& batch);
-    std::int64_t count (const std::string& sql, const std::string& key);
-    SolveSummary solveSummary (const std::string& sql, const std::string& key);
-
-    const std::string path;
-    std::mutex readersMutex;
-    std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
-    std::unique_ptr<SqliteConnection> writeConnection;
-    Writer writer;
+    const std::string url;
+    const int maxConnections;
+    std::mutex poolMutex;
+    std::condition_variable connectionReturned;
+    std::vector<std::unique_ptr<pqxx::connection>> idle;
+    int open = 0;
+    // Connects only when it first writes, which is after the migrations.
+    PostgresWriter writer{ [this] { return connect(); } };
 };
 
 } // namespace prismara

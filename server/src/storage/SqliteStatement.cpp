@@ -1,6 +1,6 @@
-#include "SqliteStatement.h"
+#include "storage/SqliteStatement.h"
 
-#include "Refusal.h"
+#include "storage/StorageError.h"
 
 #include <sqlite3.h>
 

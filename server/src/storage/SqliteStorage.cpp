@@ -1,8 +1,8 @@
-#include "SqliteStorage.h"
+#include "storage/SqliteStorage.h"
 
-#include "Clock.h"
-#include "Migrations.h"
-#include "Refusal.h"
+#include "storage/Clock.h"
+#include "storage/Migrations.h"
+#include "storage/StorageError.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "PostgresWriter.h"
+#include "storage/PostgresWriter.h"
 
-#include "Clock.h"
-#include "Refusal.h"
+#include "storage/Clock.h"
+#include "storage/StorageError.h"
 
 #include <algorithm>
 #include <pqxx/pqxx>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqliteStatement.h"
+#include "storage/SqliteStatement.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,7 @@
-#include "FormFields.h"
+#include "http/FormFields.h"
 
-#include "Refusal.h"
-#include "Utf8Text.h"
-#include "Utf8Text.h"
+#include "game/Refusal.h"
+#include "game/Utf8Text.h"
 
 namespace prismara
 {

@@ -1,7 +1,7 @@
-#include "HttpServer.h"
+#include "http/HttpServer.h"
 
-#include "FailureReplies.h"
-#include "FormFields.h"
+#include "http/FormFields.h"
+#include "http/Replies.h"
 
 #include <chrono>
 #include <cstdio>
@@ -94,7 +94,7 @@ HttpServer::HttpServer (GameService& game, HttpSettings settings) : game (game),
         [] (const httplib::Request&, httplib::Response& response)
         {
             if (response.body.empty())
-                response.set_content (FailureReplies::textForStatus (response.status), textType);
+                response.set_content (Replies::textForStatus (response.status), textType);
         });
     if (this->settings.logRequests)
         server.set_logger (logRequest);
@@ -165,7 +165,7 @@ void HttpServer::addScript (const std::string& name, Script script)
                      }
                      catch (...)
                      {
-                         const auto failure = FailureReplies::forException (std::current_exception());
+                         const auto failure = Replies::forException (std::current_exception());
                          response.status = failure.status;
                          response.set_content (failure.text, textType);
                      }
@@ -175,60 +175,47 @@ void HttpServer::addScript (const std::string& name, Script script)
 void HttpServer::addScripts()
 {
     addScript ("VersionCheck.php",
-               [this] (const FormFields&, const std::string&)
-               {
-                   const auto version = game.version();
-                   return "succes\n" + version.version + "\n" + version.message + "\n" + version.link;
-               });
+               [this] (const FormFields&, const std::string&) { return Replies::version (game.version()); });
     addScript ("CreateUser.php",
                [this] (const FormFields& form, const std::string& address)
                {
                    game.createUser (form.required ("username"), form.required ("password"), address);
-                   return std::string ("succes");
+                   return Replies::success();
                });
     addScript ("LogIn.php",
                [this] (const FormFields& form, const std::string& address)
                {
                    game.logIn (form.required ("username"), form.required ("password"), form.required ("deviceid"),
                                address);
-                   return std::string ("succes");
+                   return Replies::success();
                });
     addScript ("LogOut.php",
                [this] (const FormFields& form, const std::string& address)
                {
                    game.logOut (form.required ("username"), form.required ("deviceid"), address);
-                   return std::string ("succes");
+                   return Replies::success();
                });
     addScript ("GetTriStats.php", [this] (const FormFields& form, const std::string&)
-               { return "succes" + game.triStatsText (form.required ("username")); });
+               { return Replies::triStats (game.triStats (form.required ("username"))); });
     addScript ("GetGuessStats.php", [this] (const FormFields& form, const std::string&)
-               { return "succes" + game.guessStatsText (form.required ("username")); });
+               { return Replies::guessStats (game.guessStats (form.required ("username"))); });
     addScript ("GetSubject.php",
-               [this] (const FormFields&, const std::string&)
-               {
-                   const auto subject = game.randomSubject();
-                   return "succes," + std::to_string (subject.id) + "," + subject.word;
-               });
+               [this] (const FormFields&, const std::string&) { return Replies::subject (game.randomSubject()); });
     addScript ("UploadTri.php",
                [this] (const FormFields& form, const std::string& address)
                {
-                   const auto id = game.uploadTri (form.required ("username"), form.required ("answer"),
-                                                   form.required ("data"), address);
-                   return "succes\n" + std::to_string (id);
+                   return Replies::uploaded (game.uploadTri (form.required ("username"), form.required ("answer"),
+                                                             form.required ("data"), address));
                });
     addScript ("GetSomethingToGuess.php",
-               [this] (const FormFields&, const std::string&)
-               {
-                   const auto tri = game.triToGuess();
-                   return "succes\n" + std::to_string (tri.id) + "\n" + tri.maker + "\n" + tri.data;
-               });
+               [this] (const FormFields&, const std::string&) { return Replies::triToGuess (game.triToGuess()); });
     addScript ("TakeAGuess.php",
                [this] (const FormFields& form, const std::string& address)
                {
                    const bool correct = game.takeAGuess (form.required ("username"), form.required ("answer"),
                                                          form.required ("tri"), form.required ("timespent"),
                                                          form.required ("hints"), form.required ("tries"), address);
-                   return std::string (correct ? "succes\n1" : "succes\n0");
+                   return Replies::guessJudged (correct);
                });
     // Any other POST is answered at once, without waiting for a body nobody will read.
     server.Post (".*",

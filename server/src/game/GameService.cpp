@@ -1,12 +1,11 @@
-#include "GameService.h"
+#include "game/GameService.h"
 
-#include "Clock.h"
-#include "EmbeddedFiles.h"
-#include "Refusal.h"
-#include "TriData.h"
-#include "Utf8Text.h"
+#include "game/Refusal.h"
+#include "game/TriData.h"
+#include "game/Utf8Text.h"
+#include "storage/Clock.h"
+#include "storage/EmbeddedFiles.h"
 
-#include <cmath>
 #include <random>
 #include <stdexcept>
 
@@ -116,18 +115,6 @@ std::vector<std::string> shippedSubjects()
     throw std::logic_error ("subjects.txt is not embedded");
 }
 
-std::string averageTimeText (const SolveSummary& summary)
-{
-    if (! summary.averageSeconds)
-        return "n/a";
-    const auto seconds = static_cast<std::int64_t> (std::llround (*summary.averageSeconds));
-    if (seconds < 60)
-        return std::to_string (seconds) + " s";
-    if (seconds < 3600)
-        return std::to_string (seconds / 60) + " min " + std::to_string (seconds % 60) + " s";
-    return std::to_string (seconds / 3600) + " h " + std::to_string (seconds % 3600 / 60) + " min";
-}
-
 } // namespace
 
 GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings)
@@ -193,19 +180,17 @@ void GameService::logOut (const std::string& name, const std::string& deviceId, 
         throw Refusal (RefusalKind::noSession, "You were not logged in on this device");
 }
 
-std::string GameService::triStatsText (const std::string& name)
+TriStats GameService::triStats (const std::string& name)
 {
     requireKnownPlayer (name);
     const auto solves = storage.solvesOfTrisBy (name);
-    return "Tri\nCreated: " + std::to_string (storage.trisMadeBy (name)) +
-           "\nSolved: " + std::to_string (solves.solved) + "\nAvg Time: " + averageTimeText (solves);
+    return { storage.trisMadeBy (name), solves };
 }
 
-std::string GameService::guessStatsText (const std::string& name)
+SolveSummary GameService::guessStats (const std::string& name)
 {
     requireKnownPlayer (name);
-    const auto solves = storage.solvesBy (name);
-    return "Guesses\nSolved: " + std::to_string (solves.solved) + "\nAvg Time: " + averageTimeText (solves);
+    return storage.solvesBy (name);
 }
 
 Subject GameService::randomSubject() const

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LoginThrottle.h"
-#include "PasswordHasher.h"
-#include "Storage.h"
-#include "TriSubjects.h"
+#include "game/LoginThrottle.h"
+#include "game/PasswordHasher.h"
+#include "game/TriSubjects.h"
+#include "storage/Storage.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,6 +28,13 @@ struct VersionInfo
     std::string version;
     std::string message;
     std::string link;
+};
+
+// How many Tris a player made and how often others solved them.
+struct TriStats
+{
+    std::int64_t created;
+    SolveSummary solves;
 };
 
 struct TriToGuess
@@ -58,8 +65,9 @@ public:
                 const std::string& address);
     void logOut (const std::string& name, const std::string& deviceId, const std::string& address);
 
-    std::string triStatsText (const std::string& name);
-    std::string guessStatsText (const std::string& name);
+    TriStats triStats (const std::string& name);
+    // How often the player solved others' Tris.
+    SolveSummary guessStats (const std::string& name);
 
     Subject randomSubject() const;
     std::int64_t uploadTri (const std::string& name, const std::string& subjectId, const std::string& data,

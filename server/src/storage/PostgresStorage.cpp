@@ -1,8 +1,8 @@
-#include "PostgresStorage.h"
+#include "storage/PostgresStorage.h"
 
-#include "Clock.h"
-#include "Migrations.h"
-#include "Refusal.h"
+#include "storage/Clock.h"
+#include "storage/Migrations.h"
+#include "storage/StorageError.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "SqliteConnection.h"
+#include "storage/SqliteConnection.h"
 
-#include "Refusal.h"
+#include "storage/StorageError.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "Refusal.h"
+#include "game/Refusal.h"
 
 namespace prismara
 {

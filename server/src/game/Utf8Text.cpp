@@ -1,4 +1,4 @@
-#include "Utf8Text.h"
+#include "game/Utf8Text.h"
 
 #include <cctype>
 

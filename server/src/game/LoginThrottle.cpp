@@ -1,4 +1,4 @@
-#include "LoginThrottle.h"
+#include "game/LoginThrottle.h"
 
 namespace prismara
 {

@@ -1,6 +1,6 @@
-#include "TriData.h"
+#include "game/TriData.h"
 
-#include "Refusal.h"
+#include "game/Refusal.h"
 
 #include <cmath>
 #include <cstdlib>

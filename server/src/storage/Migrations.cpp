@@ -1,7 +1,7 @@
-#include "Migrations.h"
+#include "storage/Migrations.h"
 
-#include "EmbeddedFiles.h"
-#include "Refusal.h"
+#include "storage/EmbeddedFiles.h"
+#include "storage/StorageError.h"
 
 #include <algorithm>
 #include <stdexcept>

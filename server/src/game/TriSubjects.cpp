@@ -1,4 +1,4 @@
-#include "TriSubjects.h"
+#include "game/TriSubjects.h"
 
 #include <mutex>
 

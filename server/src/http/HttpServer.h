@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FormFields.h"
-#include "GameService.h"
+#include "game/GameService.h"
+#include "http/FormFields.h"
 
 #include <condition_variable>
 #include <cstddef>
