@@ -61,14 +61,34 @@ ScriptedServer::ScriptedServer() : http (std::make_unique<httplib::Server>())
                                  { req.headers.begin(), req.headers.end() },
                                  req.remote_port };
         std::optional<Trickle> trickle;
+        std::optional<std::pair<juce::File, std::string>> file;
 
         {
             std::lock_guard<std::mutex> sl (lock);
             recorded.push_back (request);
-            const auto found = tricklingScripts.find (request.script);
+            const auto trickling = tricklingScripts.find (request.script);
+            const auto served = servedFiles.find (request.script);
 
-            if (found != tricklingScripts.end())
-                trickle = found->second;
+            if (trickling != tricklingScripts.end())
+                trickle = trickling->second;
+
+            if (served != servedFiles.end())
+                file = served->second;
+        }
+
+        if (file.has_value())
+        {
+            auto stream = std::make_shared<juce::FileInputStream> (file->first);
+            res.set_content_provider ((size_t)file->first.getSize(), file->second,
+                                      [stream] (size_t offset, size_t length, httplib::DataSink& sink)
+                                      {
+                                          char piece[65536];
+                                          stream->setPosition ((juce::int64)offset);
+                                          const auto read =
+                                              stream->read (piece, (int)std::min (length, sizeof (piece)));
+                                          return read > 0 && sink.write (piece, (size_t)read);
+                                      });
+            return;
         }
 
         if (trickle.has_value())
@@ -148,6 +168,12 @@ void ScriptedServer::answer (const std::string& script, ScriptedAnswer answer)
 {
     std::lock_guard<std::mutex> sl (lock);
     responders[script] = [answer = std::move (answer)] (const RecordedRequest&) { return answer; };
+}
+
+void ScriptedServer::serveFile (const std::string& script, const juce::File& file, std::string contentType)
+{
+    std::lock_guard<std::mutex> sl (lock);
+    servedFiles[script] = { file, std::move (contentType) };
 }
 
 void ScriptedServer::redirect (const std::string& script, const std::string& location)

@@ -55,6 +55,10 @@ public:
     void replyWith (const std::string& script, std::function<std::string (const RecordedRequest&)> responder);
     void answer (const std::string& script, ScriptedAnswer answer);
 
+    /** Answers the script with the file's bytes, read in pieces as they are sent, so that even
+        a large file adds little to the memory of the process that serves it. */
+    void serveFile (const std::string& script, const juce::File& file, std::string contentType);
+
     /** Answers the script with a "302 Found" that points at the location. */
     void redirect (const std::string& script, const std::string& location);
 
@@ -87,4 +91,5 @@ private:
     std::vector<RecordedRequest> recorded;
     std::map<std::string, std::function<ScriptedAnswer (const RecordedRequest&)>> responders;
     std::map<std::string, Trickle> tricklingScripts;
+    std::map<std::string, std::pair<juce::File, std::string>> servedFiles; // with their content types
 };

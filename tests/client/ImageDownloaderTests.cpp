@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include "Communication/ImageDownloader.h"
+#include "Communication/PictureDecoding.h"
+#include "MessageLoop.h"
+#include "ScriptedServer.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace
+{
+const juce::String sorry = "Sorry, couldn't load URL as an Image, please try another one.";
+
+// Written at build time by make-test-pictures.sh.
+const juce::File testPictures{ PRISMARA_TEST_PICTURES };
+
+std::string FileBytes (const juce::String& name)
+{
+    juce::MemoryBlock block;
+    EXPECT_TRUE (testPictures.getChildFile (name).loadFileAsData (block)) << name;
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+/** A photo larger than the editor's canvas, as JUCE writes it. */
+std::string LargeJpeg()
+{
+    juce::Image picture (juce::Image::RGB, 2560, 1920, true);
+    juce::Graphics g (picture);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::orange, 0, 0, juce::Colours::navy, 2560, 1920, false));
+    g.fillAll();
+
+    juce::MemoryOutputStream bytes;
+    juce::JPEGImageFormat().writeImageToStream (picture, bytes);
+    return std::string (static_cast<const char*> (bytes.getData()), bytes.getDataSize());
+}
+
+bool SamePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+/** Everything one download reported, in the order it arrived, and where. */
+struct Reports
+{
+    std::vector<juce::Image> pictures;
+    juce::StringArray order; // "picture" or the message
+    bool allOnMessageThread = true;
+
+    std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> callbacks()
+    {
+        return { [this] (juce::Image picture)
+                 {
+                     noteThread();
+                     pictures.push_back (picture);
+                     order.add ("picture");
+                 },
+                 [this] (juce::String message)
+                 {
+                     noteThread();
+                     order.add (message);
+                 } };
+    }
+
+    bool finished() const { return ! order.isEmpty() && order[order.size() - 1] != "picture"; }
+
+private:
+    void noteThread()
+    {
+        allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+    }
+};
+
+class ImageDownloaderTest : public ::testing::Test
+{
+protected:
+    ImageDownloaderTest()
+    {
+        for (const auto* name : { "jpeg-baseline.jpg", "png-alpha.png", "gif-opaque.gif", "webp-lossy.webp" })
+            server.answer (name, { 200, "image/*", FileBytes (name), "" });
+
+        server.answer ("large.jpg", { 200, "image/jpeg", largeJpeg, "" });
+        server.answer ("page.html", { 200, "text/html", "<html><body>A cat</body></html>", "" });
+        server.answer ("missing.png", { 404, "text/html", "<h1>Not Found</h1>", "" });
+        server.trickle ("slow.png", FileBytes ("png-rgb.png"), "image/png");
+        server.trickle ("endless.jpg");
+        server.redirect ("moved.gif", url ("gif-opaque.gif").toString (false).toStdString());
+        server.redirect ("file.jpg", "file:///etc/passwd");
+    }
+
+    juce::URL url (const juce::String& script) const { return server.baseURL().getChildURL (script); }
+
+    /** What the downloader should hand over for a picture that the server has as this file. */
+    static juce::Image Expected (const std::string& bytes)
+    {
+        return DecodePicture (bytes.data(), bytes.size(), ImageDownloader::smallestUsefulWidth,
+                              ImageDownloader::smallestUsefulHeight);
+    }
+
+    const std::string largeJpeg = LargeJpeg();
+    ScriptedServer server;
+};
+} // namespace
+
+// Every case has a downloader of its own and all run at once, so the one that waits for the
+// deadline sets the length of the test.
+TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
+{
+    server.answer ("huge.png",
+                   { 200, "image/png", std::string ((size_t)ImageDownloader::maxPictureBytes + 1, 'x'), "" });
+
+    struct Case
+    {
+        const char* what;
+        juce::URL address;
+        std::string pictureBytes; // empty when no picture is expected
+        juce::String message;
+    };
+
+    const Case cases[] = {
+        { "a JPEG", url ("jpeg-baseline.jpg"), FileBytes ("jpeg-baseline.jpg"), "Succes" },
+        { "a PNG", url ("png-alpha.png"), FileBytes ("png-alpha.png"), "Succes" },
+        { "a GIF", url ("gif-opaque.gif"), FileBytes ("gif-opaque.gif"), "Succes" },
+        { "a WebP", url ("webp-lossy.webp"), FileBytes ("webp-lossy.webp"), "Succes" },
+        { "a JPEG larger than the canvas", url ("large.jpg"), largeJpeg, "Succes" },
+        { "a picture that trickles in", url ("slow.png"), FileBytes ("png-rgb.png"), "Succes" },
+        { "a redirect to a picture", url ("moved.gif"), FileBytes ("gif-opaque.gif"), "Succes" },
+        { "an HTML page", url ("page.html"), {}, sorry },
+        { "a 404 page", url ("missing.png"), {}, sorry },
+        { "a body over the cap", url ("huge.png"), {}, sorry },
+        { "a redirect to a file", url ("file.jpg"), {}, sorry },
+        { "a file address", juce::URL ("file:///etc/passwd"), {}, sorry },
+        { "a host that does not exist",
+          juce::URL ("http://prismara-no-such-host.invalid/cat.jpg"),
+          {},
+          "Failed to connect, status code = 0" },
+        { "a reply that never ends", url ("endless.jpg"), {}, "Failed to connect, status code = 200" },
+    };
+
+    constexpr auto count = std::size (cases);
+    std::vector<std::unique_ptr<ImageDownloader>> downloaders;
+    std::vector<Reports> reports (count);
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        downloaders.push_back (std::make_unique<ImageDownloader>());
+        downloaders.back()->startDownload (cases[i].address, reports[i].callbacks());
+    }
+
+    ASSERT_TRUE (PumpUntil (
+        [&] { return std::all_of (reports.begin(), reports.end(), [] (const Reports& r) { return r.finished(); }); },
+        ImageDownloader::downloadDeadlineMs + 15000));
+    PumpFor (200);
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& c = cases[i];
+        const auto& r = reports[i];
+        const auto expectPicture = ! c.pictureBytes.empty();
+
+        EXPECT_EQ (r.order,
+                   expectPicture ? juce::StringArray ("picture", c.message) : juce::StringArray (c.message))
+            << c.what;
+        EXPECT_TRUE (r.allOnMessageThread) << c.what;
+
+        if (expectPicture && r.pictures.size() == 1)
+        {
+            EXPECT_TRUE (SamePixels (r.pictures[0], Expected (c.pictureBytes))) << c.what;
+        }
+    }
+
+    // Reduced in the decoder, but no smaller than the canvas.
+    ASSERT_EQ (reports[4].pictures.size(), 1u);
+    EXPECT_EQ (reports[4].pictures[0].getBounds(), juce::Rectangle<int> (640, 480));
+
+    for (const auto* script : { "jpeg-baseline.jpg", "large.jpg", "page.html" })
+    {
+        const auto requests = server.requestsFor (script);
+        ASSERT_EQ (requests.size(), 1u) << script;
+        EXPECT_EQ (requests[0].method, "GET");
+        EXPECT_EQ (requests[0].header ("User-Agent"), "Prismara/1.0.0");
+        EXPECT_TRUE (juce::String (requests[0].header ("Accept")).startsWith ("image/"))
+            << requests[0].header ("Accept");
+    }
+}
+
+TEST_F (ImageDownloaderTest, BackToBackDownloadsReportInOrder)
+{
+    ImageDownloader downloader;
+    Reports reports;
+
+    // The first arrives slowly: had the second overtaken it, its picture would come first.
+    downloader.startDownload (url ("slow.png"), reports.callbacks());
+    downloader.startDownload (url ("page.html"), reports.callbacks());
+    downloader.startDownload (url ("jpeg-baseline.jpg"), reports.callbacks());
+
+    ASSERT_TRUE (PumpUntil ([&] { return reports.order.size() == 5; }));
+    PumpFor (200);
+
+    EXPECT_EQ (reports.order, juce::StringArray ("picture", "Succes", sorry, "picture", "Succes"));
+    ASSERT_EQ (reports.pictures.size(), 2u);
+    EXPECT_TRUE (SamePixels (reports.pictures[0], Expected (FileBytes ("png-rgb.png"))));
+    EXPECT_TRUE (SamePixels (reports.pictures[1], Expected (FileBytes ("jpeg-baseline.jpg"))));
+    EXPECT_TRUE (reports.allOnMessageThread);
+}
+
+TEST_F (ImageDownloaderTest, DestructionDropsQueuedDownloadsWithoutCallingThem)
+{
+    Reports underWay, queued;
+
+    {
+        ImageDownloader downloader;
+        downloader.startDownload (url ("slow.png"), underWay.callbacks());
+
+        for (int i = 0; i < 3; ++i)
+            downloader.startDownload (url ("jpeg-baseline.jpg"), queued.callbacks());
+
+        ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("slow.png").size() == 1; }));
+    }
+
+    PumpFor (300);
+    EXPECT_EQ (underWay.order, juce::StringArray ("picture", "Succes")); // the download under way completes
+    EXPECT_TRUE (queued.order.isEmpty());
+    EXPECT_TRUE (server.requestsFor ("jpeg-baseline.jpg").empty());
+}
+
+TEST_F (ImageDownloaderTest, DestructionDuringANeverEndingDownloadReturnsWithinTheStopTimeAndReportsNothing)
+{
+    Reports reports;
+    const auto start = juce::Time::getMillisecondCounter();
+
+    {
+        ImageDownloader downloader;
+        downloader.startDownload (url ("endless.jpg"), reports.callbacks());
+        ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("endless.jpg").size() == 1; }));
+    }
+
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    EXPECT_LT (elapsed, (juce::uint32)ImageDownloader::stopTimeoutMs + 250);
+
+    PumpFor (300);
+    EXPECT_TRUE (reports.order.isEmpty());
+}
