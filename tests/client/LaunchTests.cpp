@@ -60,12 +60,14 @@ TEST (ServerChoice, FolderAddresses)
         SCOPED_TRACE (c.text);
 
         if (juce::String (c.expected).isEmpty())
+        {
             EXPECT_FALSE (parsed.has_value());
+        }
         else
-            ASSERT_TRUE (parsed.has_value()) << c.text;
-
-        if (parsed.has_value())
+        {
+            ASSERT_TRUE (parsed.has_value());
             EXPECT_EQ (parsed->toString (false), c.expected);
+        }
     }
 }
 
