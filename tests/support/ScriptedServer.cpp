@@ -52,12 +52,12 @@ std::string RecordedRequest::header (const std::string& name) const
 
 ScriptedServer::ScriptedServer() : http (std::make_unique<httplib::Server>())
 {
-    auto handler = [this] (const httplib::Request& req, httplib::Response& res)
+    auto handler = [this] (const httplib::Request& req, const std::string& body, httplib::Response& res)
     {
         RecordedRequest request{ req.method,
                                  req.path.substr (1),
                                  req.get_header_value ("Content-Type"),
-                                 parseForm (req.body),
+                                 parseForm (body),
                                  { req.headers.begin(), req.headers.end() },
                                  req.remote_port };
         std::optional<Trickle> trickle;
@@ -127,8 +127,24 @@ ScriptedServer::ScriptedServer() : http (std::make_unique<httplib::Server>())
     // As the game server does: without TCP_NODELAY a client that keeps its connection
     // waits on Nagle's algorithm and delayed acknowledgements for every reply.
     http->set_tcp_nodelay (true);
-    http->Post (R"(/(.*))", handler);
-    http->Get (R"(/(.*))", handler);
+    // POST bodies are read here: given the request whole, the library refuses a form over 8 KiB
+    // with a bare 413 before any handler runs, and a Tri upload is larger than that.
+    http->Post (R"(/(.*))",
+                [handler] (const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read)
+                {
+                    std::string body;
+
+                    if (req.has_header ("Content-Length") || req.has_header ("Transfer-Encoding"))
+                        read (
+                            [&body] (const char* data, size_t length)
+                            {
+                                body.append (data, length);
+                                return true;
+                            });
+
+                    handler (req, body, res);
+                });
+    http->Get (R"(/(.*))", [handler] (const httplib::Request& req, httplib::Response& res) { handler (req, {}, res); });
     port = http->bind_to_any_port ("127.0.0.1");
     listener = std::thread ([this] { http->listen_after_bind(); });
 
