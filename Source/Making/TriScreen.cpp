@@ -1,18 +1,186 @@
 #include "Making/TriScreen.h"
 
+#include "App/ScreenOwner.h"
 #include "BinaryData.h"
+#include "Communication/BrowserLauncher.h"
+#include "Communication/ServerProtocol.h"
+#include "Settings.h"
+
+namespace
+{
+void ShowText (juce::Label& label, const juce::String& text, juce::Colour colour)
+{
+    label.setColour (juce::Label::textColourId, colour);
+    label.setText (text, juce::dontSendNotification);
+}
+
+/** The downloader's word for a picture that arrived whole. */
+const juce::String downloadSucceeded{ "Succes" };
+} // namespace
 
 TriScreen::TriScreen (ScreenOwner* ownerToUse)
     : owner (ownerToUse),
-      background (juce::ImageFileFormat::loadFrom (BinaryData::bgtri_jpg, BinaryData::bgtri_jpgSize))
+      background (juce::ImageFileFormat::loadFrom (BinaryData::bgtri_jpg, BinaryData::bgtri_jpgSize)),
+      openInBrowser (OpenInBrowser)
 {
+    addAndMakeVisible (shapeShifter);
+    addAndMakeVisible (subjectLabel);
+
+    for (auto* button : { &searchButton, &uploadButton, &previewButton, &backButton })
+        addAndMakeVisible (button);
+
+    addAndMakeVisible (urlEditor);
+    urlEditor.setText ("URL to Image");
+    addAndMakeVisible (downloadButton);
+    addAndMakeVisible (statusLabel);
+
+    for (auto* button : { &searchButton, &downloadButton, &previewButton, &uploadButton, &backButton })
+        button->addListener (this);
 }
 
 TriScreen::~TriScreen() = default;
 
-void TriScreen::newSubject() {}
-
 void TriScreen::paint (juce::Graphics& g)
 {
     g.drawImageAt (background, 0, 0);
+}
+
+void TriScreen::resized()
+{
+    const auto margin = (getHeight() - 480) / 2;
+    shapeShifter.setBounds (margin, margin, 640, 480);
+    previewButton.setBounds (margin + 320 - 75, margin + 480 + 12, 150, 24);
+
+    const auto column = shapeShifter.getRight() + 75;
+    subjectLabel.setBounds (column, 96, 150, 24);
+    searchButton.setBounds (column, 132, 150, 24);
+    urlEditor.setBounds (column, 168, 150, 24);
+    downloadButton.setBounds (column, 196, 150, 24);
+    statusLabel.setBounds (column, 232, 150, 96);
+    uploadButton.setBounds (column, 340, 150, 24);
+    backButton.setBounds (column, 376, 150, 24);
+}
+
+void TriScreen::buttonClicked (juce::Button* button)
+{
+    if (button == &searchButton)
+        searchForPictures();
+    else if (button == &downloadButton)
+        downloadPicture();
+    else if (button == &previewButton)
+        switchMode();
+    else if (button == &uploadButton)
+        send();
+    else if (button == &backButton)
+        goBack();
+}
+
+void TriScreen::setBrowserOpener (BrowserOpener opener)
+{
+    openInBrowser = std::move (opener);
+}
+
+void TriScreen::newSubject()
+{
+    ShowText (subjectLabel, "Loading new Subject", juce::Colours::orange);
+
+    juce::Component::SafePointer<TriScreen> safeThis (this);
+    database.request (ScriptRequest ("GetSubject.php"),
+                      [safeThis] (const juce::String& reply)
+                      {
+                          if (safeThis != nullptr)
+                              safeThis->handleSubjectReply (reply);
+                      });
+}
+
+void TriScreen::handleSubjectReply (const juce::String& reply)
+{
+    if (BeginsWithSuccess (reply))
+    {
+        const auto fields = ReplyFields (reply, ",");
+        subjectId = fields[1].getIntValue();
+        subject = fields[2];
+        ShowText (subjectLabel, subject, juce::Colours::black);
+    }
+    else
+    {
+        ShowText (subjectLabel, reply, juce::Colours::red);
+    }
+
+    // Every new Tri starts from the instructions; the nodes stay where they are.
+    shapeShifter.setImage ({});
+}
+
+void TriScreen::searchForPictures()
+{
+    // The subject is one query value, encoded as such, so no character of it can add
+    // parameters or change the address.
+    const auto search = juce::URL ("https://" + juce::String (Settings::imageSearchHost) + "/search")
+                            .withParameter ("q", subject)
+                            .withParameter ("source", "lnms")
+                            .withParameter ("tbm", "isch");
+    openInBrowser (search);
+}
+
+void TriScreen::downloadPicture()
+{
+    const auto address = urlEditor.getText();
+
+    if (! juce::URL::isProbablyAWebsiteURL (address))
+        return ShowText (statusLabel, "Please use a valid web address", juce::Colours::red);
+
+    ShowText (statusLabel, "Downloading...", juce::Colours::orange);
+
+    juce::Component::SafePointer<TriScreen> safeThis (this);
+    auto onImage = [safeThis] (juce::Image picture)
+    {
+        if (safeThis != nullptr)
+            safeThis->shapeShifter.setImage (picture);
+    };
+    auto onMessage = [safeThis] (juce::String message)
+    {
+        if (safeThis != nullptr)
+            ShowText (safeThis->statusLabel, message,
+                      message == downloadSucceeded ? juce::Colours::green : juce::Colours::red);
+    };
+    imageDownloader.startDownload (juce::URL (address), { onImage, onMessage });
+}
+
+void TriScreen::switchMode()
+{
+    // The same key press that switches the editor when it has the focus; the button's label
+    // follows its own clicks only.
+    shapeShifter.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+    previewButton.setButtonText (previewButton.getButtonText() == "Preview" ? "Edit" : "Preview");
+}
+
+void TriScreen::send()
+{
+    const auto request = ScriptRequest ("UploadTri.php", { { "username", owner->username },
+                                                           { "answer", juce::String ((juce::uint32)subjectId) },
+                                                           { "data", shapeShifter.getJSON() } });
+    ShowText (statusLabel, "Uploading your Creation..", juce::Colours::orange);
+
+    juce::Component::SafePointer<TriScreen> safeThis (this);
+    database.request (request,
+                      [safeThis] (const juce::String& reply)
+                      {
+                          if (safeThis != nullptr)
+                              safeThis->handleUploadReply (reply);
+                      });
+}
+
+void TriScreen::handleUploadReply (const juce::String& reply)
+{
+    if (! BeginsWithSuccess (reply))
+        return ShowText (statusLabel, reply, juce::Colours::red);
+
+    owner->ToUserScreen();
+    statusLabel.setText ({}, juce::dontSendNotification);
+    owner->ShowThanks();
+}
+
+void TriScreen::goBack()
+{
+    owner->ToUserScreen();
 }

@@ -1,0 +1,482 @@
+#include <gtest/gtest.h>
+
+#include "App/MainComponent.h"
+#include "Communication/ServerProtocol.h"
+#include "Making/Node.h"
+#include "MessageLoop.h"
+#include "ScriptedServer.h"
+#include "Settings.h"
+#include "UserInput.h"
+
+#include <atomic>
+#include <future>
+
+namespace
+{
+using Form = std::vector<std::pair<std::string, std::string>>;
+
+juce::Colour TextColour (juce::Label& label)
+{
+    return label.findColour (juce::Label::textColourId);
+}
+
+/** The largest difference of any colour channel at any pixel; 255 when the sizes differ. */
+int LargestDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return 255;
+
+    int largest = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+
+    return largest;
+}
+
+bool SamePixels (const juce::Image& a, const juce::Image& b)
+{
+    return LargestDifference (a, b) == 0;
+}
+
+/** What the editor's canvas holds when it shows its instructions. */
+juce::Image InstructionsCanvas()
+{
+    ShapeShifter reference (640, 480);
+    reference.setSize (640, 480);
+    return reference.getCanvas();
+}
+
+juce::Image FilledPicture (int width, int height, juce::Colour colour)
+{
+    juce::Image picture (juce::Image::RGB, width, height, false);
+    picture.clear (picture.getBounds(), colour);
+    return picture;
+}
+
+juce::String FromUTF8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
+}
+} // namespace
+
+/** The game's content logged in as Ann, with the Tri screen's browser replaced by a list of
+    the addresses it was asked to open, and handles on the screen's controls as a player
+    sees them. */
+class TriScreenTest : public ::testing::Test
+{
+protected:
+    TriScreenTest()
+    {
+        globalPHPLocation = server.baseURL();
+        main = std::make_unique<MainContentComponent>();
+        window = std::make_unique<TestWindow> (*main);
+        screen().setBrowserOpener (
+            [this] (const juce::URL& url)
+            {
+                opened.push_back (url);
+                return true;
+            });
+        main->LoginSucceededForUsername ("Ann");
+    }
+
+    ~TriScreenTest() override
+    {
+        window = nullptr;
+        main = nullptr;
+    }
+
+    TriScreen& screen() { return main->triScreen; }
+    ShapeShifter& editor() { return *ChildrenOfType<ShapeShifter> (screen())[0]; }
+    juce::Label& subjectLabel() { return *ChildrenOfType<juce::Label> (screen())[0]; }
+    juce::Label& statusLabel() { return *ChildrenOfType<juce::Label> (screen())[1]; }
+    juce::TextEditor& urlEditor() { return *ChildrenOfType<juce::TextEditor> (screen())[0]; }
+    juce::Button& button (const juce::String& text) { return *ButtonWithText (screen(), text); }
+
+    /** Opens the Tri screen from the user screen, the server answering the subject request
+        with the given text, and waits until the reply is handled. */
+    void startTriAnswering (const std::string& reply)
+    {
+        server.reply ("GetSubject.php", reply);
+        main->StartNewTri();
+        EXPECT_EQ (subjectLabel().getText(), "Loading new Subject");
+        EXPECT_EQ (TextColour (subjectLabel()), juce::Colours::orange);
+        ASSERT_TRUE (PumpUntil ([&] { return TextColour (subjectLabel()) != juce::Colours::orange; }));
+    }
+
+    /** Clicks "Upload Tri" with the server giving the reply, waits until the reply is handled
+        and returns the upload as the server saw it. */
+    RecordedRequest upload (const std::string& reply)
+    {
+        server.reply ("UploadTri.php", reply);
+        const auto before = server.requestsFor ("UploadTri.php").size();
+        main->thanksScreen.setVisible (false);
+        ClickAt (button ("Upload Tri"), { 10, 10 });
+        EXPECT_EQ (statusLabel().getText(), "Uploading your Creation..");
+        EXPECT_EQ (TextColour (statusLabel()), juce::Colours::orange);
+        EXPECT_TRUE (PumpUntil (
+            [&] { return main->thanksScreen.isVisible() || TextColour (statusLabel()) != juce::Colours::orange; }));
+        const auto sent = server.requestsFor ("UploadTri.php");
+        EXPECT_EQ (sent.size(), before + 1);
+        return sent.empty() ? RecordedRequest{} : sent.back();
+    }
+
+    /** The address that "Search on Google Images" hands to the browser. */
+    juce::URL searchAddress()
+    {
+        opened.clear();
+        ClickAt (button ("Search on Google Images"), { 10, 10 });
+        EXPECT_EQ (opened.size(), 1u);
+        return opened.empty() ? juce::URL() : opened.back();
+    }
+
+    ScriptedServer server;
+    std::vector<juce::URL> opened;
+    std::unique_ptr<MainContentComponent> main;
+    std::unique_ptr<TestWindow> window;
+};
+
+TEST_F (TriScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)
+{
+    const std::vector<juce::Component*> expectedOrder{ &editor(),
+                                                       &subjectLabel(),
+                                                       &button ("Search on Google Images"),
+                                                       &button ("Upload Tri"),
+                                                       &button ("Preview"),
+                                                       &button ("Go Back"),
+                                                       &urlEditor(),
+                                                       &button ("Download Image"),
+                                                       &statusLabel() };
+    EXPECT_EQ (std::vector<juce::Component*> (screen().getChildren().begin(), screen().getChildren().end()),
+               expectedOrder);
+
+    struct Place
+    {
+        juce::Component* child;
+        juce::Rectangle<int> bounds;
+    };
+
+    for (const auto& place :
+         { Place{ &editor(), { 48, 48, 640, 480 } }, Place{ &button ("Preview"), { 293, 540, 150, 24 } },
+           Place{ &subjectLabel(), { 763, 96, 150, 24 } },
+           Place{ &button ("Search on Google Images"), { 763, 132, 150, 24 } },
+           Place{ &urlEditor(), { 763, 168, 150, 24 } }, Place{ &button ("Download Image"), { 763, 196, 150, 24 } },
+           Place{ &statusLabel(), { 763, 232, 150, 96 } }, Place{ &button ("Upload Tri"), { 763, 340, 150, 24 } },
+           Place{ &button ("Go Back"), { 763, 376, 150, 24 } } })
+        EXPECT_EQ (place.child->getBounds(), place.bounds) << place.child->getName();
+
+    EXPECT_EQ (urlEditor().getText(), "URL to Image");
+    EXPECT_FALSE (urlEditor().isMultiLine());
+    EXPECT_EQ (subjectLabel().getText(), "");
+    EXPECT_EQ (statusLabel().getText(), "");
+    EXPECT_TRUE (SamePixels (editor().getCanvas(), InstructionsCanvas()));
+    EXPECT_TRUE (server.requestsFor ("GetSubject.php").empty()) << "nothing is asked before a Tri is started";
+}
+
+/** How a subject reply is shown and what it leaves for the search and the upload. Each case
+    follows the subject pear (id 5) with a picture in the editor. */
+struct SubjectCase
+{
+    const char* name;
+    std::string reply;
+    std::string shown;
+    juce::Colour colour;
+    std::string searched; // the q value handed to the browser
+    std::string answerSent;
+};
+
+void PrintTo (const SubjectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SubjectReplies : public TriScreenTest, public ::testing::WithParamInterface<SubjectCase>
+{
+};
+
+TEST_P (SubjectReplies, AreShownAndAlwaysBringBackTheInstructions)
+{
+    const auto& c = GetParam();
+    startTriAnswering ("succes,5,pear");
+    editor().setImage (FilledPicture (64, 48, juce::Colours::red));
+    main->ToUserScreen();
+
+    startTriAnswering (c.reply);
+
+    EXPECT_EQ (subjectLabel().getText(), FromUTF8 (c.shown));
+    EXPECT_EQ (TextColour (subjectLabel()), c.colour);
+    EXPECT_TRUE (SamePixels (editor().getCanvas(), InstructionsCanvas()));
+    EXPECT_EQ (searchAddress().getParameterValues()[0], FromUTF8 (c.searched));
+    EXPECT_EQ (upload ("Closed").field ("answer"), c.answerSent);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    TriScreen, SubjectReplies,
+    ::testing::Values (
+        SubjectCase{ "Accepted", "succes,12,apple", "apple", juce::Colours::black, "apple", "12" },
+        SubjectCase{ "FieldsUntrimmed", "succes, 13x, fire truck ,extra", " fire truck ", juce::Colours::black,
+                     " fire truck ", "13" },
+        SubjectCase{ "LineEndKept", "succes,14,apple\n", "apple\n", juce::Colours::black, "apple\n", "14" },
+        SubjectCase{ "NegativeIdSentUnsigned", "succes,-1,fig", "fig", juce::Colours::black, "fig", "4294967295" },
+        SubjectCase{ "SuccesAlone", "succes", "", juce::Colours::black, "", "0" },
+        SubjectCase{ "CapitalSuccesRefused", "Succes,12,apple", "Succes,12,apple", juce::Colours::red, "pear", "5" },
+        SubjectCase{ "Refusal", "Failed to connect, status code = 0", "Failed to connect, status code = 0",
+                     juce::Colours::red, "pear", "5" }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (TriScreenTest, TheSearchGivesTheSubjectAsOneEncodedQueryValue)
+{
+    struct Case
+    {
+        std::string subject, query;
+    };
+
+    const auto start = "https://" + std::string (Settings::imageSearchHost) + "/search?";
+
+    for (const auto& c :
+         { Case{ "apple", "q=apple" }, Case{ "fire truck", "q=fire%20truck" },
+           Case{ "salt & pepper", "q=salt%20%26%20pepper" }, Case{ "a=b+c", "q=a%3Db%2Bc" },
+           Case{ "50% #1?/x", "q=50%25%20%231%3F%2Fx" }, Case{ "cr\xc3\xa8me", "q=cr%C3%A8me" }, Case{ "", "q" } })
+    {
+        startTriAnswering ("succes,1," + c.subject);
+        const auto address = searchAddress();
+
+        EXPECT_EQ (address.toString (true), FromUTF8 (start + c.query + "&source=lnms&tbm=isch")) << c.subject;
+        EXPECT_EQ (address.getParameterNames(), juce::StringArray ("q", "source", "tbm")) << c.subject;
+        EXPECT_EQ (address.getParameterValues(), juce::StringArray (FromUTF8 (c.subject), "lnms", "isch"));
+        EXPECT_EQ (subjectLabel().getText(), FromUTF8 (c.subject)) << "the search changes nothing on the screen";
+        main->ToUserScreen();
+    }
+}
+
+TEST_F (TriScreenTest, OnlyWebAddressesAreDownloaded)
+{
+    startTriAnswering ("succes,1,apple");
+
+    for (const auto* refused :
+         { "URL to Image", "", "picture", "localhost/picture.png", "me@example.org/a.png", "example.org/a picture.png",
+           "example.info/a.png", "file:///etc/passwd", "javascript:alert(1)" })
+    {
+        statusLabel().setText ({}, juce::dontSendNotification);
+        urlEditor().setText (refused);
+        ClickAt (button ("Download Image"), { 10, 10 });
+
+        EXPECT_EQ (statusLabel().getText(), "Please use a valid web address") << refused;
+        EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red);
+    }
+
+    for (const auto* accepted : { "http://127.0.0.1:1/a.png", "HTTPS://127.0.0.1:1/a.png", "Ftp:127.0.0.1:1",
+                                  "http:no slashes@all", "127.0.0.1:1/a.png" })
+    {
+        urlEditor().setText (accepted);
+        ClickAt (button ("Download Image"), { 10, 10 });
+
+        EXPECT_EQ (statusLabel().getText(), "Downloading...") << accepted;
+        EXPECT_EQ (TextColour (statusLabel()), juce::Colours::orange);
+        EXPECT_TRUE (PumpUntil ([&] { return TextColour (statusLabel()) == juce::Colours::red; }, 15000))
+            << accepted << " cannot be downloaded here";
+    }
+
+    EXPECT_TRUE (SamePixels (editor().getCanvas(), InstructionsCanvas())) << "no picture arrived";
+}
+
+TEST_F (TriScreenTest, PreviewAndEditSwitchTheEditorAsTheSpaceKeyDoes)
+{
+    startTriAnswering ("succes,1,apple");
+    auto& modeButton = button ("Preview");
+    const auto nodes = ChildrenOfType<Node> (editor());
+    ASSERT_EQ (nodes.size(), 49u);
+    const auto nodesShown = [&]
+    { return std::count_if (nodes.begin(), nodes.end(), [] (Node* node) { return node->isVisible(); }); };
+
+    ClickAt (modeButton, { 10, 10 });
+    EXPECT_EQ (modeButton.getButtonText(), "Edit");
+    EXPECT_EQ (nodesShown(), 0) << "preview shows the triangles alone";
+
+    ClickAt (modeButton, { 10, 10 });
+    EXPECT_EQ (modeButton.getButtonText(), "Preview");
+    EXPECT_EQ (nodesShown(), 49);
+
+    // The space key in the editor switches the mode too, without relabelling the button.
+    editor().grabKeyboardFocus();
+    ASSERT_TRUE (editor().hasKeyboardFocus (false));
+    EXPECT_TRUE (PressKey (*main, juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (nodesShown(), 0);
+    EXPECT_EQ (modeButton.getButtonText(), "Preview");
+
+    ClickAt (modeButton, { 10, 10 });
+    EXPECT_EQ (modeButton.getButtonText(), "Edit");
+    EXPECT_EQ (nodesShown(), 49);
+}
+
+TEST_F (TriScreenTest, TheUploadCarriesNameSubjectIdAndOneLineOfTriData)
+{
+    startTriAnswering ("succes,12,apple");
+    editor().setImage (FilledPicture (320, 240, juce::Colours::darkgreen));
+
+    const auto sent = upload ("succes");
+
+    ASSERT_EQ (sent.form.size(), 3u);
+    EXPECT_EQ (sent.form,
+               (Form{ { "username", "Ann" }, { "answer", "12" }, { "data", editor().getJSON().toStdString() } }));
+    EXPECT_EQ (sent.field ("data").find ('\n'), std::string::npos);
+    EXPECT_EQ (sent.field ("data").rfind ("[1,", 0), 0u) << "Tri data of the current version";
+}
+
+TEST_F (TriScreenTest, AnAcceptedUploadEndsOnTheUserScreenWithTheThanksPicture)
+{
+    startTriAnswering ("succes,12,apple");
+
+    for (const std::string accepted : { "succes", "succes\n", "succes, stored as Tri 7" })
+    {
+        main->StartNewTri();
+        upload (accepted);
+
+        EXPECT_TRUE (main->userScreen.isVisible()) << accepted;
+        EXPECT_FALSE (screen().isVisible());
+        EXPECT_TRUE (main->thanksScreen.isVisible());
+        EXPECT_EQ (statusLabel().getText(), "");
+        EXPECT_EQ (TextColour (statusLabel()), juce::Colours::orange) << "its colour stays";
+    }
+}
+
+TEST_F (TriScreenTest, ARefusedUploadStaysWithTheReplyInRed)
+{
+    startTriAnswering ("succes,12,apple");
+
+    for (const std::string refused : { "Succes", "Not logged in", "" })
+    {
+        upload (refused);
+
+        EXPECT_TRUE (screen().isVisible()) << refused;
+        EXPECT_FALSE (main->thanksScreen.isVisible());
+        EXPECT_EQ (statusLabel().getText(), juce::String (refused));
+        EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red);
+    }
+}
+
+TEST_F (TriScreenTest, UploadsGoOutWithoutASubjectOrAPicture)
+{
+    main->StartNewTri();
+    const auto sent = upload ("succes"); // sent before the subject reply is handled
+
+    EXPECT_EQ (sent.field ("answer"), "0");
+    EXPECT_TRUE (juce::String (sent.field ("data")).startsWith ("[1,"));
+}
+
+TEST_F (TriScreenTest, TwoQuickUploadsAreBothSentAndBothThank)
+{
+    startTriAnswering ("succes,12,apple");
+    // The second reply waits until the player has dismissed the first thanks picture.
+    std::promise<void> dismissed;
+    const auto dismissedSoon = dismissed.get_future().share();
+    std::atomic<int> replies{ 0 };
+    server.replyWith ("UploadTri.php",
+                      [dismissedSoon, &replies] (const RecordedRequest&)
+                      {
+                          if (replies++ == 1)
+                              dismissedSoon.wait_for (std::chrono::seconds (10));
+
+                          return std::string ("succes");
+                      });
+
+    ClickAt (button ("Upload Tri"), { 10, 10 });
+    ClickAt (button ("Upload Tri"), { 10, 10 });
+
+    ASSERT_TRUE (PumpUntil ([&] { return main->thanksScreen.isVisible(); }));
+    ClickAt (main->thanksScreen, { 500, 300 });
+    EXPECT_FALSE (main->thanksScreen.isVisible());
+    dismissed.set_value();
+
+    EXPECT_TRUE (PumpUntil ([&] { return main->thanksScreen.isVisible(); }));
+    EXPECT_EQ (server.requestsFor ("UploadTri.php").size(), 2u);
+}
+
+TEST_F (TriScreenTest, RepliesStillArriveAfterGoingBack)
+{
+    server.reply ("GetSubject.php", "succes,12,apple");
+    server.reply ("UploadTri.php", "succes");
+    main->StartNewTri();
+    ClickAt (button ("Upload Tri"), { 10, 10 });
+    ClickAt (button ("Go Back"), { 10, 10 }); // before either reply: handlers run on this thread
+
+    EXPECT_TRUE (main->userScreen.isVisible());
+    EXPECT_FALSE (main->thanksScreen.isVisible());
+
+    ASSERT_TRUE (PumpUntil ([&] { return main->thanksScreen.isVisible(); }));
+    EXPECT_EQ (subjectLabel().getText(), "apple") << "the hidden screen took its subject";
+    EXPECT_TRUE (main->userScreen.isVisible());
+    EXPECT_EQ (server.requestsFor ("GetSubject.php").size(), 1u) << "going back sends nothing";
+}
+
+namespace
+{
+/** A picture with structure in both directions: four coloured quarters with a grey ramp
+    across them, so a shifted, flipped or wrongly scaled copy shows. */
+juce::Image QuarteredPicture (int width, int height)
+{
+    juce::Image picture (juce::Image::RGB, width, height, false);
+    const juce::Colour quarters[] = { juce::Colours::red, juce::Colours::yellow, juce::Colours::blue,
+                                      juce::Colours::white };
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto quarter = quarters[(y * 2 / height) * 2 + x * 2 / width];
+            picture.setPixelAt (x, y, quarter.interpolatedWith (juce::Colours::black, (float)x / (float)width * 0.5f));
+        }
+
+    return picture;
+}
+
+std::string AsPNG (const juce::Image& picture)
+{
+    juce::MemoryOutputStream bytes;
+    juce::PNGImageFormat().writeImageToStream (picture, bytes);
+    return std::string ((const char*)bytes.getData(), bytes.getDataSize());
+}
+} // namespace
+
+TEST_F (TriScreenTest, ADownloadedPictureLandsInTheEditorWithGreenSucces)
+{
+    startTriAnswering ("succes,1,apple");
+    const auto picture = QuarteredPicture (800, 300);
+    server.answer ("pictures/quarters.png", { 200, "image/png", AsPNG (picture), {} });
+
+    urlEditor().setText (server.baseURL().getChildURL ("pictures/quarters.png").toString (false));
+    ClickAt (button ("Download Image"), { 10, 10 });
+    EXPECT_EQ (statusLabel().getText(), "Downloading...");
+    ASSERT_TRUE (PumpUntil ([&] { return TextColour (statusLabel()) != juce::Colours::orange; }, 15000));
+
+    EXPECT_EQ (statusLabel().getText(), "Succes");
+    EXPECT_EQ (TextColour (statusLabel()), juce::Colours::green);
+    ShapeShifter reference (640, 480);
+    reference.setSize (640, 480);
+    reference.setImage (picture);
+    // The same picture fitted by the editor itself; JUCE's resampler may round the last column
+    // of a decoded copy a level or two differently.
+    EXPECT_LE (LargestDifference (editor().getCanvas(), reference.getCanvas()), 2);
+    EXPECT_GT (LargestDifference (editor().getCanvas(), InstructionsCanvas()), 100);
+}
+
+TEST_F (TriScreenTest, AFailedDownloadKeepsThePictureAndShowsTheReasonInRed)
+{
+    startTriAnswering ("succes,1,apple");
+    editor().setImage (FilledPicture (64, 48, juce::Colours::red));
+    const auto before = editor().getCanvas().createCopy();
+    server.answer ("page.html", { 200, "text/html", "<html><body>Not a picture</body></html>", {} });
+
+    urlEditor().setText (server.baseURL().getChildURL ("page.html").toString (false));
+    ClickAt (button ("Download Image"), { 10, 10 });
+    ASSERT_TRUE (PumpUntil ([&] { return TextColour (statusLabel()) != juce::Colours::orange; }, 15000));
+
+    EXPECT_EQ (statusLabel().getText(), "Sorry, couldn't load URL as an Image, please try another one.");
+    EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red);
+    EXPECT_TRUE (SamePixels (editor().getCanvas(), before));
+}
