@@ -84,7 +84,7 @@ protected:
         awaitVerdict (wellDoneWasVisible);
         const auto sent = server.requestsFor ("TakeAGuess.php");
         EXPECT_EQ (sent.size(), before + 1);
-        return sent.back();
+        return sent.empty() ? RecordedRequest{} : sent.back();
     }
 
     ScriptedServer server;
