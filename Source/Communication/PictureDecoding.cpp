@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 #include <webp/decode.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -207,122 +208,280 @@ juce::Image DecodeWebp (const juce::uint8* bytes, size_t numBytes)
 }
 
 //==============================================================================
-/** Reads a GIF's blocks the way JUCE's GIF reader does, as far as the first picture, and says
-    whether that reader can be trusted with the file: JUCE allocates the picture at the size its
-    image descriptor states, with no limit, and indexes its tables with the stated code size. */
-class GifCheck
+/** Reads the first picture of a GIF. JUCE's GIF reader trusts the file: it allocates whatever
+    size the image descriptor states, and a crafted code table sends it round a cycle that writes
+    past the end of its stack. Here every size and every code is checked before it is used. */
+class GifReader
 {
 public:
-    GifCheck (const juce::uint8* bytesToRead, size_t numBytesToRead) : bytes (bytesToRead), numBytes (numBytesToRead) {}
+    GifReader (const juce::uint8* bytesToRead, size_t numBytesToRead) : bytes (bytesToRead), numBytes (numBytesToRead)
+    {
+        // Entries that no colour table fills stay opaque black.
+        palette.fill (juce::PixelARGB (255, 0, 0, 0));
+    }
 
-    bool isSafeToDecode()
+    juce::Image read()
     {
         constexpr size_t screenDescriptorEnd = 13;
 
         if (numBytes < screenDescriptorEnd || ! SizeIsAcceptable (littleEndian16 (6), littleEndian16 (8)))
-            return false;
+            return {};
 
         position = screenDescriptorEnd;
-        skipColourTable (bytes[10]);
+
+        if (! readColourTable (bytes[10], palette))
+            return {};
+
+        int transparentIndex = -1;
 
         while (position < numBytes)
         {
             const auto introducer = bytes[position++];
 
-            if (introducer == ';')
+            if (introducer == ',')
+                return readImage (transparentIndex);
+
+            // Anything but an extension before the first picture, the trailer included, leaves
+            // nothing to show.
+            if (introducer != '!' || ! readExtension (transparentIndex))
+                return {};
+        }
+
+        return {};
+    }
+
+private:
+    using Palette = std::array<juce::PixelARGB, 256>;
+
+    int littleEndian16 (size_t offset) const { return bytes[offset] | (bytes[offset + 1] << 8); }
+
+    size_t bytesLeft() const { return numBytes - position; }
+
+    bool readColourTable (juce::uint8 flags, Palette& colours)
+    {
+        if ((flags & 0x80) == 0)
+            return true;
+
+        const auto count = (size_t)2 << (flags & 7);
+
+        if (bytesLeft() < 3 * count)
+            return false;
+
+        for (size_t i = 0; i < count; ++i, position += 3)
+            colours[i] = juce::PixelARGB (255, bytes[position], bytes[position + 1], bytes[position + 2]);
+
+        return true;
+    }
+
+    /** Reads data sub-blocks up to the empty one that ends them, keeping their contents when
+        asked; false when the file ends first. */
+    bool readSubBlocks (std::vector<juce::uint8>* contents)
+    {
+        while (position < numBytes)
+        {
+            const size_t length = bytes[position++];
+
+            if (length == 0)
+                return true;
+
+            if (bytesLeft() < length)
                 return false;
 
-            if (introducer == '!')
-            {
-                if (! skipExtension())
-                    return false;
+            if (contents != nullptr)
+                contents->insert (contents->end(), bytes + position, bytes + position + length);
 
-                continue;
-            }
-
-            // JUCE's reader passes over any other stray byte.
-            if (introducer == ',')
-                return imageIsSafeToDecode();
+            position += length;
         }
 
         return false;
     }
 
-private:
-    int littleEndian16 (size_t offset) const { return bytes[offset] | (bytes[offset + 1] << 8); }
-
-    void skipColourTable (juce::uint8 flags)
-    {
-        if ((flags & 0x80) != 0)
-            position += 3 * ((size_t)2 << (flags & 7));
-    }
-
-    /** A data block's length, or -1 when the file ends inside it; moves past it. */
-    int skipDataBlock()
-    {
-        if (position >= numBytes)
-            return -1;
-
-        const auto length = bytes[position++];
-
-        if (numBytes - position < length)
-            return -1;
-
-        position += length;
-        return length;
-    }
-
-    bool skipExtension()
+    bool readExtension (int& transparentIndex)
     {
         if (position >= numBytes)
             return false;
 
-        // JUCE's reader takes the first block of a graphic control extension on its own, even an
-        // empty one, and then reads blocks up to an empty one.
+        constexpr juce::uint8 graphicControl = 0xf9;
         const auto label = bytes[position++];
 
-        if (label == 0xf9 && skipDataBlock() < 0)
-            return false;
+        // A graphic control block: its length (4), flags, delay (2 bytes), transparent colour.
+        if (label == graphicControl && bytesLeft() >= 5 && bytes[position] >= 4 && (bytes[position + 1] & 1) != 0)
+            transparentIndex = bytes[position + 4];
 
-        int length = 0;
-
-        do
-            length = skipDataBlock();
-        while (length > 0);
-
-        return length == 0;
+        return readSubBlocks (nullptr);
     }
 
-    bool imageIsSafeToDecode()
+    juce::Image readImage (int transparentIndex)
     {
         constexpr size_t imageDescriptorSize = 9;
 
-        if (numBytes - std::min (numBytes, position) < imageDescriptorSize ||
-            ! SizeIsAcceptable (littleEndian16 (position + 4), littleEndian16 (position + 6)))
-            return false;
+        if (bytesLeft() < imageDescriptorSize)
+            return {};
 
+        const auto width = littleEndian16 (position + 4);
+        const auto height = littleEndian16 (position + 6);
         const auto flags = bytes[position + 8];
         position += imageDescriptorSize;
-        skipColourTable (flags);
 
-        // Codes of the stated size plus one must fit the reader's 12-bit tables and the palette.
+        auto colours = palette;
+
+        if (! SizeIsAcceptable (width, height) || ! readColourTable (flags, colours) || position >= numBytes)
+            return {};
+
+        const int minimumCodeSize = bytes[position++];
         constexpr int smallestCodeSize = 2, largestCodeSize = 8;
-        return position < numBytes && bytes[position] >= smallestCodeSize && bytes[position] <= largestCodeSize;
+
+        if (minimumCodeSize < smallestCodeSize || minimumCodeSize > largestCodeSize)
+            return {};
+
+        // A file that ends without the closing empty block is still read as far as it goes.
+        std::vector<juce::uint8> codes;
+        readSubBlocks (&codes);
+
+        if (transparentIndex >= 0)
+            colours[(size_t)transparentIndex] = juce::PixelARGB (0, 0, 0, 0);
+
+        juce::Image image (transparentIndex >= 0 ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
+        const bool interlaced = (flags & 0x40) != 0;
+
+        if (! decodeCodes (codes, minimumCodeSize, colours, interlaced, image))
+            return {};
+
+        return image;
+    }
+
+    /** The row that the n-th row of an interlaced picture goes to: every eighth row from 0,
+        then every eighth from 4, every fourth from 2, every second from 1. */
+    static int InterlacedRow (int n, int height)
+    {
+        constexpr int starts[] = { 0, 4, 2, 1 };
+        constexpr int steps[] = { 8, 8, 4, 2 };
+
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            const auto rows = height > starts[pass] ? (height - starts[pass] + steps[pass] - 1) / steps[pass] : 0;
+
+            if (n < rows)
+                return starts[pass] + n * steps[pass];
+
+            n -= rows;
+        }
+
+        return height - 1;
+    }
+
+    /** Decodes the LZW codes into the picture; false when a code is one the encoder cannot have
+        written or the codes end before the picture is full. */
+    static bool decodeCodes (const std::vector<juce::uint8>& codes, int minimumCodeSize, const Palette& colours,
+                             bool interlaced, juce::Image& image)
+    {
+        constexpr int tableSize = 4096, largestCodeSize = 12;
+        std::vector<juce::uint16> prefix (tableSize);
+        std::vector<juce::uint8> suffix (tableSize), first (tableSize), string (tableSize);
+
+        const int clear = 1 << minimumCodeSize;
+        const int end = clear + 1;
+
+        for (int code = 0; code < clear; ++code)
+            suffix[(size_t)code] = first[(size_t)code] = (juce::uint8)code;
+
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        const bool hasAlpha = pixels.pixelFormat == juce::Image::ARGB;
+        int x = 0, rowsDone = 0;
+        auto* pixel = pixels.getLinePointer (0);
+
+        const auto put = [&] (juce::uint8 index)
+        {
+            if (hasAlpha)
+                reinterpret_cast<juce::PixelARGB*> (pixel)->set (colours[index]);
+            else
+                reinterpret_cast<juce::PixelRGB*> (pixel)->set (colours[index]);
+
+            pixel += pixels.pixelStride;
+
+            if (++x == pixels.width)
+            {
+                x = 0;
+
+                if (++rowsDone < pixels.height)
+                    pixel = pixels.getLinePointer (interlaced ? InterlacedRow (rowsDone, pixels.height) : rowsDone);
+            }
+        };
+
+        // Writes a code's string, which the table holds backwards, until the picture is full.
+        const auto write = [&] (int code)
+        {
+            size_t length = 0;
+
+            // Every entry's prefix is an earlier entry, so this walk ends within the table.
+            for (; code >= clear; code = prefix[(size_t)code])
+                string[length++] = suffix[(size_t)code];
+
+            string[length++] = (juce::uint8)code;
+
+            while (length > 0 && rowsDone < pixels.height)
+                put (string[--length]);
+        };
+
+        const auto totalBits = codes.size() * 8;
+        size_t bitPosition = 0;
+        int codeSize = minimumCodeSize + 1;
+        int next = clear + 2;
+        int previous = -1;
+
+        while (rowsDone < pixels.height && bitPosition + (size_t)codeSize <= totalBits)
+        {
+            int code = 0;
+
+            for (int bit = 0; bit < codeSize; ++bit, ++bitPosition)
+                code |= ((codes[bitPosition / 8] >> (bitPosition % 8)) & 1) << bit;
+
+            if (code == clear)
+            {
+                codeSize = minimumCodeSize + 1;
+                next = clear + 2;
+                previous = -1;
+                continue;
+            }
+
+            if (code == end)
+                break;
+
+            if (previous < 0)
+            {
+                if (code > clear)
+                    return false;
+            }
+            else
+            {
+                // A code may only name an entry already made or the one being made now.
+                if (code > next)
+                    return false;
+
+                if (next < tableSize)
+                {
+                    prefix[(size_t)next] = (juce::uint16)previous;
+                    suffix[(size_t)next] = first[(size_t)(code == next ? previous : code)];
+                    first[(size_t)next] = first[(size_t)previous];
+                    ++next;
+
+                    if (next == (1 << codeSize) && codeSize < largestCodeSize)
+                        ++codeSize;
+                }
+            }
+
+            write (code);
+            previous = code;
+        }
+
+        return rowsDone == pixels.height;
     }
 
     const juce::uint8* bytes;
     size_t numBytes;
     size_t position = 0;
+    Palette palette;
 };
-
-juce::Image DecodeGif (const juce::uint8* bytes, size_t numBytes)
-{
-    if (! GifCheck (bytes, numBytes).isSafeToDecode())
-        return {};
-
-    juce::MemoryInputStream stream (bytes, numBytes, false);
-    return juce::GIFImageFormat().decodeImage (stream);
-}
 } // namespace
 
 juce::Image DecodePicture (const void* data, size_t numBytes, int smallestUsefulWidth, int smallestUsefulHeight)
@@ -339,7 +498,7 @@ juce::Image DecodePicture (const void* data, size_t numBytes, int smallestUseful
         return DecodeJpeg (bytes, numBytes, smallestUsefulWidth, smallestUsefulHeight);
 
     if (StartsWith (bytes, numBytes, "GIF87a") || StartsWith (bytes, numBytes, "GIF89a"))
-        return DecodeGif (bytes, numBytes);
+        return GifReader (bytes, numBytes).read();
 
     if (StartsWith (bytes, numBytes, "RIFF") && StartsWith (bytes, numBytes, "WEBP", 8))
         return DecodeWebp (bytes, numBytes);

@@ -10,7 +10,8 @@ constexpr long long maximumPicturePixels = 64'000'000;
 /** Decodes a picture held in memory: PNG, JPEG, GIF or WebP, recognised from its bytes.
     Returns a null image when the bytes are not a picture that can be decoded safely: an unknown
     format, a damaged or cut-off file, a size of zero or over maximumPicturePixels (read from the
-    header before any pixel is allocated), or an animated WebP.
+    header before any pixel is allocated), or an animated WebP. Of an animated GIF the first
+    picture is shown.
 
     The picture comes back as JUCE draws it: ARGB, premultiplied, when it has transparency, RGB
     otherwise. When a smallest useful size is given, a JPEG is reduced in the decoder by the

@@ -1,7 +1,10 @@
 #include "Making/TriDataReading.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -56,12 +59,13 @@ bool SkipQuotedString (juce::CharPointer_UTF8& p)
         if (c == quote)
             return true;
 
+        // Taken as the parser takes it: a whole character, never beyond the end of the text.
         if (c == '\\')
         {
             if (p.isEmpty())
                 return false;
 
-            ++p;
+            p.getAndAdvance();
         }
     }
 }
@@ -115,6 +119,14 @@ std::optional<float> FiniteFloatFromDouble (double value)
 
 bool JsonTextIsSafeToParse (const juce::String& text, int maximumNesting)
 {
+    // A string built from unchecked bytes may end inside a character. The parser steps over
+    // white space by each character's lead byte, which would take it past the end there, and
+    // this scan relies on whole characters too.
+    const auto* bytes = text.toRawUTF8();
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int)std::min (std::strlen (bytes), (size_t)INT_MAX)))
+        return false;
+
     auto p = text.getCharPointer();
     juce::juce_wchar previous = 0, beforePrevious = 0;
     int nesting = 0;

@@ -6,8 +6,10 @@
 
 /** Whether juce::JSON::parse can read this text without harm. The parser recurses once per
     level of nesting, adds up the digits of integers and exponents without checking for
-    overflow, and reads past the end of a text that ends in a minus sign; texts that would lead
-    it into any of these are refused here, every other text is accepted. */
+    overflow, and reads past the end of a text that ends in a minus sign or inside a character;
+    texts that would lead it into any of these, and texts that are not valid UTF-8, are refused
+    here, every other text is accepted. Reads nothing beyond the end of the text, whatever its
+    bytes. */
 bool JsonTextIsSafeToParse (const juce::String& text, int maximumNesting);
 
 /** juce::var's int conversion, or nothing where that conversion is undefined behaviour (a

@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P (
         ReadingCase{ "StringWithLongExponent", "[1, [\"1e99999999999\", 0, 1, 1, 0, 1, 10, 20, 30]]", parseError, 0 },
         ReadingCase{ "TextEndsInMinus", "[1, [0, 0, 1, 1, 0, 1, 10, 20, -", parseError, 0 },
         ReadingCase{ "TextEndsInMinusAndSpace", "[1, -  ", parseError, 0 },
+        // Bytes put into a string unchecked: the text ends in the lead byte of a four-byte
+        // character, right after a backslash inside a string.
+        ReadingCase{ "EscapedCharacterCutOffAtTheEnd", std::string ("[1,\"\\\xf0", 6), parseError, 0 },
+        ReadingCase{ "InvalidUtf8InAString", "[1, \"\xff\xfe\", " + record + "]", parseError, 0 },
         ReadingCase{ "ThousandTriangles", "[1" + Repeated ("," + record, 1000) + "]", "", 1000 },
         ReadingCase{ "TooManyTriangles", "[1" + Repeated ("," + record, 1001) + "]", parseError, 0 },
         ReadingCase{ "BracketsInStringsDoNotCount",

@@ -283,6 +283,40 @@ Bytes GifStating (int screenWidth, int screenHeight, int imageWidth, int imageHe
     return bytes;
 }
 
+/** A 64 x 64 GIF whose codes, nine bits each, make two table entries each other's prefix and
+    then use one of them. A reader that follows the table without checking the codes goes round
+    that cycle for ever (JUCE's wrote past the end of its stack until it crashed). */
+Bytes GifWithCyclicCodes()
+{
+    Bytes bytes{ 'G', 'I', 'F', '8', '9', 'a', 64, 0, 64, 0, 0x87, 0, 0 };
+    bytes.resize (bytes.size() + 256 * 3, 0);
+    bytes.insert (bytes.end(), { ',', 0, 0, 0, 0, 64, 0, 64, 0, 0, 8 });
+
+    // 0; 300, beyond the table; 259, the entry being made, whose prefix is then 300; literals up
+    // to entry 299; 259 again; 0, which makes 259 the prefix of 300; then 259, the cycle.
+    std::vector<int> codes{ 0, 300, 259 };
+    codes.insert (codes.end(), 299 - 260, 0);
+    codes.insert (codes.end(), { 259, 0, 259 });
+
+    Bytes packed;
+    juce::uint32 bits = 0;
+    int bitCount = 0;
+
+    for (const auto code : codes)
+    {
+        bits |= (juce::uint32)code << bitCount;
+
+        for (bitCount += 9; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            packed.push_back ((juce::uint8) (bits & 0xff));
+    }
+
+    packed.push_back ((juce::uint8)bits);
+    bytes.push_back ((juce::uint8)packed.size());
+    bytes.insert (bytes.end(), packed.begin(), packed.end());
+    bytes.insert (bytes.end(), { 0, ';' });
+    return bytes;
+}
+
 Bytes TextBytes (const std::string& text)
 {
     return Bytes (text.begin(), text.end());
@@ -351,6 +385,8 @@ INSTANTIATE_TEST_SUITE_P (
         RefusalCase{ "GifClaiming65535Square", [] { return GifStating (65535, 65535, 65535, 65535); } },
         RefusalCase{ "GifImageLargerThanItsScreen", [] { return GifStating (1, 1, 65535, 65535); } },
         RefusalCase{ "GifOfZeroWidth", [] { return GifStating (0, 1, 0, 1); } },
+        RefusalCase{ "GifWithCyclicCodes", [] { return GifWithCyclicCodes(); } },
+        RefusalCase{ "TruncatedGif", [] { return FirstHalf (FileBytes ("gif-opaque.gif")); } },
         RefusalCase{ "GifCodeSizeBeyondItsTables", [] { return GifStating (1, 1, 1, 1, 12); } },
         RefusalCase{ "PngClaiming60000Square", [] { return PngClaiming (60000, 60000); } },
         RefusalCase{ "WebpClaiming16384Square", [] { return WebpClaimingLargestSize(); } }),

@@ -2,16 +2,20 @@
 # Writes the decoder's test pictures into the folder given, each in the form the web serves it,
 # with ImageMagick's own reading of it beside it as straight 8-bit RGBA ("NAME.rgba") to compare
 # against. The picture is an odd size, so that no row of pixels is a round number of bytes.
+#
+# With a size as second argument (e.g. 12x9) it writes only the pictures, at that size: seeds for
+# the decoder's fuzzer.
 set -euo pipefail
 
 out=$1
+size=${2:-97x61}
 mkdir -p "$out"
 cd "$out"
 
 # A smooth fractal with fine detail, like a photo, made the same on every run.
-convert -seed 17 -size 97x61 plasma:fractal -depth 8 base.png
+convert -seed 17 -size "$size" plasma:fractal -depth 8 base.png
 # The same with transparency running from opaque at the top to clear at the bottom.
-convert base.png \( -size 97x61 gradient:white-black \) -alpha off -compose CopyOpacity -composite \
+convert base.png \( -size "$size" gradient:white-black \) -alpha off -compose CopyOpacity -composite \
     -depth 8 PNG32:base-alpha.png
 
 convert base.png -quality 90 jpeg-baseline.jpg
@@ -35,6 +39,11 @@ convert base.png -quality 80 webp-lossy.webp
 convert base-alpha.png -quality 80 webp-lossy-alpha.webp
 convert base.png -define webp:lossless=true webp-lossless.webp
 convert base-alpha.png -define webp:lossless=true webp-lossless-alpha.webp
+
+if [ $# -gt 1 ]; then
+    rm base.png base-alpha.png
+    exit 0
+fi
 
 for picture in jpeg-*.jpg png-*.png gif-*.gif webp-*.webp; do
     convert "$picture" -depth 8 "rgba:$picture.rgba"

@@ -1,11 +1,10 @@
-// libFuzzer target: any text given to the Tri viewer is read without crashing or undefined
-// behaviour, gives one of the reader's three answers, leaves the viewer empty when refused, and
+// libFuzzer target: any text given to the Tri viewer, whatever its bytes, is read without crashing
+// or undefined behaviour, gives one of the reader's three answers, leaves the viewer empty when refused, and
 // whatever was read can be painted.
 #include "Guessing/GuesserComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -32,12 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     const auto* text = reinterpret_cast<const char*> (data);
 
-    // Texts arrive as JUCE strings, which hold valid UTF-8.
-    if (size > INT_MAX || ! juce::CharPointer_UTF8::isValidString (text, (int)size))
-        return 0;
-
+    // The bytes go into the string unchecked: a reply's text is valid UTF-8, but a string built
+    // from raw bytes anywhere else may hold anything, a character cut off at the end included.
     auto& v = TheViewer();
-    const auto answer = v.viewer.loadFromString (juce::String::fromUTF8 (text, (int)size));
+    const auto answer =
+        v.viewer.loadFromString (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + size)));
 
     if (answer.isNotEmpty())
     {

@@ -1,0 +1,106 @@
+#include "Communication/PictureDecoding.h"
+#include "Making/ShapeShifter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+// A downloaded picture is decoded and fitted onto the 640 x 480 editor once. Both ways of doing
+// it run side by side on the same photos: JUCE's own reader, which decodes the whole picture,
+// and DecodePicture, which lets the JPEG decoder reduce it towards the editor's size. Each
+// reports how closely the fitted canvas matches ImageMagick's "-resize 640x480" of the picture.
+
+namespace
+{
+// Written at build time by make-bench-pictures.sh.
+const juce::File benchPictures{ PRISMARA_BENCH_PICTURES };
+
+juce::MemoryBlock FileBytes (const juce::String& name)
+{
+    juce::MemoryBlock block;
+    benchPictures.getChildFile (name).loadFileAsData (block);
+    return block;
+}
+
+/** Peak signal-to-noise ratio of two pictures of the same size over red, green and blue, in dB. */
+double Psnr (const juce::Image& a, const juce::Image& b)
+{
+    double squaredErrors = 0.0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+
+            for (const auto difference :
+                 { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue() })
+                squaredErrors += (double)(difference * difference);
+        }
+
+    const auto meanSquaredError = squaredErrors / (3.0 * a.getWidth() * a.getHeight());
+    return 10.0 * std::log10 (255.0 * 255.0 / meanSquaredError);
+}
+
+using Decoder = juce::Image (*) (const juce::MemoryBlock&);
+
+/** Decodes and fits the picture in every iteration; reports the fitted canvas's PSNR, and fails
+    when it is under the least required. */
+void DecodeAndFit (benchmark::State& state, Decoder decode, const char* file, double leastPsnr)
+{
+    const auto bytes = FileBytes (file);
+    const auto reference =
+        juce::ImageFileFormat::loadFrom (benchPictures.getChildFile (juce::String (file) + ".640x480.png"));
+    ShapeShifter editor (640, 480);
+    editor.setBounds (0, 0, 640, 480);
+
+    for (auto _ : state)
+        editor.setImage (decode (bytes));
+
+    if (editor.getCanvas().getBounds() != reference.getBounds())
+    {
+        state.SkipWithError ("the fitted canvas and the reference differ in size");
+        return;
+    }
+
+    const auto psnr = Psnr (editor.getCanvas(), reference);
+    state.counters["psnr_db"] = psnr;
+
+    if (psnr < leastPsnr)
+        state.SkipWithError ("the fitted canvas is too far from ImageMagick's resize");
+}
+
+void JuceLoadFromAndFit (benchmark::State& state, const char* file)
+{
+    DecodeAndFit (
+        state,
+        [] (const juce::MemoryBlock& bytes)
+        { return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize()); },
+        file, 0.0);
+}
+
+void DecodePictureAndFit (benchmark::State& state, const char* file)
+{
+    DecodeAndFit (
+        state,
+        [] (const juce::MemoryBlock& bytes) { return DecodePicture (bytes.getData(), bytes.getSize(), 640, 480); },
+        file, 40.0);
+}
+} // namespace
+
+BENCHMARK_CAPTURE (JuceLoadFromAndFit, Jpeg4000x3000, "photo-4000x3000.jpg")
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (10)
+    ->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (DecodePictureAndFit, Jpeg4000x3000, "photo-4000x3000.jpg")
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (10)
+    ->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (JuceLoadFromAndFit, Png2000x1500, "photo-2000x1500.png")
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (10)
+    ->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (DecodePictureAndFit, Png2000x1500, "photo-2000x1500.png")
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (10)
+    ->ReportAggregatesOnly (true);
