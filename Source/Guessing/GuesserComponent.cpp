@@ -1,7 +1,8 @@
 #include "Guessing/GuesserComponent.h"
 
-#include "Making/TriDataReading.h"
 #include "Making/MeshPainting.h"
+#include "Making/TriDataReading.h"
+#include "common/TriFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,6 @@ constexpr int maximumNesting = 64;
 // this from the viewer's origin are refused: converting a product beyond the int range is
 // undefined behaviour, and the software renderer's 24.8 fixed point overflows beyond 2^23.
 constexpr float maximumCoordinate = 1.0e6f;
-
-// The 49-node mesh yields at most 92 triangles (784 even with nodes on top of each other). A
-// larger Tri would only make every paint crawl: a megabyte of large triangles takes minutes.
-constexpr int maximumTriangles = 1000;
 
 /** A fraction of the maker's width or height times the viewer's, in single precision,
     truncated; nothing when that is not a sensible pixel coordinate. */
@@ -46,7 +43,7 @@ std::optional<int> ScaledCoordinate (const juce::var& fraction, int viewerSize)
 bool IsVersionOne (const juce::var& version)
 {
     const auto asInt = VarToInt (version);
-    return asInt.has_value() && *asInt == 1;
+    return asInt.has_value() && *asInt == TriFormat::version;
 }
 } // namespace
 
@@ -84,7 +81,9 @@ juce::String GuesserComponent::readTriangles (const juce::String& triData)
     const auto recordCount =
         std::count_if (elements->begin(), elements->end(), [] (const juce::var& element) { return element.isArray(); });
 
-    if (recordCount > maximumTriangles)
+    // A larger Tri than the format admits would only make every paint crawl: a megabyte of
+    // large triangles takes minutes.
+    if (recordCount > TriFormat::maxTriangles)
         return parseError;
 
     for (const auto& element : *elements)

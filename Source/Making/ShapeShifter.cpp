@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "Making/MeshPainting.h"
 #include "Making/NodeMesh.h"
+#include "common/TriFormat.h"
 
 #include <algorithm>
 
@@ -84,6 +85,10 @@ juce::Image BlurredCopy (const juce::Image& canvas)
     return half.rescaled (canvas.getWidth(), canvas.getHeight(), juce::Graphics::mediumResamplingQuality);
 }
 
+// Each triangle of the mesh takes three of the walk's positions, two for each line between a pair
+// of nodes: every Tri the editor writes is within the format's limit.
+static_assert (TriFormat::maxTriangles >= 2 * (meshNodeCount * (meshNodeCount - 1) / 2) / 3);
+
 // The S key; a key press equals it only with no modifier held.
 constexpr int saveKeyCode = 83;
 } // namespace
@@ -130,7 +135,7 @@ juce::String ShapeShifter::getJSON() const
 {
     const auto width = (float)getWidth();
     const auto height = (float)getHeight();
-    juce::Array<juce::var> triData{ 1 };
+    juce::Array<juce::var> triData{ TriFormat::version };
 
     for (const auto& triangle : getTriangles (getLines()))
     {

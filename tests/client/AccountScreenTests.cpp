@@ -2,8 +2,8 @@
 
 #include "App/MainComponent.h"
 #include "MessageLoop.h"
+#include "ScopedBaseURL.h"
 #include "ScriptedServer.h"
-#include "Communication/ServerProtocol.h"
 #include "UserInput.h"
 
 #include <cstdlib>
@@ -38,7 +38,6 @@ class AccountScreens : public ::testing::Test
 protected:
     AccountScreens()
     {
-        globalPHPLocation = server.baseURL();
         main = std::make_unique<MainContentComponent>();
         window = std::make_unique<TestWindow> (*main);
         EXPECT_TRUE (PumpUntil ([&] { return server.requestsFor ("VersionCheck.php").size() == 1; }));
@@ -79,6 +78,7 @@ protected:
     }
 
     ScriptedServer server;
+    ScopedBaseURL baseURL{ server.baseURL() };
     std::unique_ptr<MainContentComponent> main;
     std::unique_ptr<TestWindow> window;
 };

@@ -3,6 +3,7 @@
 #include "App/MainComponent.h"
 #include "Communication/ServerProtocol.h"
 #include "MessageLoop.h"
+#include "ScopedBaseURL.h"
 #include "ScriptedServer.h"
 #include "UserInput.h"
 
@@ -29,7 +30,6 @@ class GuessScreenTest : public ::testing::Test
 protected:
     GuessScreenTest()
     {
-        globalPHPLocation = server.baseURL();
         main = std::make_unique<MainContentComponent>();
         window = std::make_unique<TestWindow> (*main);
         screen().setClock ([this] { return now; });
@@ -88,6 +88,7 @@ protected:
     }
 
     ScriptedServer server;
+    ScopedBaseURL baseURL{ server.baseURL() };
     juce::Time now{ startMs };
     std::unique_ptr<MainContentComponent> main;
     std::unique_ptr<TestWindow> window;

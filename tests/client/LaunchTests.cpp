@@ -5,6 +5,7 @@
 #include "App/PlayerSettings.h"
 #include "App/ServerChoice.h"
 #include "Communication/ServerProtocol.h"
+#include "ScopedBaseURL.h"
 #include "ScriptedServer.h"
 #include "Settings.h"
 
@@ -134,7 +135,7 @@ TEST_F (RememberedSettings, SurviveARestartAndNeverHoldAPassword)
 TEST_F (RememberedSettings, TheStartScreenOffersTheLastPlayersName)
 {
     ScriptedServer server;
-    globalPHPLocation = server.baseURL();
+    const ScopedBaseURL baseURL (server.baseURL());
     PlayerSettings settings (file);
 
     const auto nameAndPassword = [&]

@@ -1,7 +1,10 @@
 #include "Guessing/GuesserComponent.h"
+#include "Making/Node.h"
 #include "Making/ShapeShifter.h"
 
 #include "BinaryData.h"
+#include "UserInput.h"
+#include "common/TriFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +304,37 @@ TEST (MeshEditor, RoundTripThroughTheViewerAt640By480)
             EXPECT_EQ (r.x, w.x);
             EXPECT_EQ (r.y, truncatedYs.count (w.y) > 0 ? w.y - 1 : w.y);
         }
+}
+
+// Nodes stacked on a few spots make far more triangles than a mesh with a spot for each node
+// (92 at most): a line and a zero-length line between stacked nodes close triangles of their
+// own. Their Tri stays within the format's limits, which the server checks, and the viewer
+// reads all of it.
+TEST (MeshEditor, TriOfNodesStackedOnAFewSpotsStaysWithinTheFormatAndIsReadWhole)
+{
+    // The corners' centres and twelve spots inside, each taking every sixteenth node.
+    const std::vector<juce::Point<int>> spots{ { 8, 8 },     { 8, 472 },   { 632, 8 },   { 632, 472 },
+                                               { 118, 110 }, { 257, 131 }, { 396, 117 }, { 500, 138 },
+                                               { 139, 240 }, { 243, 226 }, { 382, 247 }, { 521, 233 },
+                                               { 125, 370 }, { 264, 356 }, { 368, 342 }, { 507, 363 } };
+    Editor e;
+    e.editor.setImage (DetailedPicture (640, 480));
+    const auto nodes = ChildrenOfType<Node> (e.editor);
+
+    for (size_t i = 4; i < nodes.size(); ++i)
+        nodes[i]->setCentrePosition (spots[i % spots.size()]);
+
+    const auto triangles = e.editor.getTriangles (e.editor.getLines());
+    const auto triData = e.editor.getJSON();
+
+    EXPECT_GT (triangles.size(), 92u);
+    EXPECT_LE (triangles.size(), (size_t)TriFormat::maxTriangles);
+    EXPECT_LE (triData.getNumBytesAsUTF8(), 3 + triangles.size() * TriFormat::maxRecordBytes);
+
+    GuesserComponent viewer;
+    viewer.setSize (640, 480);
+    ASSERT_EQ (viewer.loadFromString (triData), "");
+    EXPECT_EQ (viewer.getLoadedTriangles().size(), triangles.size());
 }
 
 TEST (MeshEditor, PreviewLeavesTheBandAlongTheEdgesBlack)

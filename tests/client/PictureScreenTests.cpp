@@ -3,8 +3,8 @@
 #include "BinaryData.h"
 #include "App/MainComponent.h"
 #include "MessageLoop.h"
+#include "ScopedBaseURL.h"
 #include "ScriptedServer.h"
-#include "Communication/ServerProtocol.h"
 #include "UserInput.h"
 
 #include <cstring>
@@ -49,9 +49,8 @@ TEST (EmbeddedPictures, AllEightDecodeAtTheirSizes)
 class PictureScreens : public ::testing::Test
 {
 protected:
-    PictureScreens() { globalPHPLocation = server.baseURL(); }
-
     ScriptedServer server;
+    ScopedBaseURL baseURL{ server.baseURL() };
     MainContentComponent main;
     TestWindow window{ main };
 };

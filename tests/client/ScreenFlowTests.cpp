@@ -2,8 +2,8 @@
 
 #include "App/MainComponent.h"
 #include "MessageLoop.h"
+#include "ScopedBaseURL.h"
 #include "ScriptedServer.h"
-#include "Communication/ServerProtocol.h"
 
 namespace
 {
@@ -27,9 +27,8 @@ std::string VisibleMainScreen (MainContentComponent& main)
 class ScreenFlow : public ::testing::Test
 {
 protected:
-    ScreenFlow() { globalPHPLocation = server.baseURL(); }
-
     ScriptedServer server;
+    ScopedBaseURL baseURL{ server.baseURL() };
 };
 
 TEST_F (ScreenFlow, StartsOnTheStartScreenAndChecksTheVersion)

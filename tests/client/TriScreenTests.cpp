@@ -4,6 +4,7 @@
 #include "Communication/ServerProtocol.h"
 #include "Making/Node.h"
 #include "MessageLoop.h"
+#include "ScopedBaseURL.h"
 #include "ScriptedServer.h"
 #include "Settings.h"
 #include "UserInput.h"
@@ -74,7 +75,6 @@ class TriScreenTest : public ::testing::Test
 protected:
     TriScreenTest()
     {
-        globalPHPLocation = server.baseURL();
         main = std::make_unique<MainContentComponent>();
         window = std::make_unique<TestWindow> (*main);
         screen().setBrowserOpener (
@@ -137,6 +137,7 @@ protected:
     }
 
     ScriptedServer server;
+    ScopedBaseURL baseURL{ server.baseURL() };
     std::vector<juce::URL> opened;
     std::unique_ptr<MainContentComponent> main;
     std::unique_ptr<TestWindow> window;

@@ -1,6 +1,7 @@
 // Malformed, hostile and oversized requests are refused with a readable text and change nothing.
 #include "BackendNames.h"
 #include "GameFixture.h"
+#include "common/TriFormat.h"
 
 namespace prismara::test
 {
@@ -56,7 +57,7 @@ TEST_P (BadInputTest, MalformedTriDataIsRefusedAndNotStored)
 {
     const std::string triangle = "[0.1,0.2,0.3,0.4,0.5,0.6,1,2,3]";
     std::string tooMany = "[1";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i <= TriFormat::maxTriangles; ++i)
         tooMany += "," + triangle;
     tooMany += "]";
     const std::string cases[] = {
@@ -170,22 +171,30 @@ TEST_P (BadInputTest, OversizedBodiesAndFieldsAreRefusedAtOnce)
     expectRefusal (
         post ("LogIn.php", { { "username", "maker" }, { "password", std::string (100000, 'a') }, { "deviceid", "d" } }),
         "100 KB password");
-    expectRefusal (post ("UploadTri.php", { { "username", "maker" },
-                                            { "answer", std::to_string (subjectId) },
-                                            { "data", "[1," + std::string (70000, ' ') + smallTri().substr (3) } }),
-                   "70 KB data");
+    // One byte longer than any Tri may be, in characters that form encoding leaves alone.
+    const std::string head = "[1,[0.", tail = ",0.2,0.3,0.4,0.5,0.6,1,2,3]]";
+    const auto tooLarge = head + std::string (TriFormat::maxBytes + 1 - head.size() - tail.size(), '1') + tail;
+    const auto reply = post (
+        "UploadTri.php", { { "username", "maker" }, { "answer", std::to_string (subjectId) }, { "data", tooLarge } });
+    EXPECT_EQ (reply.body, "The Tri data is too large");
     EXPECT_EQ (state(), before);
 }
 
 TEST_P (BadInputTest, AFullSizeTriPasses)
 {
-    // The editor's 49 nodes make at most 92 triangles; their data is about 20 KB once form-encoded.
+    // As many triangles as a Tri may hold, each as long as the editor writes one: fractions of
+    // "0." and 20 digits, three-digit colours, ", " between the numbers.
+    const std::string fraction = "0.00208333333333333322";
+    std::string record = "[" + fraction;
+    for (int i = 1; i < 6; ++i)
+        record += ", " + fraction;
+    record += ", 255, 255, 255]";
+    ASSERT_EQ (record.size() + 2, TriFormat::maxRecordBytes);
     std::string data = "[1";
-    for (int i = 0; i < 92; ++i)
-        data += ",[0.33437499403953552246,0.12916666269302368164,0.39999997615814208984,"
-                "0.1666666716337203979,0.30000001192092895508,0.20208333432674407959,131,117,96]";
+    for (int i = 0; i < TriFormat::maxTriangles; ++i)
+        data += ", " + record;
     data += "]";
-    ASSERT_GT (formBody ({ { "data", data } }).size(), 15000u);
+    ASSERT_EQ (data.size(), TriFormat::maxBytes);
     const auto reply =
         post ("UploadTri.php", { { "username", "maker" }, { "answer", std::to_string (subjectId) }, { "data", data } });
     EXPECT_EQ (reply.body.rfind ("succes\n", 0), 0u) << reply.body;

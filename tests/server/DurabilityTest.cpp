@@ -1,5 +1,6 @@
 // A server killed with SIGKILL in the middle of uploads keeps every upload it acknowledged.
 #include "BackendNames.h"
+#include "BackendTest.h"
 #include "ServerProcess.h"
 #include "storage/SqliteStorage.h"
 #include "TestServer.h"
@@ -19,28 +20,22 @@ namespace prismara::test
 namespace
 {
 
-class DurabilityTest : public ::testing::TestWithParam<std::string>
+class DurabilityTest : public BackendTest
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == "postgres" && testPostgresUrl().empty())
-            GTEST_SKIP() << "PRISMARA_TEST_POSTGRES_URL is not set";
-        dataDirectory = (testRoot() / "durability").string();
-        freshStorage (GetParam(), dataDirectory); // empty database with its schema
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (dataDirectory, ignored);
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        freshStorage(); // empty database with its schema
     }
 
     std::vector<std::string> storageArguments() const
     {
         if (GetParam() == "postgres")
             return { "--postgres", testPostgresUrl() };
-        return { "--data", dataDirectory };
+        return { "--data", dataDirectory() };
     }
 
     static Reply post (int port, const std::string& script, const Fields& fields)
@@ -51,8 +46,6 @@ protected:
             client.Post (("/" + script).c_str(), formBody (fields), "application/x-www-form-urlencoded");
         return result ? Reply{ result->status, result->body } : Reply{ 0, "" };
     }
-
-    std::string dataDirectory;
 };
 
 std::string sqliteIntegrity (const std::string& path)
@@ -116,7 +109,8 @@ TEST_P (DurabilityTest, AcknowledgedUploadsSurviveSigkill)
     }
 
     if (GetParam() == "sqlite")
-        EXPECT_EQ (sqliteIntegrity ((std::filesystem::path (dataDirectory) / SqliteStorage::fileName).string()), "ok");
+        EXPECT_EQ (sqliteIntegrity ((std::filesystem::path (dataDirectory()) / SqliteStorage::fileName).string()),
+                   "ok");
 
     // The restarted server finds every acknowledged Tri.
     ServerProcess restarted (storageArguments());

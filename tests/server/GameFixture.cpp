@@ -1,32 +1,20 @@
 #include "GameFixture.h"
 
-#include <filesystem>
-
 namespace prismara::test
 {
 
 void GameFixture::SetUp()
 {
-    if (GetParam() == "postgres" && testPostgresUrl().empty())
-        GTEST_SKIP() << "PRISMARA_TEST_POSTGRES_URL is not set";
+    BackendTest::SetUp();
+    if (IsSkipped())
+        return;
     server = std::make_unique<TestServer> (GetParam(), dataDirectory());
 }
 
 void GameFixture::TearDown()
 {
     server.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all (dataDirectory(), ignored);
-}
-
-std::string GameFixture::dataDirectory() const
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string (info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    return (testRoot() / name).string();
+    BackendTest::TearDown();
 }
 
 void GameFixture::createAndLogIn (const std::string& name, const std::string& deviceId)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "BackendTest.h"
 #include "TestServer.h"
 
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -10,13 +10,12 @@ namespace prismara::test
 {
 
 // Runs each test against a fresh server on the backend named by the test parameter.
-class GameFixture : public ::testing::TestWithParam<std::string>
+class GameFixture : public BackendTest
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string dataDirectory() const;
     Reply post (const std::string& script, const Fields& fields) { return server->post (script, fields); }
 
     // Creates the account (which logs it in from this address) and logs it in on a device.

@@ -1,8 +1,8 @@
 // Writes committed together: one failing write is refused alone, the others are kept,
 // and each attempt is judged against its own guesser's session.
 #include "BackendNames.h"
+#include "BackendTest.h"
 #include "storage/StorageError.h"
-#include "TestServer.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -15,16 +15,23 @@ namespace prismara::test
 namespace
 {
 
-class GroupCommitTest : public ::testing::TestWithParam<std::string>
+class GroupCommitTest : public BackendTest
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == "postgres" && testPostgresUrl().empty())
-            GTEST_SKIP() << "PRISMARA_TEST_POSTGRES_URL is not set";
-        storage = freshStorage (GetParam(), (testRoot() / "group-commit").string());
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        storage = freshStorage();
         storage->addMissingSubjects ({ "apple" });
         storage->putUser ("real", "hash");
+    }
+
+    void TearDown() override
+    {
+        storage.reset();
+        BackendTest::TearDown();
     }
 
     std::unique_ptr<Storage> storage;

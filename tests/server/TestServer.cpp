@@ -12,20 +12,30 @@
 namespace prismara::test
 {
 
-std::string formBody (const Fields& fields)
-{
-    std::string body;
-    for (const auto& [name, value] : fields)
-    {
-        if (! body.empty())
-            body += '&';
-        body += httplib::detail::encode_query_param (name) + "=" + httplib::detail::encode_query_param (value);
-    }
-    return body;
-}
-
 namespace
 {
+
+// Percent-encodes every byte but the unreserved characters: ASCII letters, digits and "-_.~".
+std::string formEncoded (const std::string& text)
+{
+    constexpr const char* hexDigits = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text)
+    {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '~';
+        if (plain)
+        {
+            encoded += c;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char> (c);
+        encoded += '%';
+        encoded += hexDigits[byte >> 4];
+        encoded += hexDigits[byte & 15];
+    }
+    return encoded;
+}
 
 // Removes this process's temporary folder when the test program ends.
 class TemporaryFolderCleanup : public ::testing::Environment
@@ -41,6 +51,18 @@ public:
 const auto* const cleanup = ::testing::AddGlobalTestEnvironment (new TemporaryFolderCleanup);
 
 } // namespace
+
+std::string formBody (const Fields& fields)
+{
+    std::string body;
+    for (const auto& [name, value] : fields)
+    {
+        if (! body.empty())
+            body += '&';
+        body += formEncoded (name) + "=" + formEncoded (value);
+    }
+    return body;
+}
 
 std::filesystem::path testRoot()
 {

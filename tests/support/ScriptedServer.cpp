@@ -8,6 +8,12 @@
 
 namespace
 {
+/** A form key or value as the client encoded it with juce::URL, decoded. */
+std::string Decoded (const std::string& encoded)
+{
+    return juce::URL::removeEscapeChars (juce::String::fromUTF8 (encoded.data(), (int)encoded.size())).toStdString();
+}
+
 std::vector<std::pair<std::string, std::string>> parseForm (const std::string& body)
 {
     std::vector<std::pair<std::string, std::string>> form;
@@ -24,7 +30,7 @@ std::vector<std::pair<std::string, std::string>> parseForm (const std::string& b
         const auto equals = pair.find ('=');
         const auto key = pair.substr (0, equals);
         const auto value = equals == std::string::npos ? std::string() : pair.substr (equals + 1);
-        form.emplace_back (httplib::detail::decode_url (key, true), httplib::detail::decode_url (value, true));
+        form.emplace_back (Decoded (key), Decoded (value));
         start = end + 1;
     }
 

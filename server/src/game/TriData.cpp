@@ -1,5 +1,6 @@
 #include "game/TriData.h"
 
+#include "common/TriFormat.h"
 #include "game/Refusal.h"
 
 #include <cmath>
@@ -116,16 +117,16 @@ void readTriangle (Reader& reader)
 
 std::string TriData::validated (const std::string& text)
 {
-    if (text.size() > maxBytes)
+    if (text.size() > TriFormat::maxBytes)
         refuse ("is too large");
     Reader reader (text);
     reader.expect ('[');
-    if (reader.number() != 1.0)
-        refuse ("is not in format version 1");
+    if (reader.number() != TriFormat::version)
+        refuse ("is not in format version " + std::to_string (TriFormat::version));
     std::size_t triangles = 0;
     while (reader.take (','))
     {
-        if (++triangles > maxTriangles)
+        if (++triangles > static_cast<std::size_t> (TriFormat::maxTriangles))
             refuse ("has too many triangles");
         readTriangle (reader);
     }

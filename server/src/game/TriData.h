@@ -1,20 +1,16 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 namespace prismara
 {
 
-// Checks a Tri's data before it is stored: a one-line JSON array holding the format
-// version 1 and then triangle records of nine numbers (six coordinates as fractions
-// 0..1, then red, green and blue as integers 0..255).
+// Checks a Tri's data before it is stored, within the limits of common/TriFormat.h: a
+// one-line JSON array holding the format version 1 and then triangle records of nine numbers (six coordinates as
+// fractions 0..1, then red, green and blue as integers 0..255).
 class TriData
 {
 public:
-    static constexpr std::size_t maxBytes = 64 * 1024;
-    static constexpr std::size_t maxTriangles = 256;
-
     // Returns the data without white space (so it always stands on one line), or
     // throws a Refusal that says what is wrong with it.
     static std::string validated (const std::string& text);

@@ -1,0 +1,37 @@
+#include "BackendTest.h"
+
+#include "TestServer.h"
+
+#include <filesystem>
+
+namespace prismara::test
+{
+
+void BackendTest::SetUp()
+{
+    if (GetParam() == "postgres" && testPostgresUrl().empty())
+        GTEST_SKIP() << "PRISMARA_TEST_POSTGRES_URL is not set";
+}
+
+void BackendTest::TearDown()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (dataDirectory(), ignored);
+}
+
+std::string BackendTest::dataDirectory() const
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string (info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return (testRoot() / name).string();
+}
+
+std::unique_ptr<Storage> BackendTest::freshStorage() const
+{
+    return test::freshStorage (GetParam(), dataDirectory());
+}
+
+} // namespace prismara::test
