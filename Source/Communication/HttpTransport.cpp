@@ -36,9 +36,9 @@ HttpTransport::Response::Outcome OutcomeOf (CURLcode code, bool bodyTooLarge)
 } // namespace
 
 HttpTransport::HttpTransport (Limits limitsToUse, juce::StringArray extraHeaders)
-    : limits (limitsToUse), handle ((InitialiseLibcurlOnce(), curl_easy_init()))
+    : limits (limitsToUse), handle ((InitialiseLibcurlOnce(), curl_easy_init())), multi (curl_multi_init())
 {
-    jassert (handle != nullptr);
+    jassert (handle != nullptr && multi != nullptr);
 
     for (auto& header : extraHeaders)
         headers = curl_slist_append (headers, header.toRawUTF8());
@@ -59,13 +59,11 @@ HttpTransport::HttpTransport (Limits limitsToUse, juce::StringArray extraHeaders
     curl_easy_setopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, &HttpTransport::receive);
     curl_easy_setopt (handle, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt (handle, CURLOPT_XFERINFOFUNCTION, &HttpTransport::reportProgress);
-    curl_easy_setopt (handle, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L);
 }
 
 HttpTransport::~HttpTransport()
 {
+    curl_multi_cleanup (multi);
     curl_easy_cleanup (handle);
     curl_slist_free_all (headers);
 }
@@ -90,13 +88,14 @@ HttpTransport::Response HttpTransport::get (const juce::URL& url)
 void HttpTransport::cancel()
 {
     cancelled = true;
+    curl_multi_wakeup (multi); // the transfer's wait ends now, not at its next time-out
 }
 
 HttpTransport::Response HttpTransport::perform()
 {
     Response response;
 
-    if (handle == nullptr || cancelled)
+    if (handle == nullptr || multi == nullptr || cancelled)
     {
         response.outcome = cancelled ? Response::Outcome::cancelled : Response::Outcome::failed;
         return response;
@@ -109,7 +108,7 @@ HttpTransport::Response HttpTransport::perform()
         juce::MemoryOutputStream body (response.body, false);
         bodyUnderWay = &body;
         bodyTooLarge = false;
-        code = curl_easy_perform (handle);
+        code = transfer();
         bodyUnderWay = nullptr;
     }
 
@@ -122,6 +121,40 @@ HttpTransport::Response HttpTransport::perform()
         response.body.reset();
 
     return response;
+}
+
+CURLcode HttpTransport::transfer()
+{
+    // The multi interface only so that cancel() can wake the wait: the one handle runs alone.
+    curl_multi_add_handle (multi, handle);
+    auto code = CURLE_OK;
+
+    for (int running = 1; running > 0;)
+    {
+        if (curl_multi_perform (multi, &running) != CURLM_OK)
+        {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+
+        if (cancelled)
+        {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+
+        if (running > 0)
+            curl_multi_poll (multi, nullptr, 0, 1000, nullptr);
+    }
+
+    int messagesLeft = 0;
+
+    while (auto* message = curl_multi_info_read (multi, &messagesLeft))
+        if (message->msg == CURLMSG_DONE && code == CURLE_OK)
+            code = message->data.result;
+
+    curl_multi_remove_handle (multi, handle);
+    return code;
 }
 
 size_t HttpTransport::receive (char* data, size_t size, size_t count, void* transport)
@@ -138,9 +171,4 @@ size_t HttpTransport::receive (char* data, size_t size, size_t count, void* tran
 
     self.bodyUnderWay->write (data, bytes);
     return bytes;
-}
-
-int HttpTransport::reportProgress (void* transport, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return static_cast<HttpTransport*> (transport)->cancelled ? 1 : 0;
 }

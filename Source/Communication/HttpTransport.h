@@ -15,8 +15,7 @@
     store.
 
     Transfers run on the caller's thread; cancel() may be called from any other thread and
-    ends the transfer under way at libcurl's next progress report, which comes at least about
-    once a second even while nothing arrives. */
+    ends the transfer under way at once, even while nothing arrives. */
 class HttpTransport
 {
 public:
@@ -60,12 +59,13 @@ public:
 
 private:
     Response perform();
+    CURLcode transfer();
 
     static size_t receive (char* data, size_t size, size_t count, void* transport);
-    static int reportProgress (void* transport, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     const Limits limits;
     CURL* const handle;
+    CURLM* const multi; // holds the open connections between transfers
     curl_slist* headers = nullptr;
     juce::MemoryOutputStream* bodyUnderWay = nullptr; // only while a transfer runs
     bool bodyTooLarge = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Communication/HttpTransport.h"
+#include "Communication/StopDeadline.h"
 
 #include <juce_events/juce_events.h>
 
@@ -63,7 +64,8 @@ protected:
     }
 
     /** Ends the worker and drops every queued entry without reporting it. The entry under
-        way gets most of the stop time to finish and still reports; then its transfer is
+        way gets most of the stop time (shared with queues stopped just before, see
+        StopDeadline) to finish and still reports; then its transfer is
         cancelled and it reports nothing, so the worker ends by itself. Killing the thread
         instead would abort the whole process. Every subclass calls this first in its
         destructor, while everything that perform() uses still exists. */
@@ -71,7 +73,7 @@ protected:
     {
         signalThreadShouldExit();
 
-        if (! waitForThreadToExit (stopTimeoutMs - cancelAllowanceMs))
+        if (isThreadRunning() && ! waitForThreadToExit (StopDeadline::begin (stopTimeoutMs - cancelAllowanceMs)))
         {
             transport.cancel();
             waitForThreadToExit (-1);

@@ -89,8 +89,12 @@ juce::Image BlurredCopy (const juce::Image& canvas)
 // of nodes: every Tri the editor writes is within the format's limit.
 static_assert (TriFormat::maxTriangles >= 2 * (meshNodeCount * (meshNodeCount - 1) / 2) / 3);
 
-// The S key; a key press equals it only with no modifier held.
-constexpr int saveKeyCode = 83;
+// The S key, with no modifier held. Linux reports a letter key by the character it types, so
+// the plain S key arrives as 's'; other platforms report the capital.
+bool IsSaveKey (const juce::KeyPress& key)
+{
+    return key == 'S' || key == 's';
+}
 } // namespace
 
 void ShapeShifter::setImage (juce::Image picture)
@@ -229,7 +233,7 @@ bool ShapeShifter::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (key == saveKeyCode)
+    if (IsSaveKey (key))
     {
         saveToFile();
         return true;

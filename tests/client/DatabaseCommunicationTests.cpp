@@ -158,6 +158,26 @@ TEST (DatabaseCommunication, DestructionDuringANeverEndingReplyReturnsWithinTheS
     EXPECT_LT (elapsed, (juce::uint32)DatabaseCommunication::stopTimeoutMs + 250);
 }
 
+TEST (DatabaseCommunication, QueuesStoppedTogetherShareOneStopTime)
+{
+    // As when the game quits with requests of several screens stalled: the queues are
+    // destroyed one after another, but together they take the stop time once.
+    ScriptedServer server;
+    server.trickle ("Slow.php");
+    auto first = std::make_unique<DatabaseCommunication>();
+    auto second = std::make_unique<DatabaseCommunication>();
+    first->request (Script (server, "Slow.php"), [] (const juce::String&) {});
+    second->request (Script (server, "Slow.php"), [] (const juce::String&) {});
+    ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("Slow.php").size() == 2; }));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    first = nullptr;
+    second = nullptr;
+
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    EXPECT_LT (elapsed, (juce::uint32)DatabaseCommunication::stopTimeoutMs + 250);
+}
+
 TEST (DatabaseCommunication, TricklingReplyFailsAtTheDeadlineAndTheQueueMovesOn)
 {
     ScriptedServer server;

@@ -226,9 +226,10 @@ TEST (MeshEditor, SavingNeverOverwrites)
     Editor e;
     e.editor.setImage (DetailedPicture (640, 480));
 
-    // The S key arrives as key code 83 with the character it types.
+    // The S key arrives as key code 83 with the character it types; under X11 as the
+    // character itself.
     EXPECT_TRUE (e.editor.keyPressed (juce::KeyPress ('S', juce::ModifierKeys(), 's')));
-    EXPECT_TRUE (e.editor.keyPressed (juce::KeyPress ('S', juce::ModifierKeys(), 's')));
+    EXPECT_TRUE (e.editor.keyPressed (juce::KeyPress ('s', juce::ModifierKeys(), 's')));
 
     const auto first = home.saveFolder().getChildFile ("vantor.vnx");
     const auto second = home.saveFolder().getChildFile ("vantor(2).vnx");

@@ -21,10 +21,10 @@ config=$(mktemp -d); trap 'rm -rf "$config"' EXIT
 XDG_CONFIG_HOME=$config PRISMARA_SERVER_URL=http://127.0.0.1:9/ "$game" &
 pid=$!
 for _ in $(seq 1 100); do
-  xdotool search --pid "$pid" --name '^Prismara$' >/dev/null 2>&1 && break
+  xdotool search --all --pid "$pid" --name '^Prismara$' >/dev/null 2>&1 && break
   sleep 0.1
 done
-xdotool search --pid "$pid" --name '^Prismara$' >/dev/null 2>&1 || fail "no window appeared"
+xdotool search --all --pid "$pid" --name '^Prismara$' >/dev/null 2>&1 || fail "no window appeared"
 kill -TERM "$pid"
 for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "still running 15 s after SIGTERM"; }
