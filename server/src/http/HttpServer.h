@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/GameService.h"
+#include "http/ConnectionCloser.h"
 #include "http/FormFields.h"
 
 #include <condition_variable>
@@ -53,6 +54,7 @@ private:
 
     GameService& game;
     const HttpSettings settings;
+    ConnectionCloser closer;
     httplib::Server server;
     int listeningSocket = -1;
     std::mutex runMutex;

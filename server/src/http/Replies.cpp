@@ -134,6 +134,8 @@ std::string Replies::textForStatus (int status)
         return "The request is too large";
     case 414:
         return "The request address is too long";
+    case 415:
+        return "Scripts on this server take URL-encoded form fields, not multipart bodies";
     case 503:
         return "The server is busy, please try again later";
     default:
