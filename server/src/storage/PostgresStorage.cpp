@@ -27,8 +27,7 @@ const std::pair<const char*, const char*> statements[] = {
     { "open_session", "INSERT INTO sessions (username, device_id, address, created_at) VALUES ($1, $2, $3, $4)"
                       " ON CONFLICT (username, device_id)"
                       " DO UPDATE SET address = excluded.address, created_at = excluded.created_at" },
-    { "close_session", "DELETE FROM sessions WHERE username = $1"
-                       " AND (device_id = $2 OR (device_id = '' AND address = $3))" },
+    { "close_session", "DELETE FROM sessions WHERE username = $1 AND address = $3 AND device_id IN ($2, '')" },
     { "has_session", "SELECT 1 FROM sessions WHERE username = $1 AND address = $2 AND created_at >= $3 LIMIT 1" },
     { "add_subject", "INSERT INTO subjects (word) VALUES ($1) ON CONFLICT (word) DO NOTHING" },
     { "subjects", "SELECT id, word FROM subjects ORDER BY id" },

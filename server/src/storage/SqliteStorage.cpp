@@ -206,9 +206,8 @@ bool SqliteStorage::closeSession (const std::string& username, const std::string
     writer.run (
         [&] (SqliteConnection& db)
         {
-            db.statement ("DELETE FROM sessions WHERE username = ?"
-                          " AND (device_id = ? OR (device_id = '' AND address = ?))")
-                .bind (username, deviceId, address)
+            db.statement ("DELETE FROM sessions WHERE username = ? AND address = ? AND device_id IN (?, '')")
+                .bind (username, address, deviceId)
                 .run();
             closed = db.changes() > 0;
         });

@@ -63,8 +63,8 @@ public:
 
     // Starts a session; with replaceOthers the name's other sessions end.
     virtual void openSession (const Session& session, bool replaceOthers) = 0;
-    // Ends the name's session from that device, and a session whose device is unknown
-    // (opened by account creation) from that address. False when there was none.
+    // Ends the name's session from that device and address, and a session whose device is
+    // unknown (opened by account creation) from that address. False when there was none.
     virtual bool closeSession (const std::string& username, const std::string& deviceId,
                                const std::string& address) = 0;
     // True when the name has a session from the address opened at or after notBefore
