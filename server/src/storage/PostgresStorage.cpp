@@ -35,9 +35,9 @@ const std::pair<const char*, const char*> statements[] = {
     { "tri", "SELECT id, maker, subject_id, data FROM tris WHERE id = $1" },
     { "least_solved", "SELECT id FROM tris ORDER BY solves, id DESC LIMIT $1" },
     { "tris_made_by", "SELECT count(*) FROM tris WHERE maker = $1" },
-    { "solves_of_tris_by", "SELECT count(*), avg(a.time_spent)::float8 FROM attempts a JOIN tris t ON t.id = a.tri_id"
-                           " WHERE t.maker = $1 AND a.correct" },
-    { "solves_by", "SELECT count(*), avg(time_spent)::float8 FROM attempts WHERE guesser = $1 AND correct" },
+    { "solves_of_tris_by", "SELECT count(*), avg(s.time_spent)::float8 FROM solves s JOIN tris t ON t.id = s.tri_id"
+                           " WHERE t.maker = $1" },
+    { "solves_by", "SELECT count(*), avg(time_spent)::float8 FROM solves WHERE guesser = $1" },
 };
 
 void migrate (pqxx::connection& connection)

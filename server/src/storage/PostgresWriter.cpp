@@ -17,7 +17,8 @@ namespace
 constexpr std::size_t rowsPerStatement = 256;
 
 // Records the attempts offered whose guessers have a live session and counts the solves
-// they add: one statement instead of a session check, an insert and an update each.
+// they add (a player's first correct answer to another's Tri): one statement instead of a
+// session check and a few inserts and updates each.
 // $1 is the time stored; each offered row is its index and the columns below.
 std::string recordingSql (std::size_t rows)
 {
@@ -38,8 +39,11 @@ std::string recordingSql (std::size_t rows)
                  "   WHERE s.username = o.guesser AND s.address = o.address AND s.created_at >= o.not_before))"
                  ", stored AS (INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries,"
                  "   created_at) SELECT tri_id, guesser, answer, correct, time_spent, hints, tries, $1 FROM live)"
-                 ", solved AS (UPDATE tris SET solves = tris.solves + c.n"
-                 "   FROM (SELECT tri_id, count(*) AS n FROM live WHERE correct GROUP BY tri_id) c"
+                 ", solved AS (INSERT INTO solves (tri_id, guesser, time_spent)"
+                 "   SELECT l.tri_id, l.guesser, l.time_spent FROM live l JOIN tris t ON t.id = l.tri_id"
+                 "   WHERE l.correct AND l.guesser <> t.maker ON CONFLICT DO NOTHING RETURNING tri_id)"
+                 ", counted AS (UPDATE tris SET solves = tris.solves + c.n"
+                 "   FROM (SELECT tri_id, count(*) AS n FROM solved GROUP BY tri_id) c"
                  "   WHERE tris.id = c.tri_id)"
                  " SELECT i FROM live";
 }

@@ -298,7 +298,14 @@ bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& addre
                        attempt.timeSpent, attempt.hints, attempt.tries, secondsSinceEpoch())
                 .run();
             if (attempt.correct)
-                db.statement ("UPDATE tris SET solves = solves + 1 WHERE id = ?").bind (attempt.triId).run();
+            {
+                db.statement ("INSERT INTO solves (tri_id, guesser, time_spent)"
+                              " SELECT id, ?, ? FROM tris WHERE id = ? AND maker <> ? ON CONFLICT DO NOTHING")
+                    .bind (attempt.guesser, attempt.timeSpent, attempt.triId, attempt.guesser)
+                    .run();
+                if (db.changes() == 1)
+                    db.statement ("UPDATE tris SET solves = solves + 1 WHERE id = ?").bind (attempt.triId).run();
+            }
             recorded = true;
         });
     return recorded;
@@ -311,14 +318,14 @@ std::int64_t SqliteStorage::trisMadeBy (const std::string& maker)
 
 SolveSummary SqliteStorage::solvesOfTrisBy (const std::string& maker)
 {
-    return solveSummary ("SELECT count(*), avg(a.time_spent) FROM attempts a JOIN tris t ON t.id = a.tri_id"
-                         " WHERE t.maker = ? AND a.correct = 1",
+    return solveSummary ("SELECT count(*), avg(s.time_spent) FROM solves s JOIN tris t ON t.id = s.tri_id"
+                         " WHERE t.maker = ?",
                          maker);
 }
 
 SolveSummary SqliteStorage::solvesBy (const std::string& guesser)
 {
-    return solveSummary ("SELECT count(*), avg(time_spent) FROM attempts WHERE guesser = ? AND correct = 1", guesser);
+    return solveSummary ("SELECT count(*), avg(time_spent) FROM solves WHERE guesser = ?", guesser);
 }
 
 std::int64_t SqliteStorage::count (const std::string& sql, const std::string& key)

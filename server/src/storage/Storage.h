@@ -77,7 +77,7 @@ public:
 
     virtual std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) = 0;
     virtual std::optional<StoredTri> tri (std::int64_t id) = 0;
-    // Ids of up to limit Tris with the fewest correct answers, newest first among equals.
+    // Ids of up to limit Tris with the fewest solves, newest first among equals.
     virtual std::vector<std::int64_t> leastSolvedTris (int limit) = 0;
 
     // Records the attempt when its guesser has a session from the address opened at or
@@ -86,6 +86,8 @@ public:
     virtual bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) = 0;
 
     virtual std::int64_t trisMadeBy (const std::string& maker) = 0;
+    // A solve is a player's first correct answer to a Tri someone else made; answering
+    // again, or answering one's own Tri, is recorded as an attempt but counts for nothing.
     virtual SolveSummary solvesOfTrisBy (const std::string& maker) = 0;
     virtual SolveSummary solvesBy (const std::string& guesser) = 0;
 };
