@@ -91,6 +91,8 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
             options.http.keepAliveSeconds = parseNumber (option, value, 0, 600);
         else if (option == "--concurrent-hashes")
             options.concurrentHashes = parseNumber (option, value, 1, 64);
+        else if (option == "--accounts-per-hour")
+            options.game.accountsPerAddressPerHour = parseNumber (option, value, 1, 1000000);
         else if (option == "--password-hashing")
         {
             if (value == "interactive")
@@ -131,7 +133,11 @@ std::string ServerOptions::usage()
            "  --max-body BYTES            largest request body (default 262144)\n"
            "  --timeout SECONDS           read and write time-out per connection (default 5)\n"
            "  --keep-alive SECONDS        idle keep-alive time-out (default 5)\n"
-           "  --concurrent-hashes N       password hashes run at once, 64 MiB each (default 2)\n"
+           "  --concurrent-hashes N       log-in password checks run at once, 64 MiB each\n"
+           "                              (default 2); new accounts' hashes run one at a time\n"
+           "                              beside them\n"
+           "  --accounts-per-hour N       new accounts allowed per client address and hour\n"
+           "                              (default 5)\n"
            "  --password-hashing PRESET   interactive (default) or minimal (tests only)\n"
            "  --trust-proxy               take the client address from X-Real-IP on connections\n"
            "                              from this machine (behind a reverse proxy)\n"

@@ -58,7 +58,7 @@ int main (int argc, char* argv[])
     {
         auto storage = openStorage (options);
         PasswordHasher hasher (options.hashing, options.concurrentHashes);
-        LoginThrottle throttle (5, 30, std::chrono::minutes (15));
+        LoginThrottle throttle;
         GameService game (*storage, hasher, throttle, options.game);
         game.start();
 

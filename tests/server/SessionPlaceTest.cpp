@@ -1,7 +1,6 @@
 // A session ends only from where it lives: its device and its address.
 #include "BackendNames.h"
 #include "GameFixture.h"
-#include "RawHttp.h"
 
 namespace prismara::test
 {
@@ -13,9 +12,7 @@ class SessionPlaceTest : public GameFixture
 protected:
     Reply logOutFrom (const std::string& address, const std::string& name, const std::string& deviceId)
     {
-        const auto response = RawHttp::postFrom (server->port(), address, "LogOut.php",
-                                                 formBody ({ { "username", name }, { "deviceid", deviceId } }));
-        return { RawHttp::status (response), RawHttp::body (response) };
+        return server->postFrom (address, "LogOut.php", { { "username", name }, { "deviceid", deviceId } });
     }
 
     std::string uploadReply (const std::string& name)

@@ -118,7 +118,8 @@ std::vector<std::string> shippedSubjects()
 } // namespace
 
 GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings)
-    : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings))
+    : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings)),
+      creations (this->settings.accountsPerAddressPerHour, std::chrono::hours (1))
 {
 }
 
@@ -143,6 +144,8 @@ void GameService::createUser (const std::string& name, const std::string& passwo
 {
     checkName (name);
     checkPassword (password);
+    if (! creations.reserve (address, AccountCreationLimit::Clock::now()))
+        throw Refusal (RefusalKind::tooMany, "Too many new accounts from your address, please try again later");
     if (! storage.addUser (name, hasher.hash (password)))
         throw Refusal (RefusalKind::conflict, "Username already taken");
     // The client treats a new account as logged in without sending its device id, so
@@ -157,18 +160,16 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     if (name.size() > maxNameBytes || password.size() > maxPasswordBytes)
         throw wrong;
     checkDeviceId (deviceId);
-    const auto now = LoginThrottle::Clock::now();
-    if (! throttle.allows (name, address, now))
+    // Anyone may know the guest's password, so failures under its name say nothing.
+    const bool countName = name != guestName;
+    if (! throttle.reserve (name, address, countName, LoginThrottle::Clock::now()))
         throw Refusal (RefusalKind::tooMany, "Too many failed log-ins, please wait a few minutes and try again");
 
     const auto storedHash = storage.passwordHash (name);
     const bool matches = storedHash ? hasher.verify (*storedHash, password) : (hasher.verifyNothing (password), false);
     if (! matches)
-    {
-        throttle.recordFailure (name, address, now);
         throw wrong;
-    }
-    throttle.recordSuccess (name);
+    throttle.succeeded (name, address, countName);
     // Players have one session at a time; the shared guest account has one per device.
     storage.openSession ({ name, deviceId, address }, name != guestName);
 }

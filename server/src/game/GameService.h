@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/AccountCreationLimit.h"
 #include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
 #include "game/TriSubjects.h"
@@ -21,6 +22,8 @@ struct GameSettings
     std::string versionMessage;
     std::string versionLink;
     std::chrono::seconds sessionLifetime = std::chrono::hours (24 * 30);
+    // New accounts allowed from one address per hour.
+    int accountsPerAddressPerHour = 5;
 };
 
 struct VersionInfo
@@ -92,6 +95,7 @@ private:
     std::vector<Subject> subjects;
     std::unordered_map<std::int64_t, std::string> subjectWords;
     TriSubjects triSubjects;
+    AccountCreationLimit creations;
 };
 
 } // namespace prismara
