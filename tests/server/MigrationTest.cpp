@@ -2,6 +2,7 @@
 // what it holds is counted by today's rules.
 #include "BackendNames.h"
 #include "TestServer.h"
+#include "game/Refusal.h"
 #include "storage/Migrations.h"
 #include "storage/PostgresStorage.h"
 #include "storage/SqliteConnection.h"
@@ -72,6 +73,32 @@ TEST_P (MigrationTest, OldAttemptsAreCountedOncePerPlayerAndNotForTheMaker)
     EXPECT_EQ (ofMaker.averageSeconds, 20.0);
     EXPECT_EQ (storage->trisMadeBy ("maker"), 1);
     EXPECT_EQ (storage->passwordHash ("guesser"), "h");
+}
+
+TEST_P (MigrationTest, OldNamesThatShareAKeyAllKeepWorkingAndNoNewOneJoinsThem)
+{
+    PasswordHasher hasher (PasswordHasher::Strength::minimal, 1);
+    const auto hash = hasher.hash ("secret");
+    const auto storage = migratedFrom ("INSERT INTO users (name, password_hash, created_at) VALUES"
+                                       " ('bob', '" +
+                                       hash + "', 1), ('Bob', '" + hash + "', 2);");
+    LoginThrottle throttle;
+    GameService game (*storage, hasher, throttle, TestServer::defaultSettings());
+    game.start();
+    EXPECT_NO_THROW (game.logIn ("bob", "secret", "d1", "10.0.0.1"));
+    EXPECT_NO_THROW (game.logIn ("Bob", "secret", "d2", "10.0.0.1"));
+    for (const char* name : { "BOB", "ｂｏｂ" })
+    {
+        try
+        {
+            game.createUser (name, "secret", "10.0.0.1");
+            ADD_FAILURE() << name << " was created";
+        }
+        catch (const Refusal& refusal)
+        {
+            EXPECT_EQ (std::string (refusal.what()), "Username already taken") << name;
+        }
+    }
 }
 
 PRISMARA_ON_BOTH_BACKENDS (MigrationTest);

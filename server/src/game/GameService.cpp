@@ -1,5 +1,6 @@
 #include "game/GameService.h"
 
+#include "game/PlayerName.h"
 #include "game/Refusal.h"
 #include "game/TriData.h"
 #include "game/Utf8Text.h"
@@ -133,6 +134,14 @@ void GameService::start()
     const auto guestHash = storage.passwordHash (guestName);
     if (! guestHash || ! hasher.verify (*guestHash, settings.guestPassword))
         storage.putUser (guestName, hasher.hash (settings.guestPassword));
+
+    // Names made before names had keys get theirs; of two that share a key, the older
+    // keeps it and the other goes on working without one.
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto& name : storage.namesWithoutKey())
+        keys.emplace_back (name, PlayerName::key (name));
+    if (! keys.empty())
+        storage.addNameKeys (keys);
 }
 
 VersionInfo GameService::version() const
@@ -143,10 +152,11 @@ VersionInfo GameService::version() const
 void GameService::createUser (const std::string& name, const std::string& password, const std::string& address)
 {
     checkName (name);
+    PlayerName::checkNew (name);
     checkPassword (password);
     if (! creations.reserve (address, AccountCreationLimit::Clock::now()))
         throw Refusal (RefusalKind::tooMany, "Too many new accounts from your address, please try again later");
-    if (! storage.addUser (name, hasher.hash (password)))
+    if (! storage.addUser (name, PlayerName::key (name), hasher.hash (password)))
         throw Refusal (RefusalKind::conflict, "Username already taken");
     // The client treats a new account as logged in without sending its device id, so
     // the session is bound to the address alone until the player logs out.

@@ -18,11 +18,14 @@ namespace
 constexpr long migrationLockKey = 0x5072697300;
 
 const std::pair<const char*, const char*> statements[] = {
-    { "add_user", "INSERT INTO users (name, password_hash, created_at) VALUES ($1, $2, $3)"
-                  " ON CONFLICT (name) DO NOTHING" },
+    { "add_user", "INSERT INTO users (name, name_key, password_hash, created_at) VALUES ($1, $2, $3, $4)"
+                  " ON CONFLICT DO NOTHING" },
     { "put_user", "INSERT INTO users (name, password_hash, created_at) VALUES ($1, $2, $3)"
                   " ON CONFLICT (name) DO UPDATE SET password_hash = excluded.password_hash" },
     { "password_hash", "SELECT password_hash FROM users WHERE name = $1" },
+    { "names_without_key", "SELECT name FROM users WHERE name_key IS NULL ORDER BY created_at, name" },
+    { "add_name_key", "UPDATE users SET name_key = $2 WHERE name = $1 AND name_key IS NULL"
+                      " AND NOT EXISTS (SELECT 1 FROM users WHERE name_key = $2)" },
     { "end_sessions", "DELETE FROM sessions WHERE username = $1" },
     { "open_session", "INSERT INTO sessions (username, device_id, address, created_at) VALUES ($1, $2, $3, $4)"
                       " ON CONFLICT (username, device_id)"
@@ -192,13 +195,15 @@ std::unique_ptr<pqxx::connection> PostgresStorage::connect()
     }
 }
 
-bool PostgresStorage::addUser (const std::string& name, const std::string& passwordHash)
+bool PostgresStorage::addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash)
 {
     bool added = false;
     writer.run (
-        [&] (PostgresWriteBatch& batch) {
-            added =
-                batch.work().exec_prepared ("add_user", name, passwordHash, secondsSinceEpoch()).affected_rows() == 1;
+        [&] (PostgresWriteBatch& batch)
+        {
+            added = batch.work()
+                        .exec_prepared ("add_user", name, nameKey, passwordHash, secondsSinceEpoch())
+                        .affected_rows() == 1;
         });
     return added;
 }
@@ -215,6 +220,24 @@ std::optional<std::string> PostgresStorage::passwordHash (const std::string& nam
     if (result.empty())
         return std::nullopt;
     return result[0][0].as<std::string>();
+}
+
+std::vector<std::string> PostgresStorage::namesWithoutKey()
+{
+    std::vector<std::string> names;
+    for (const auto& row : query ("names_without_key"))
+        names.push_back (row[0].as<std::string>());
+    return names;
+}
+
+void PostgresStorage::addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys)
+{
+    writer.run (
+        [&] (PostgresWriteBatch& batch)
+        {
+            for (const auto& [name, key] : namesAndKeys)
+                batch.work().exec_prepared ("add_name_key", name, key);
+        });
 }
 
 void PostgresStorage::openSession (const Session& session, bool replaceOthers)

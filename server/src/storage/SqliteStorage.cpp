@@ -147,15 +147,15 @@ std::vector<std::exception_ptr> SqliteStorage::commitBatch (const std::vector<co
     return failures;
 }
 
-bool SqliteStorage::addUser (const std::string& name, const std::string& passwordHash)
+bool SqliteStorage::addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash)
 {
     bool added = false;
     writer.run (
         [&] (SqliteConnection& db)
         {
-            db.statement ("INSERT INTO users (name, password_hash, created_at) VALUES (?, ?, ?)"
-                          " ON CONFLICT (name) DO NOTHING")
-                .bind (name, passwordHash, secondsSinceEpoch())
+            db.statement ("INSERT INTO users (name, name_key, password_hash, created_at) VALUES (?, ?, ?, ?)"
+                          " ON CONFLICT DO NOTHING")
+                .bind (name, nameKey, passwordHash, secondsSinceEpoch())
                 .run();
             added = db.changes() == 1;
         });
@@ -183,6 +183,29 @@ std::optional<std::string> SqliteStorage::passwordHash (const std::string& name)
         .bind (name)
         .forEachRow ([&] (auto& row) { hash = row.text (0); });
     return hash;
+}
+
+std::vector<std::string> SqliteStorage::namesWithoutKey()
+{
+    ReaderLease db (*this);
+    std::vector<std::string> names;
+    (*db)
+        .statement ("SELECT name FROM users WHERE name_key IS NULL ORDER BY created_at, name")
+        .bind()
+        .forEachRow ([&] (auto& row) { names.push_back (row.text (0)); });
+    return names;
+}
+
+void SqliteStorage::addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys)
+{
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            for (const auto& [name, key] : namesAndKeys)
+                db.statement ("UPDATE OR IGNORE users SET name_key = ? WHERE name = ? AND name_key IS NULL")
+                    .bind (key, name)
+                    .run();
+        });
 }
 
 void SqliteStorage::openSession (const Session& session, bool replaceOthers)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace prismara
@@ -55,11 +56,15 @@ class Storage
 public:
     virtual ~Storage() = default;
 
-    // False when the name is taken.
-    virtual bool addUser (const std::string& name, const std::string& passwordHash) = 0;
+    // False when the name is taken, or another name has the same key (see PlayerName::key).
+    virtual bool addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash) = 0;
     // Creates the account or replaces its password hash.
     virtual void putUser (const std::string& name, const std::string& passwordHash) = 0;
     virtual std::optional<std::string> passwordHash (const std::string& name) = 0;
+    // Names stored without a key (made before names had one), oldest first.
+    virtual std::vector<std::string> namesWithoutKey() = 0;
+    // Gives each name its key, in order, unless another name holds that key already.
+    virtual void addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys) = 0;
 
     // Starts a session; with replaceOthers the name's other sessions end.
     virtual void openSession (const Session& session, bool replaceOthers) = 0;
