@@ -41,7 +41,7 @@ std::string printable (const std::string& text)
     return safe;
 }
 
-void logRequest (const httplib::Request& request, const httplib::Response& response)
+void logRequest (const std::string& clientAddress, const httplib::Request& request, const httplib::Response& response)
 {
     const auto elapsed = std::chrono::steady_clock::now() - requestStart;
     const double milliseconds = std::chrono::duration<double, std::milli> (elapsed).count();
@@ -50,7 +50,7 @@ void logRequest (const httplib::Request& request, const httplib::Response& respo
     gmtime_r (&now, &utc);
     char stamp[32];
     std::strftime (stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    std::printf ("%s %s %s %s %d %.1f ms\n", stamp, printable (request.remote_addr).c_str(),
+    std::printf ("%s %s %s %s %d %.1f ms\n", stamp, printable (clientAddress).c_str(),
                  printable (request.method).c_str(), printable (request.path).c_str(), response.status, milliseconds);
     std::fflush (stdout);
 }
@@ -127,9 +127,9 @@ HttpServer::HttpServer (GameService& game, HttpSettings settings) : game (game),
         });
     // Without this the library names the exception in a response header.
     server.set_exception_handler (
-        [] (const httplib::Request&, httplib::Response& response, std::exception_ptr failure)
+        [this] (const httplib::Request&, httplib::Response& response, std::exception_ptr failure)
         {
-            const auto reply = Replies::forException (failure);
+            const auto reply = Replies::forException (failure, errors);
             response.status = reply.status;
             response.set_content (reply.text, textType);
         });
@@ -147,7 +147,7 @@ HttpServer::HttpServer (GameService& game, HttpSettings settings) : game (game),
                 request.get_header_value ("Connection") != "close")
                 closer.close (request);
             if (this->settings.logRequests)
-                logRequest (request, response);
+                logRequest (clientAddress (request), request, response);
         });
     addScripts();
 }
@@ -216,7 +216,7 @@ void HttpServer::addScript (const std::string& name, Script script)
                      }
                      catch (...)
                      {
-                         const auto failure = Replies::forException (std::current_exception());
+                         const auto failure = Replies::forException (std::current_exception(), errors);
                          response.status = failure.status;
                          response.set_content (failure.text, textType);
                      }

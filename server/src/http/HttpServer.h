@@ -2,6 +2,7 @@
 
 #include "game/GameService.h"
 #include "http/ConnectionCloser.h"
+#include "http/ErrorLog.h"
 #include "http/FormFields.h"
 
 #include <condition_variable>
@@ -55,6 +56,7 @@ private:
     GameService& game;
     const HttpSettings settings;
     ConnectionCloser closer;
+    ErrorLog errors{ stderr, std::chrono::minutes (1) };
     httplib::Server server;
     int listeningSocket = -1;
     std::mutex runMutex;
