@@ -22,7 +22,8 @@ std::unique_ptr<Storage> openStorage (const ServerOptions& options)
 {
     if (! options.postgresUrl.empty())
         return std::make_unique<PostgresStorage> (options.postgresUrl, options.postgresConnections);
-    return std::make_unique<SqliteStorage> (options.dataDirectory);
+    return std::make_unique<SqliteStorage> (options.dataDirectory,
+                                            static_cast<std::uintmax_t> (options.sqliteLogMegabytes) << 20);
 }
 
 } // namespace

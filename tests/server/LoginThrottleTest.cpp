@@ -1,6 +1,6 @@
 // The throttle's arithmetic, with a clock the test sets.
-#include "game/AccountCreationLimit.h"
 #include "game/LoginThrottle.h"
+#include "game/RateLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -87,10 +87,10 @@ TEST (LoginThrottleTest, SuccessForgivesTheNameAndTakesBackItsReservation)
     EXPECT_FALSE (throttle.reserve ("carl", "10.0.0.1", true, now));
 }
 
-TEST (AccountCreationLimitTest, AFewPerAddressWithinTheWindow)
+TEST (RateLimitTest, AFewPerKeyWithinTheWindow)
 {
-    AccountCreationLimit limit (2, seconds (3600));
-    const auto now = AccountCreationLimit::Clock::now();
+    RateLimit limit (2, seconds (3600));
+    const auto now = RateLimit::Clock::now();
     EXPECT_TRUE (limit.reserve ("10.0.0.1", now));
     EXPECT_TRUE (limit.reserve ("10.0.0.1", now));
     EXPECT_FALSE (limit.reserve ("10.0.0.1", now + seconds (3599)));

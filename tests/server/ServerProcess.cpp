@@ -11,7 +11,8 @@ namespace prismara::test
 
 ServerProcess::ServerProcess (const std::vector<std::string>& serverArguments, Logging logging)
 {
-    std::vector<std::string> arguments = { PRISMARA_SERVER_BINARY, "--port", "0", "--password-hashing", "minimal" };
+    std::vector<std::string> arguments = { PRISMARA_SERVER_BINARY, "--port", "0", "--password-hashing", "minimal",
+                                           "--uploads-per-hour",   "1000000" };
     if (logging == Logging::quiet)
         arguments.push_back ("--quiet");
     arguments.insert (arguments.end(), serverArguments.begin(), serverArguments.end());

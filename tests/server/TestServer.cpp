@@ -95,6 +95,7 @@ GameSettings TestServer::defaultSettings()
     settings.versionLink = "https://example.org/download";
     // Every test's players come from this machine.
     settings.accountsPerAddressPerHour = 1000;
+    settings.uploadsPerPlayerPerHour = 1000000;
     return settings;
 }
 

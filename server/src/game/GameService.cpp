@@ -120,7 +120,8 @@ std::vector<std::string> shippedSubjects()
 
 GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings)
     : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings)),
-      creations (this->settings.accountsPerAddressPerHour, std::chrono::hours (1))
+      creations (this->settings.accountsPerAddressPerHour, std::chrono::hours (1)),
+      uploads (this->settings.uploadsPerPlayerPerHour, std::chrono::hours (1))
 {
 }
 
@@ -154,7 +155,7 @@ void GameService::createUser (const std::string& name, const std::string& passwo
     checkName (name);
     PlayerName::checkNew (name);
     checkPassword (password);
-    if (! creations.reserve (address, AccountCreationLimit::Clock::now()))
+    if (! creations.reserve (address, RateLimit::Clock::now()))
         throw Refusal (RefusalKind::tooMany, "Too many new accounts from your address, please try again later");
     if (! storage.addUser (name, PlayerName::key (name), hasher.hash (password)))
         throw Refusal (RefusalKind::conflict, "Username already taken");
@@ -216,6 +217,8 @@ std::int64_t GameService::uploadTri (const std::string& name, const std::string&
                                      const std::string& address)
 {
     requireSession (name, address);
+    if (! uploads.reserve (name, RateLimit::Clock::now()))
+        throw Refusal (RefusalKind::tooMany, "You have made many Tris this hour, please wait a while before the next");
     const auto subject = subjectWords.find (parseCount (subjectId, INT64_MAX / 10, "subject id"));
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");

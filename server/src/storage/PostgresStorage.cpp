@@ -34,13 +34,17 @@ const std::pair<const char*, const char*> statements[] = {
     { "has_session", "SELECT 1 FROM sessions WHERE username = $1 AND address = $2 AND created_at >= $3 LIMIT 1" },
     { "add_subject", "INSERT INTO subjects (word) VALUES ($1) ON CONFLICT (word) DO NOTHING" },
     { "subjects", "SELECT id, word FROM subjects ORDER BY id" },
-    { "add_tri", "INSERT INTO tris (maker, subject_id, data, created_at) VALUES ($1, $2, $3, $4) RETURNING id" },
+    { "add_tri",
+      "WITH made AS (INSERT INTO tris (maker, subject_id, data, created_at) VALUES ($1, $2, $3, $4)"
+      "   RETURNING id, maker)"
+      ", counted AS (UPDATE users SET tris_made = users.tris_made + 1 FROM made WHERE users.name = made.maker)"
+      " SELECT id FROM made" },
     { "tri", "SELECT id, maker, subject_id, data FROM tris WHERE id = $1" },
     { "least_solved", "SELECT id FROM tris ORDER BY solves, id DESC LIMIT $1" },
-    { "tris_made_by", "SELECT count(*) FROM tris WHERE maker = $1" },
-    { "solves_of_tris_by", "SELECT count(*), avg(s.time_spent)::float8 FROM solves s JOIN tris t ON t.id = s.tri_id"
-                           " WHERE t.maker = $1" },
-    { "solves_by", "SELECT count(*), avg(time_spent)::float8 FROM solves WHERE guesser = $1" },
+    { "tris_made_by", "SELECT tris_made FROM users WHERE name = $1" },
+    { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0)"
+                           " FROM users WHERE name = $1" },
+    { "solves_by", "SELECT solves, solve_seconds::float8 / nullif(solves, 0) FROM users WHERE name = $1" },
 };
 
 void migrate (pqxx::connection& connection)
@@ -72,9 +76,12 @@ void migrate (pqxx::connection& connection)
     unlock.exec ("SELECT pg_advisory_unlock(" + std::to_string (migrationLockKey) + ")");
 }
 
+// An unknown player has nothing.
 SolveSummary summaryOf (const pqxx::result& result)
 {
     SolveSummary summary;
+    if (result.empty())
+        return summary;
     summary.solved = result[0][0].as<std::int64_t>();
     if (! result[0][1].is_null())
         summary.averageSeconds = result[0][1].as<double>();
@@ -327,7 +334,8 @@ bool PostgresStorage::addAttempt (const Attempt& attempt, const std::string& add
 
 std::int64_t PostgresStorage::trisMadeBy (const std::string& maker)
 {
-    return query ("tris_made_by", maker)[0][0].as<std::int64_t>();
+    const auto result = query ("tris_made_by", maker);
+    return result.empty() ? 0 : result[0][0].as<std::int64_t>();
 }
 
 SolveSummary PostgresStorage::solvesOfTrisBy (const std::string& maker)

@@ -92,16 +92,17 @@ private:
     std::unique_ptr<SqliteConnection> connection;
 };
 
-SqliteStorage::SqliteStorage (const std::string& directory)
-    : path (databasePath (directory)), writeConnection (openWriter (path)),
+SqliteStorage::SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes)
+    : path (databasePath (directory)), walLimitBytes (walLimitBytes),
+      writeConnection (openWriter (path, walLimitBytes)),
       writer ([this] (const auto& batch) { return commitBatch (batch); })
 {
 }
 
-std::unique_ptr<SqliteConnection> SqliteStorage::openWriter (const std::string& path)
+std::unique_ptr<SqliteConnection> SqliteStorage::openWriter (const std::string& path, std::uintmax_t walLimitBytes)
 {
     auto connection = std::make_unique<SqliteConnection> (path);
-    connection->exec ("PRAGMA journal_mode = WAL");
+    connection->exec ("PRAGMA journal_mode = WAL; PRAGMA journal_size_limit = " + std::to_string (walLimitBytes));
     migrate (*connection);
     return connection;
 }
@@ -144,7 +145,28 @@ std::vector<std::exception_ptr> SqliteStorage::commitBatch (const std::vector<co
         }
         failures.assign (batch.size(), commitFailure);
     }
+    keepLogSmall (db);
     return failures;
+}
+
+// SQLite's own checkpoints run only while no reader uses the log, and a steady stream of
+// reads can keep them from ever finishing, so the log grows without bound. A RESTART
+// checkpoint waits for the readers under way instead; readers that start meanwhile read
+// the database file, so they cannot hold it off.
+void SqliteStorage::keepLogSmall (SqliteConnection& db)
+{
+    std::error_code error;
+    const auto logBytes = std::filesystem::file_size (path + "-wal", error);
+    if (error || logBytes <= walLimitBytes)
+        return;
+    try
+    {
+        db.exec ("PRAGMA wal_checkpoint(RESTART)");
+    }
+    catch (const StorageError&)
+    {
+        // The writes are committed either way; the next commit tries again.
+    }
 }
 
 bool SqliteStorage::addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash)
@@ -277,6 +299,7 @@ std::int64_t SqliteStorage::addTri (const std::string& maker, std::int64_t subje
                 .bind (maker, subjectId, data, secondsSinceEpoch())
                 .run();
             id = db.lastInsertId();
+            db.statement ("UPDATE users SET tris_made = tris_made + 1 WHERE name = ?").bind (maker).run();
         });
     return id;
 }
@@ -327,7 +350,18 @@ bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& addre
                     .bind (attempt.guesser, attempt.timeSpent, attempt.triId, attempt.guesser)
                     .run();
                 if (db.changes() == 1)
+                {
                     db.statement ("UPDATE tris SET solves = solves + 1 WHERE id = ?").bind (attempt.triId).run();
+                    db.statement ("UPDATE users SET solves = solves + 1, solve_seconds = solve_seconds + ?"
+                                  " WHERE name = ?")
+                        .bind (attempt.timeSpent, attempt.guesser)
+                        .run();
+                    db.statement ("UPDATE users SET solves_of_tris = solves_of_tris + 1,"
+                                  " solves_of_tris_seconds = solves_of_tris_seconds + ?"
+                                  " WHERE name = (SELECT maker FROM tris WHERE id = ?)")
+                        .bind (attempt.timeSpent, attempt.triId)
+                        .run();
+                }
             }
             recorded = true;
         });
@@ -336,19 +370,19 @@ bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& addre
 
 std::int64_t SqliteStorage::trisMadeBy (const std::string& maker)
 {
-    return count ("SELECT count(*) FROM tris WHERE maker = ?", maker);
+    return count ("SELECT tris_made FROM users WHERE name = ?", maker);
 }
 
 SolveSummary SqliteStorage::solvesOfTrisBy (const std::string& maker)
 {
-    return solveSummary ("SELECT count(*), avg(s.time_spent) FROM solves s JOIN tris t ON t.id = s.tri_id"
-                         " WHERE t.maker = ?",
+    return solveSummary ("SELECT solves_of_tris, 1.0 * solves_of_tris_seconds / nullif(solves_of_tris, 0)"
+                         " FROM users WHERE name = ?",
                          maker);
 }
 
 SolveSummary SqliteStorage::solvesBy (const std::string& guesser)
 {
-    return solveSummary ("SELECT count(*), avg(time_spent) FROM solves WHERE guesser = ?", guesser);
+    return solveSummary ("SELECT solves, 1.0 * solve_seconds / nullif(solves, 0) FROM users WHERE name = ?", guesser);
 }
 
 std::int64_t SqliteStorage::count (const std::string& sql, const std::string& key)

@@ -90,6 +90,8 @@ public:
     // recorded, when there is no such session.
     virtual bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) = 0;
 
+    // Statistics are counts kept beside each account and updated in the transaction of the
+    // write that changes them: one row to read, however many Tris and answers there are.
     virtual std::int64_t trisMadeBy (const std::string& maker) = 0;
     // A solve is a player's first correct answer to a Tri someone else made; answering
     // again, or answering one's own Tri, is recorded as an attempt but counts for nothing.
