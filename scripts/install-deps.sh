@@ -11,7 +11,7 @@ packages=(
   libpng-dev libturbojpeg0-dev libwebp-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   # server
-  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libpq-dev libsodium-dev
+  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libpq-dev libsodium-dev libicu-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql wrk nginx-light
   # artwork generation and looking at the running game

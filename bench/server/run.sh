@@ -2,15 +2,18 @@
 # Measures prismara-server with wrk over loopback: a read ("GetSubject.php") and a durable
 # write ("TakeAGuess.php") at 64 connections, on SQLite and on PostgreSQL, each as a ratio
 # to a static file served by nginx in the same run (the machine's ceiling). Then checks
-# that log-ins stay quick while 50 slow clients hold connections open.
+# log-ins and "GetSubject.php" while slow clients hold connections open, each sending one
+# header line every 2 s.
 #
-#   bench/server/run.sh [SECONDS]      (default 10 seconds per measurement)
+#   bench/server/run.sh [SECONDS [SLOW_CLIENTS]]   (default 10 seconds per measurement,
+#                                                   1000 slow clients)
 #
 # Builds a Release server in build-bench-server, starts a throwaway PostgreSQL cluster
 # on 127.0.0.1:55433 and removes everything it made afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-10}
+slow_clients=${2:-1000}
 connections=64
 build=build-bench-server
 server_port=18642
@@ -104,21 +107,23 @@ run_backend SQLite --data "$work/sqlite"
 tests/server/pg-test-cluster.sh start "$work/pg.state" "$pg_port" >/dev/null
 run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/postgres"
 
-# --- slow clients: 50 connections that drip a header line every two seconds
+# --- slow clients: connections that drip a header line every two seconds
 "$server_bin" --port "$server_port" --quiet --data "$work/slow" >"$work/server-slow.log" 2>&1 &
 pids+=("$!")
 wait_for_server
 login="username=Anonymous&password=$(grep -m1 'PRISMARA_GUEST_PASSWORD:' "$build/CMakeCache.txt" | cut -d= -f2)&deviceid=bench"
 read -r login_rps login_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
-# One perl process (perl-base is part of every Debian) holds the 50 connections, so the
+read -r subject_rps subject_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")
+# One perl process (perl-base is part of every Debian) holds the connections, so the
 # clients themselves cost no CPU worth mentioning.
 perl -MIO::Socket::INET -e '
-  my @c = map { IO::Socket::INET->new(PeerAddr => "127.0.0.1:'"$server_port"'") or die } 1 .. 50;
+  my @c = map { IO::Socket::INET->new(PeerAddr => "127.0.0.1:'"$server_port"'") or die } 1 .. '"$slow_clients"';
   print {$_} "POST /LogIn.php HTTP/1.1\r\nHost: x\r\n" for @c;
   while (sleep 2) { print {$_} "X-Slow: 1\r\n" for @c }' &
 pids+=("$!")
 sleep 1
 read -r slow_rps slow_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
+read -r slow_subject_rps slow_subject_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")
 
 echo
 echo "wrk -t2 -c$connections -d${seconds}s over loopback, $(nproc) cores"
@@ -129,4 +134,6 @@ for line in "${results[@]}"; do
   printf '%-11s %-24s %10s %10s %7s%%\n' "$name" "$request" "$rps" "$p99" "$(awk -v a="$rps" -v b="$nginx_rps" 'BEGIN { printf "%.0f", 100 * a / b }')"
 done
 echo
-echo "LogIn.php (Argon2id interactive), 1 connection: p99 $login_p99 ms alone, $slow_p99 ms with 50 slow clients connected"
+echo "With $slow_clients slow clients connected (a p99 of 0 means no request was answered):"
+echo "  LogIn.php (Argon2id interactive), 1 connection: p99 $login_p99 ms alone, $slow_p99 ms with them"
+echo "  GetSubject.php, $connections connections: $subject_rps req/s alone, $slow_subject_rps req/s with them"

@@ -69,6 +69,8 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
             options.http.basePath = value;
         else if (option == "--data")
             options.dataDirectory = value;
+        else if (option == "--wal-limit")
+            options.sqliteLogMegabytes = parseNumber (option, value, 1, 4096);
         else if (option == "--postgres")
             options.postgresUrl = value;
         else if (option == "--postgres-connections")
@@ -91,6 +93,10 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
             options.http.keepAliveSeconds = parseNumber (option, value, 0, 600);
         else if (option == "--concurrent-hashes")
             options.concurrentHashes = parseNumber (option, value, 1, 64);
+        else if (option == "--accounts-per-hour")
+            options.game.accountsPerAddressPerHour = parseNumber (option, value, 1, 1000000);
+        else if (option == "--uploads-per-hour")
+            options.game.uploadsPerPlayerPerHour = parseNumber (option, value, 1, 1000000);
         else if (option == "--password-hashing")
         {
             if (value == "interactive")
@@ -118,6 +124,8 @@ std::string ServerOptions::usage()
            "  --port N                    port to listen on (default 8642; 0 picks a free one)\n"
            "  --base-path PATH            path under which the scripts live (default /)\n"
            "  --data DIR                  folder of the SQLite database (default ./data)\n"
+           "  --wal-limit MB              size past which SQLite's write-ahead log is written\n"
+           "                              back and cut down (default 16)\n"
            "  --postgres URL              use this PostgreSQL database instead of SQLite\n"
            "                              (or set PRISMARA_POSTGRES_URL, which hides a password\n"
            "                              from the process list)\n"
@@ -131,7 +139,12 @@ std::string ServerOptions::usage()
            "  --max-body BYTES            largest request body (default 262144)\n"
            "  --timeout SECONDS           read and write time-out per connection (default 5)\n"
            "  --keep-alive SECONDS        idle keep-alive time-out (default 5)\n"
-           "  --concurrent-hashes N       password hashes run at once, 64 MiB each (default 2)\n"
+           "  --concurrent-hashes N       log-in password checks run at once, 64 MiB each\n"
+           "                              (default 2); new accounts' hashes run one at a time\n"
+           "                              beside them\n"
+           "  --accounts-per-hour N       new accounts allowed per client address and hour\n"
+           "                              (default 5)\n"
+           "  --uploads-per-hour N        Tris one player may upload per hour (default 60)\n"
            "  --password-hashing PRESET   interactive (default) or minimal (tests only)\n"
            "  --trust-proxy               take the client address from X-Real-IP on connections\n"
            "                              from this machine (behind a reverse proxy)\n"

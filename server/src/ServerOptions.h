@@ -15,6 +15,7 @@ struct ServerOptions
     std::string host = "127.0.0.1";
     int port = 8642;
     std::string dataDirectory = "data";
+    int sqliteLogMegabytes = 16;
     std::string postgresUrl;
     int postgresConnections = 16;
     PasswordHasher::Strength hashing = PasswordHasher::Strength::interactive;

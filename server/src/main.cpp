@@ -22,7 +22,8 @@ std::unique_ptr<Storage> openStorage (const ServerOptions& options)
 {
     if (! options.postgresUrl.empty())
         return std::make_unique<PostgresStorage> (options.postgresUrl, options.postgresConnections);
-    return std::make_unique<SqliteStorage> (options.dataDirectory);
+    return std::make_unique<SqliteStorage> (options.dataDirectory,
+                                            static_cast<std::uintmax_t> (options.sqliteLogMegabytes) << 20);
 }
 
 } // namespace
@@ -58,7 +59,7 @@ int main (int argc, char* argv[])
     {
         auto storage = openStorage (options);
         PasswordHasher hasher (options.hashing, options.concurrentHashes);
-        LoginThrottle throttle (5, 30, std::chrono::minutes (15));
+        LoginThrottle throttle;
         GameService game (*storage, hasher, throttle, options.game);
         game.start();
 

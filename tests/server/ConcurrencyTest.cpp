@@ -60,12 +60,14 @@ TEST_P (ConcurrencyTest, ConcurrentUploadsAndGuessesLoseNothing)
     {
         const std::string name = "player" + std::to_string (p);
         const int created = roundsPerPlayer + (p == 0 ? 1 : 0);
-        const std::string solved = p == 0 ? std::to_string (players * roundsPerPlayer) : "0";
+        // Every other player solved player0's Tri, each counted once; player0's own answers
+        // count for nothing.
+        const std::string solved = p == 0 ? std::to_string (players - 1) : "0";
         EXPECT_EQ (post ("GetTriStats.php", { { "username", name } }).body,
                    "succesTri\nCreated: " + std::to_string (created) + "\nSolved: " + solved +
                        (p == 0 ? "\nAvg Time: 7 s" : "\nAvg Time: n/a"));
         EXPECT_EQ (post ("GetGuessStats.php", { { "username", name } }).body,
-                   "succesGuesses\nSolved: " + std::to_string (roundsPerPlayer) + "\nAvg Time: 7 s");
+                   p == 0 ? "succesGuesses\nSolved: 0\nAvg Time: n/a" : "succesGuesses\nSolved: 1\nAvg Time: 7 s");
     }
 }
 

@@ -86,8 +86,9 @@ TEST_P (GroupCommitTest, AFailingWriteDoesNotSpoilTheOthersInItsBatch)
 TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnSession)
 {
     // Made first, so it would come last among Tris solved equally often.
-    const auto unsolvedId = storage->addTri ("real", storage->subjects().front().id, "[1]");
-    const auto triId = storage->addTri ("real", storage->subjects().front().id, "[1]");
+    storage->putUser ("maker", "hash");
+    const auto unsolvedId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
+    const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
     storage->openSession ({ "real", "device", "10.0.0.1" }, false);
     const std::int64_t farFuture = 4'000'000'000;
     struct Kind
@@ -135,8 +136,9 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
         EXPECT_EQ (outcomes[t],
                    (std::map<std::string, int>{ { kinds[t % std::size (kinds)].expected, attemptsPerThread } }))
             << "thread " << t;
-    EXPECT_EQ (storage->solvesBy ("real").solved, threadsPerKind * attemptsPerThread);
-    EXPECT_EQ (storage->solvesOfTrisBy ("real").solved, threadsPerKind * attemptsPerThread);
+    // However often it was answered, the Tri counts as solved by its guesser once.
+    EXPECT_EQ (storage->solvesBy ("real").solved, 1);
+    EXPECT_EQ (storage->solvesOfTrisBy ("maker").solved, 1);
     EXPECT_EQ (storage->leastSolvedTris (2), (std::vector<std::int64_t>{ unsolvedId, triId }));
 }
 

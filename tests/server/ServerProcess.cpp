@@ -9,11 +9,13 @@
 namespace prismara::test
 {
 
-ServerProcess::ServerProcess (const std::vector<std::string>& storageArguments)
+ServerProcess::ServerProcess (const std::vector<std::string>& serverArguments, Logging logging)
 {
-    std::vector<std::string> arguments = { PRISMARA_SERVER_BINARY, "--port", "0", "--quiet",
-                                           "--password-hashing",   "minimal" };
-    arguments.insert (arguments.end(), storageArguments.begin(), storageArguments.end());
+    std::vector<std::string> arguments = { PRISMARA_SERVER_BINARY, "--port", "0", "--password-hashing", "minimal",
+                                           "--uploads-per-hour",   "1000000" };
+    if (logging == Logging::quiet)
+        arguments.push_back ("--quiet");
+    arguments.insert (arguments.end(), serverArguments.begin(), serverArguments.end());
     int output[2];
     if (pipe (output) != 0)
         throw std::runtime_error ("pipe failed");
@@ -21,6 +23,8 @@ ServerProcess::ServerProcess (const std::vector<std::string>& storageArguments)
     if (pid == 0)
     {
         dup2 (output[1], STDOUT_FILENO);
+        if (logging == Logging::captured)
+            dup2 (output[1], STDERR_FILENO);
         close (output[0]);
         close (output[1]);
         std::vector<char*> argv;
@@ -35,11 +39,23 @@ ServerProcess::ServerProcess (const std::vector<std::string>& storageArguments)
     FILE* stream = fdopen (output[0], "r");
     char line[512] = {};
     const bool gotLine = std::fgets (line, sizeof line, stream) != nullptr;
-    std::fclose (stream);
+    if (logging == Logging::captured)
+        capturing = std::thread (
+            [this, stream]
+            {
+                char chunk[4096];
+                for (std::size_t got; (got = std::fread (chunk, 1, sizeof chunk, stream)) > 0;)
+                    captured.append (chunk, got);
+                std::fclose (stream);
+            });
+    else
+        std::fclose (stream);
     if (! gotLine || std::sscanf (line, "prismara-server listening on 127.0.0.1:%d", &boundPort) != 1)
     {
         kill (SIGKILL);
         wait();
+        if (capturing.joinable())
+            capturing.join();
         throw std::runtime_error ("the server did not start: " + std::string (line));
     }
 }
@@ -51,6 +67,16 @@ ServerProcess::~ServerProcess()
         kill (SIGTERM);
         wait();
     }
+    if (capturing.joinable())
+        capturing.join();
+}
+
+std::string ServerProcess::output()
+{
+    // The process has ended, so the pipe reaches its end.
+    if (capturing.joinable())
+        capturing.join();
+    return captured;
 }
 
 void ServerProcess::kill (int signal)

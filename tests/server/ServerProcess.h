@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 #include <sys/types.h>
 #include <vector>
 
@@ -11,7 +12,15 @@ namespace prismara::test
 class ServerProcess
 {
 public:
-    explicit ServerProcess (const std::vector<std::string>& storageArguments);
+    // quiet: no request log, and what the server writes after its first line is dropped.
+    // captured: the request log is on, and all the server writes is kept for output().
+    enum class Logging
+    {
+        quiet,
+        captured
+    };
+
+    explicit ServerProcess (const std::vector<std::string>& arguments, Logging logging = Logging::quiet);
     // Stops the server with SIGTERM if it still runs.
     ~ServerProcess();
     ServerProcess (const ServerProcess&) = delete;
@@ -21,10 +30,15 @@ public:
     void kill (int signal);
     // Waits for the process to end; returns its wait status.
     int wait();
+    // With captured logging: what the server wrote to standard output and error after
+    // its first line. Call once it has ended.
+    std::string output();
 
 private:
     pid_t pid = -1;
     int boundPort = 0;
+    std::string captured;
+    std::thread capturing;
 };
 
 } // namespace prismara::test

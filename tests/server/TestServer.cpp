@@ -1,5 +1,7 @@
 #include "TestServer.h"
 
+#include "RawHttp.h"
+
 #include "storage/PostgresStorage.h"
 #include "storage/SqliteStorage.h"
 
@@ -113,6 +115,9 @@ GameSettings TestServer::defaultSettings()
     settings.guestPassword = "417";
     settings.versionMessage = "Please update";
     settings.versionLink = "https://example.org/download";
+    // Every test's players come from this machine.
+    settings.accountsPerAddressPerHour = 1000;
+    settings.uploadsPerPlayerPerHour = 1000000;
     return settings;
 }
 
@@ -129,6 +134,12 @@ Reply TestServer::postRaw (const std::string& script, const std::string& body)
     if (! result)
         return { 0, "no reply: " + httplib::to_string (result.error()) };
     return { result->status, result->body };
+}
+
+Reply TestServer::postFrom (const std::string& sourceAddress, const std::string& script, const Fields& fields)
+{
+    const auto response = RawHttp::postFrom (boundPort, sourceAddress, script, formBody (fields));
+    return { RawHttp::status (response), RawHttp::body (response) };
 }
 
 } // namespace prismara::test

@@ -51,11 +51,13 @@ public:
     int port() const { return boundPort; }
     Reply post (const std::string& script, const Fields& fields);
     Reply postRaw (const std::string& script, const std::string& body);
+    // The form posted from another loopback address (any 127.x.y.z), as another player would.
+    Reply postFrom (const std::string& sourceAddress, const std::string& script, const Fields& fields);
 
 private:
     std::unique_ptr<Storage> storage;
     PasswordHasher hasher{ PasswordHasher::Strength::minimal, 4 };
-    LoginThrottle throttle{ 5, 30, std::chrono::minutes (15) };
+    LoginThrottle throttle;
     std::unique_ptr<GameService> game;
     std::unique_ptr<HttpServer> http;
     int boundPort = 0;

@@ -1,5 +1,4 @@
 // The text rules under the scripts: UTF-8 checks, answer comparison and Tri data.
-#include "game/LoginThrottle.h"
 #include "game/Refusal.h"
 #include "game/TriData.h"
 #include "game/Utf8Text.h"
@@ -67,25 +66,6 @@ TEST (TriDataTest, RefusalsSayWhatIsWrong)
             EXPECT_EQ (refusal.what(), text);
         }
     }
-}
-
-TEST (LoginThrottleTest, FailuresCountPerNameAndPerAddressWithinTheWindow)
-{
-    LoginThrottle throttle (3, 5, std::chrono::seconds (60));
-    const auto start = LoginThrottle::Clock::now();
-    for (int i = 0; i < 3; ++i)
-        throttle.recordFailure ("amy", "10.0.0.1", start);
-    EXPECT_FALSE (throttle.allows ("amy", "10.0.0.2", start));
-    EXPECT_TRUE (throttle.allows ("bob", "10.0.0.1", start));
-    EXPECT_TRUE (throttle.allows ("amy", "10.0.0.2", start + std::chrono::seconds (61)));
-
-    for (int i = 0; i < 2; ++i)
-        throttle.recordFailure ("name" + std::to_string (i), "10.0.0.1", start);
-    EXPECT_FALSE (throttle.allows ("carl", "10.0.0.1", start));
-    EXPECT_TRUE (throttle.allows ("carl", "10.0.0.3", start));
-
-    throttle.recordSuccess ("amy");
-    EXPECT_TRUE (throttle.allows ("amy", "10.0.0.2", start));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/GameService.h"
 
+#include "game/PlayerName.h"
 #include "game/Refusal.h"
 #include "game/TriData.h"
 #include "game/Utf8Text.h"
@@ -118,7 +119,9 @@ std::vector<std::string> shippedSubjects()
 } // namespace
 
 GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings)
-    : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings))
+    : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings)),
+      creations (this->settings.accountsPerAddressPerHour, std::chrono::hours (1)),
+      uploads (this->settings.uploadsPerPlayerPerHour, std::chrono::hours (1))
 {
 }
 
@@ -132,6 +135,14 @@ void GameService::start()
     const auto guestHash = storage.passwordHash (guestName);
     if (! guestHash || ! hasher.verify (*guestHash, settings.guestPassword))
         storage.putUser (guestName, hasher.hash (settings.guestPassword));
+
+    // Names made before names had keys get theirs; of two that share a key, the older
+    // keeps it and the other goes on working without one.
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto& name : storage.namesWithoutKey())
+        keys.emplace_back (name, PlayerName::key (name));
+    if (! keys.empty())
+        storage.addNameKeys (keys);
 }
 
 VersionInfo GameService::version() const
@@ -142,8 +153,11 @@ VersionInfo GameService::version() const
 void GameService::createUser (const std::string& name, const std::string& password, const std::string& address)
 {
     checkName (name);
+    PlayerName::checkNew (name);
     checkPassword (password);
-    if (! storage.addUser (name, hasher.hash (password)))
+    if (! creations.reserve (address, RateLimit::Clock::now()))
+        throw Refusal (RefusalKind::tooMany, "Too many new accounts from your address, please try again later");
+    if (! storage.addUser (name, PlayerName::key (name), hasher.hash (password)))
         throw Refusal (RefusalKind::conflict, "Username already taken");
     // The client treats a new account as logged in without sending its device id, so
     // the session is bound to the address alone until the player logs out.
@@ -157,18 +171,16 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     if (name.size() > maxNameBytes || password.size() > maxPasswordBytes)
         throw wrong;
     checkDeviceId (deviceId);
-    const auto now = LoginThrottle::Clock::now();
-    if (! throttle.allows (name, address, now))
+    // Anyone may know the guest's password, so failures under its name say nothing.
+    const bool countName = name != guestName;
+    if (! throttle.reserve (name, address, countName, LoginThrottle::Clock::now()))
         throw Refusal (RefusalKind::tooMany, "Too many failed log-ins, please wait a few minutes and try again");
 
     const auto storedHash = storage.passwordHash (name);
     const bool matches = storedHash ? hasher.verify (*storedHash, password) : (hasher.verifyNothing (password), false);
     if (! matches)
-    {
-        throttle.recordFailure (name, address, now);
         throw wrong;
-    }
-    throttle.recordSuccess (name);
+    throttle.succeeded (name, address, countName);
     // Players have one session at a time; the shared guest account has one per device.
     storage.openSession ({ name, deviceId, address }, name != guestName);
 }
@@ -205,6 +217,8 @@ std::int64_t GameService::uploadTri (const std::string& name, const std::string&
                                      const std::string& address)
 {
     requireSession (name, address);
+    if (! uploads.reserve (name, RateLimit::Clock::now()))
+        throw Refusal (RefusalKind::tooMany, "You have made many Tris this hour, please wait a while before the next");
     const auto subject = subjectWords.find (parseCount (subjectId, INT64_MAX / 10, "subject id"));
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");

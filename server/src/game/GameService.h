@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/LoginThrottle.h"
+#include "game/RateLimit.h"
 #include "game/PasswordHasher.h"
 #include "game/TriSubjects.h"
 #include "storage/Storage.h"
@@ -21,6 +22,10 @@ struct GameSettings
     std::string versionMessage;
     std::string versionLink;
     std::chrono::seconds sessionLifetime = std::chrono::hours (24 * 30);
+    // New accounts allowed from one address per hour.
+    int accountsPerAddressPerHour = 5;
+    // Tris one player may upload per hour.
+    int uploadsPerPlayerPerHour = 60;
 };
 
 struct VersionInfo
@@ -92,6 +97,8 @@ private:
     std::vector<Subject> subjects;
     std::unordered_map<std::int64_t, std::string> subjectWords;
     TriSubjects triSubjects;
+    RateLimit creations;
+    RateLimit uploads;
 };
 
 } // namespace prismara

@@ -1,55 +1,83 @@
 #include "game/LoginThrottle.h"
 
+#include <algorithm>
+
 namespace prismara
 {
 
 namespace
 {
-// Above this many entries, expired ones are swept out so the tables cannot grow without bound.
+
+// Above this many entries, forgotten ones are swept out so the tables cannot grow without bound.
 constexpr std::size_t sweepThreshold = 10000;
+
+std::string pairKey (const std::string& name, const std::string& address)
+{
+    // Neither a name nor an address holds a NUL byte.
+    return name + '\0' + address;
+}
+
 } // namespace
 
-LoginThrottle::LoginThrottle (int maxFailuresPerName, int maxFailuresPerAddress, std::chrono::seconds window)
-    : maxPerName (maxFailuresPerName), maxPerAddress (maxFailuresPerAddress), window (window)
-{
-}
+LoginThrottle::LoginThrottle (Settings settings) : settings (settings) {}
 
-bool LoginThrottle::allows (const std::string& name, const std::string& address, Clock::time_point now)
+bool LoginThrottle::reserve (const std::string& name, const std::string& address, bool countName, Clock::time_point now)
 {
     std::lock_guard<std::mutex> lock (mutex);
-    return ! overLimit (byName, name, maxPerName, now) && ! overLimit (byAddress, address, maxPerAddress, now);
-}
-
-void LoginThrottle::recordFailure (const std::string& name, const std::string& address, Clock::time_point now)
-{
-    std::lock_guard<std::mutex> lock (mutex);
-    count (byName, name, now);
+    const auto pair = pairKey (name, address);
+    if (mustWait (byAddress, address, settings.freeFailuresPerAddress, now) ||
+        (countName && mustWait (byNameAndAddress, pair, settings.freeFailuresPerNameAndAddress, now)))
+        return false;
     count (byAddress, address, now);
+    if (countName)
+        count (byNameAndAddress, pair, now);
+    return true;
 }
 
-void LoginThrottle::recordSuccess (const std::string& name)
+void LoginThrottle::succeeded (const std::string& name, const std::string& address, bool countName)
 {
     std::lock_guard<std::mutex> lock (mutex);
-    byName.erase (name);
+    if (countName)
+        byNameAndAddress.erase (pairKey (name, address));
+    const auto found = byAddress.find (address);
+    if (found != byAddress.end() && --found->second.count <= 0)
+        byAddress.erase (found);
 }
 
-bool LoginThrottle::overLimit (const Table& table, const std::string& key, int limit, Clock::time_point now) const
+bool LoginThrottle::mustWait (Table& table, const std::string& key, int freeFailures, Clock::time_point now)
 {
     const auto found = table.find (key);
-    return found != table.end() && now - found->second.windowStart < window && found->second.count >= limit;
+    if (found == table.end())
+        return false;
+    auto& failures = found->second;
+    if (now - failures.last >= settings.memory)
+    {
+        table.erase (found);
+        return false;
+    }
+    const int beyondFree = failures.count - freeFailures;
+    if (beyondFree < 0)
+        return false;
+    // 2^beyondFree times the first delay, without overflowing for long runs of failures.
+    auto delay = settings.longestDelay;
+    if (beyondFree < 30)
+        delay = std::min<std::chrono::seconds> (delay, settings.firstDelay * (1L << beyondFree));
+    return now - failures.last < delay;
 }
 
 void LoginThrottle::count (Table& table, const std::string& key, Clock::time_point now)
 {
     if (table.size() > sweepThreshold)
-    {
-        for (auto it = table.begin(); it != table.end();)
-            it = now - it->second.windowStart >= window ? table.erase (it) : std::next (it);
-    }
+        forgetOld (table, now);
     auto& failures = table[key];
-    if (failures.count == 0 || now - failures.windowStart >= window)
-        failures = { 0, now };
     ++failures.count;
+    failures.last = now;
+}
+
+void LoginThrottle::forgetOld (Table& table, Clock::time_point now)
+{
+    for (auto it = table.begin(); it != table.end();)
+        it = now - it->second.last >= settings.memory ? table.erase (it) : std::next (it);
 }
 
 } // namespace prismara

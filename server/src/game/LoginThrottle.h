@@ -8,36 +8,54 @@
 namespace prismara
 {
 
-// Counts failed log-ins per player name and per client address within a time window,
-// so passwords cannot be guessed at speed. Kept in memory: each server process counts
-// on its own, and a restart forgives.
+// Slows down password guessing with growing delays. Failures are counted per name and
+// address together, so a stranger's failures never hold back the owner at another address,
+// and per address, so one address cannot try many names at speed. Past a few free
+// failures each further attempt must wait twice as long as the one before, up to a limit.
+// An attempt is counted when it is reserved, before its password is checked, so attempts
+// sent in parallel are counted like attempts sent one after another. Kept in memory: each
+// server process counts on its own, and a restart forgives.
 class LoginThrottle
 {
 public:
     using Clock = std::chrono::steady_clock;
 
-    LoginThrottle (int maxFailuresPerName, int maxFailuresPerAddress, std::chrono::seconds window);
+    struct Settings
+    {
+        int freeFailuresPerNameAndAddress = 5;
+        int freeFailuresPerAddress = 30;
+        std::chrono::seconds firstDelay{ 2 };
+        std::chrono::seconds longestDelay = std::chrono::minutes (5);
+        // Failures are forgotten after this long without one.
+        std::chrono::seconds memory = std::chrono::minutes (15);
+    };
 
-    bool allows (const std::string& name, const std::string& address, Clock::time_point now);
-    void recordFailure (const std::string& name, const std::string& address, Clock::time_point now);
-    void recordSuccess (const std::string& name);
+    LoginThrottle() : LoginThrottle (Settings{}) {}
+    explicit LoginThrottle (Settings settings);
+
+    // Counts an attempt as failed until succeeded() says otherwise, and returns true; or,
+    // while the attempt must wait, counts nothing and returns false. A name that is not
+    // counted (the shared guest account, whose password every client knows) is held back
+    // by its address alone.
+    bool reserve (const std::string& name, const std::string& address, bool countName, Clock::time_point now);
+    // The reserved attempt had the right password.
+    void succeeded (const std::string& name, const std::string& address, bool countName);
 
 private:
     struct Failures
     {
         int count = 0;
-        Clock::time_point windowStart;
+        Clock::time_point last;
     };
     using Table = std::unordered_map<std::string, Failures>;
 
-    bool overLimit (const Table& table, const std::string& key, int limit, Clock::time_point now) const;
+    bool mustWait (Table& table, const std::string& key, int freeFailures, Clock::time_point now);
     void count (Table& table, const std::string& key, Clock::time_point now);
+    void forgetOld (Table& table, Clock::time_point now);
 
-    const int maxPerName;
-    const int maxPerAddress;
-    const std::chrono::seconds window;
+    const Settings settings;
     std::mutex mutex;
-    Table byName;
+    Table byNameAndAddress;
     Table byAddress;
 };
 

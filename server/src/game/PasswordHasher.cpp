@@ -1,42 +1,45 @@
 #include "game/PasswordHasher.h"
 
+#include <algorithm>
 #include <sodium.h>
 #include <stdexcept>
 
 namespace prismara
 {
 
-// Holds one of the hasher's slots for the lifetime of a hash or verification.
+// Holds one of a queue's slots for the lifetime of a hash or verification.
 class PasswordHasher::Slot
 {
 public:
-    explicit Slot (PasswordHasher& owner) : owner (owner)
+    explicit Slot (Queue& queue) : queue (queue)
     {
-        std::unique_lock<std::mutex> lock (owner.slotMutex);
-        owner.slotFreed.wait (lock, [&] { return owner.freeSlots > 0; });
-        --owner.freeSlots;
+        std::unique_lock<std::mutex> lock (queue.mutex);
+        queue.slotFreed.wait (lock, [&] { return queue.freeSlots > 0; });
+        --queue.freeSlots;
     }
 
     ~Slot()
     {
         {
-            std::lock_guard<std::mutex> lock (owner.slotMutex);
-            ++owner.freeSlots;
+            std::lock_guard<std::mutex> lock (queue.mutex);
+            ++queue.freeSlots;
         }
-        owner.slotFreed.notify_one();
+        queue.slotFreed.notify_one();
     }
 
     Slot (const Slot&) = delete;
     Slot& operator= (const Slot&) = delete;
 
 private:
-    PasswordHasher& owner;
+    Queue& queue;
 };
 
-PasswordHasher::PasswordHasher (Strength strength, int maxConcurrentHashes)
+PasswordHasher::PasswordHasher (Strength strength, int maxConcurrentVerifications, int maxConcurrentNewHashes)
     : opsLimit (strength == Strength::interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN),
       memLimit (strength == Strength::interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN),
-      freeSlots (maxConcurrentHashes < 1 ? 1 : maxConcurrentHashes)
+      verifications{ std::max (1, maxConcurrentVerifications), {}, {} }, newHashes{
+          std::max (1, maxConcurrentNewHashes), {}, {}
+      }
 {
     if (sodium_init() < 0)
         throw std::runtime_error ("libsodium could not be initialised");
@@ -46,7 +49,7 @@ PasswordHasher::PasswordHasher (Strength strength, int maxConcurrentHashes)
 std::string PasswordHasher::hash (const std::string& password)
 {
     char out[crypto_pwhash_STRBYTES];
-    Slot slot (*this);
+    Slot slot (newHashes);
     if (crypto_pwhash_str_alg (out, password.data(), password.size(), opsLimit, memLimit,
                                crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error ("out of memory while hashing a password");
@@ -55,7 +58,7 @@ std::string PasswordHasher::hash (const std::string& password)
 
 bool PasswordHasher::verify (const std::string& storedHash, const std::string& password)
 {
-    Slot slot (*this);
+    Slot slot (verifications);
     return crypto_pwhash_str_verify (storedHash.c_str(), password.data(), password.size()) == 0;
 }
 

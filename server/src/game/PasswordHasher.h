@@ -8,7 +8,8 @@ namespace prismara
 {
 
 // Argon2id password hashes (libsodium). Each interactive hash takes 64 MiB, so only a
-// few run at once; the rest wait their turn.
+// few run at once; the rest wait their turn. Hashing new passwords and verifying log-ins
+// wait in separate queues, so a flood of new accounts cannot hold up log-ins.
 class PasswordHasher
 {
 public:
@@ -20,7 +21,7 @@ public:
         minimal
     };
 
-    PasswordHasher (Strength strength, int maxConcurrentHashes);
+    PasswordHasher (Strength strength, int maxConcurrentVerifications, int maxConcurrentNewHashes = 1);
 
     std::string hash (const std::string& password);
     bool verify (const std::string& storedHash, const std::string& password);
@@ -30,13 +31,18 @@ public:
     void verifyNothing (const std::string& password);
 
 private:
+    struct Queue
+    {
+        int freeSlots;
+        std::mutex mutex;
+        std::condition_variable slotFreed;
+    };
     class Slot;
 
     unsigned long long opsLimit;
     std::size_t memLimit;
-    int freeSlots;
-    std::mutex slotMutex;
-    std::condition_variable slotFreed;
+    Queue verifications;
+    Queue newHashes;
     std::string decoyHash;
 };
 

@@ -41,7 +41,7 @@ std::string printable (const std::string& text)
     return safe;
 }
 
-void logRequest (const httplib::Request& request, const httplib::Response& response)
+void logRequest (const std::string& clientAddress, const httplib::Request& request, const httplib::Response& response)
 {
     const auto elapsed = std::chrono::steady_clock::now() - requestStart;
     const double milliseconds = std::chrono::duration<double, std::milli> (elapsed).count();
@@ -50,7 +50,7 @@ void logRequest (const httplib::Request& request, const httplib::Response& respo
     gmtime_r (&now, &utc);
     char stamp[32];
     std::strftime (stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    std::printf ("%s %s %s %s %d %.1f ms\n", stamp, printable (request.remote_addr).c_str(),
+    std::printf ("%s %s %s %s %d %.1f ms\n", stamp, printable (clientAddress).c_str(),
                  printable (request.method).c_str(), printable (request.path).c_str(), response.status, milliseconds);
     std::fflush (stdout);
 }
@@ -60,6 +60,35 @@ void logRequest (const httplib::Request& request, const httplib::Response& respo
 bool hasBody (const httplib::Request& request)
 {
     return request.has_header ("Content-Length") || request.has_header ("Transfer-Encoding");
+}
+
+// A body whose length could be read two ways: a proxy in front may take one reading and
+// this server the other, and the rest of the body would pass as a request of its own.
+bool hasAmbiguousLength (const httplib::Request& request)
+{
+    const auto lengths = request.get_header_value_count ("Content-Length");
+    if (lengths == 0)
+        return false;
+    if (request.has_header ("Transfer-Encoding"))
+        return true;
+    const auto first = request.get_header_value ("Content-Length", 0);
+    if (first.empty() || first.find_first_not_of ("0123456789") != std::string::npos)
+        return true;
+    for (std::size_t i = 1; i < lengths; ++i)
+        if (request.get_header_value ("Content-Length", i) != first)
+            return true;
+    return false;
+}
+
+// The status of a request refused for its form before any script sees it, 0 for none.
+int statusForShape (const httplib::Request& request)
+{
+    if (hasAmbiguousLength (request))
+        return 400;
+    // The scripts take URL-encoded form fields only.
+    if (request.is_multipart_form_data())
+        return 415;
+    return 0;
 }
 
 } // namespace
@@ -85,10 +114,24 @@ HttpServer::HttpServer (GameService& game, HttpSettings settings) : game (game),
             listeningSocket = socket;
         });
     server.set_pre_routing_handler (
-        [] (const httplib::Request&, httplib::Response&)
+        [] (const httplib::Request& request, httplib::Response& response)
         {
             requestStart = std::chrono::steady_clock::now();
-            return httplib::Server::HandlerResponse::Unhandled;
+            const int refusal = statusForShape (request);
+            if (refusal == 0)
+                return httplib::Server::HandlerResponse::Unhandled;
+            // The body is left unread, so the connection cannot carry another request.
+            response.status = refusal;
+            response.set_header ("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+    // Without this the library names the exception in a response header.
+    server.set_exception_handler (
+        [this] (const httplib::Request&, httplib::Response& response, std::exception_ptr failure)
+        {
+            const auto reply = Replies::forException (failure, errors);
+            response.status = reply.status;
+            response.set_content (reply.text, textType);
         });
     server.set_error_handler (
         [] (const httplib::Request&, httplib::Response& response)
@@ -96,8 +139,16 @@ HttpServer::HttpServer (GameService& game, HttpSettings settings) : game (game),
             if (response.body.empty())
                 response.set_content (Replies::textForStatus (response.status), textType);
         });
-    if (this->settings.logRequests)
-        server.set_logger (logRequest);
+    // The library calls its logger once the reply is written.
+    server.set_logger (
+        [this] (const httplib::Request& request, const httplib::Response& response)
+        {
+            if (response.get_header_value ("Connection") == "close" &&
+                request.get_header_value ("Connection") != "close")
+                closer.close (request);
+            if (this->settings.logRequests)
+                logRequest (clientAddress (request), request, response);
+        });
     addScripts();
 }
 
@@ -165,7 +216,7 @@ void HttpServer::addScript (const std::string& name, Script script)
                      }
                      catch (...)
                      {
-                         const auto failure = Replies::forException (std::current_exception());
+                         const auto failure = Replies::forException (std::current_exception(), errors);
                          response.status = failure.status;
                          response.set_content (failure.text, textType);
                      }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "game/GameService.h"
+#include "http/ConnectionCloser.h"
+#include "http/ErrorLog.h"
 #include "http/FormFields.h"
 
 #include <condition_variable>
@@ -53,6 +55,8 @@ private:
 
     GameService& game;
     const HttpSettings settings;
+    ConnectionCloser closer;
+    ErrorLog errors{ stderr, std::chrono::minutes (1) };
     httplib::Server server;
     int listeningSocket = -1;
     std::mutex runMutex;

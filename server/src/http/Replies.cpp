@@ -4,7 +4,6 @@
 #include "storage/StorageError.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace prismara
 {
@@ -47,6 +46,17 @@ int statusFor (RefusalKind kind)
         return 503;
     }
     return 400;
+}
+
+// Library messages may end in, or hold, line breaks; a log entry is one line.
+std::string oneLine (std::string text)
+{
+    while (! text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
 }
 
 } // namespace
@@ -92,7 +102,7 @@ std::string Replies::guessJudged (bool correct)
     return success() + (correct ? "\n1" : "\n0");
 }
 
-FailureReply Replies::forException (std::exception_ptr failure)
+FailureReply Replies::forException (std::exception_ptr failure, ErrorLog& errors)
 {
     try
     {
@@ -104,16 +114,16 @@ FailureReply Replies::forException (std::exception_ptr failure)
     }
     catch (const StorageError& error)
     {
-        std::fprintf (stderr, "storage error: %s\n", error.what());
+        errors.write (std::string ("storage error: ") + oneLine (error.what()));
         return { 503, "The game's database is not available right now, please try again later" };
     }
     catch (const std::exception& error)
     {
-        std::fprintf (stderr, "internal error: %s\n", error.what());
+        errors.write (std::string ("internal error: ") + oneLine (error.what()));
     }
     catch (...)
     {
-        std::fprintf (stderr, "internal error of unknown kind\n");
+        errors.write ("internal error of unknown kind");
     }
     return { 500, "The server ran into a problem, please try again later" };
 }
@@ -134,6 +144,8 @@ std::string Replies::textForStatus (int status)
         return "The request is too large";
     case 414:
         return "The request address is too long";
+    case 415:
+        return "Scripts on this server take URL-encoded form fields, not multipart bodies";
     case 503:
         return "The server is busy, please try again later";
     default:

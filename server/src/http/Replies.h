@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/GameService.h"
+#include "http/ErrorLog.h"
 
 #include <cstdint>
 #include <exception>
@@ -33,8 +34,9 @@ public:
     static std::string triToGuess (const TriToGuess& tri);
     static std::string guessJudged (bool correct);
 
-    // For an exception caught while handling a request.
-    static FailureReply forException (std::exception_ptr failure);
+    // For an exception caught while handling a request; what the player is not told goes
+    // to the error log.
+    static FailureReply forException (std::exception_ptr failure, ErrorLog& errors);
 
     // For an HTTP-level failure that has no text yet (unknown path, oversized body, ...).
     static std::string textForStatus (int status);

@@ -18,27 +18,33 @@ namespace
 constexpr long migrationLockKey = 0x5072697300;
 
 const std::pair<const char*, const char*> statements[] = {
-    { "add_user", "INSERT INTO users (name, password_hash, created_at) VALUES ($1, $2, $3)"
-                  " ON CONFLICT (name) DO NOTHING" },
+    { "add_user", "INSERT INTO users (name, name_key, password_hash, created_at) VALUES ($1, $2, $3, $4)"
+                  " ON CONFLICT DO NOTHING" },
     { "put_user", "INSERT INTO users (name, password_hash, created_at) VALUES ($1, $2, $3)"
                   " ON CONFLICT (name) DO UPDATE SET password_hash = excluded.password_hash" },
     { "password_hash", "SELECT password_hash FROM users WHERE name = $1" },
+    { "names_without_key", "SELECT name FROM users WHERE name_key IS NULL ORDER BY created_at, name" },
+    { "add_name_key", "UPDATE users SET name_key = $2 WHERE name = $1 AND name_key IS NULL"
+                      " AND NOT EXISTS (SELECT 1 FROM users WHERE name_key = $2)" },
     { "end_sessions", "DELETE FROM sessions WHERE username = $1" },
     { "open_session", "INSERT INTO sessions (username, device_id, address, created_at) VALUES ($1, $2, $3, $4)"
                       " ON CONFLICT (username, device_id)"
                       " DO UPDATE SET address = excluded.address, created_at = excluded.created_at" },
-    { "close_session", "DELETE FROM sessions WHERE username = $1"
-                       " AND (device_id = $2 OR (device_id = '' AND address = $3))" },
+    { "close_session", "DELETE FROM sessions WHERE username = $1 AND address = $3 AND device_id IN ($2, '')" },
     { "has_session", "SELECT 1 FROM sessions WHERE username = $1 AND address = $2 AND created_at >= $3 LIMIT 1" },
     { "add_subject", "INSERT INTO subjects (word) VALUES ($1) ON CONFLICT (word) DO NOTHING" },
     { "subjects", "SELECT id, word FROM subjects ORDER BY id" },
-    { "add_tri", "INSERT INTO tris (maker, subject_id, data, created_at) VALUES ($1, $2, $3, $4) RETURNING id" },
+    { "add_tri",
+      "WITH made AS (INSERT INTO tris (maker, subject_id, data, created_at) VALUES ($1, $2, $3, $4)"
+      "   RETURNING id, maker)"
+      ", counted AS (UPDATE users SET tris_made = users.tris_made + 1 FROM made WHERE users.name = made.maker)"
+      " SELECT id FROM made" },
     { "tri", "SELECT id, maker, subject_id, data FROM tris WHERE id = $1" },
     { "least_solved", "SELECT id FROM tris ORDER BY solves, id DESC LIMIT $1" },
-    { "tris_made_by", "SELECT count(*) FROM tris WHERE maker = $1" },
-    { "solves_of_tris_by", "SELECT count(*), avg(a.time_spent)::float8 FROM attempts a JOIN tris t ON t.id = a.tri_id"
-                           " WHERE t.maker = $1 AND a.correct" },
-    { "solves_by", "SELECT count(*), avg(time_spent)::float8 FROM attempts WHERE guesser = $1 AND correct" },
+    { "tris_made_by", "SELECT tris_made FROM users WHERE name = $1" },
+    { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0)"
+                           " FROM users WHERE name = $1" },
+    { "solves_by", "SELECT solves, solve_seconds::float8 / nullif(solves, 0) FROM users WHERE name = $1" },
 };
 
 void migrate (pqxx::connection& connection)
@@ -70,9 +76,12 @@ void migrate (pqxx::connection& connection)
     unlock.exec ("SELECT pg_advisory_unlock(" + std::to_string (migrationLockKey) + ")");
 }
 
+// An unknown player has nothing.
 SolveSummary summaryOf (const pqxx::result& result)
 {
     SolveSummary summary;
+    if (result.empty())
+        return summary;
     summary.solved = result[0][0].as<std::int64_t>();
     if (! result[0][1].is_null())
         summary.averageSeconds = result[0][1].as<double>();
@@ -193,13 +202,15 @@ std::unique_ptr<pqxx::connection> PostgresStorage::connect()
     }
 }
 
-bool PostgresStorage::addUser (const std::string& name, const std::string& passwordHash)
+bool PostgresStorage::addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash)
 {
     bool added = false;
     writer.run (
-        [&] (PostgresWriteBatch& batch) {
-            added =
-                batch.work().exec_prepared ("add_user", name, passwordHash, secondsSinceEpoch()).affected_rows() == 1;
+        [&] (PostgresWriteBatch& batch)
+        {
+            added = batch.work()
+                        .exec_prepared ("add_user", name, nameKey, passwordHash, secondsSinceEpoch())
+                        .affected_rows() == 1;
         });
     return added;
 }
@@ -216,6 +227,24 @@ std::optional<std::string> PostgresStorage::passwordHash (const std::string& nam
     if (result.empty())
         return std::nullopt;
     return result[0][0].as<std::string>();
+}
+
+std::vector<std::string> PostgresStorage::namesWithoutKey()
+{
+    std::vector<std::string> names;
+    for (const auto& row : query ("names_without_key"))
+        names.push_back (row[0].as<std::string>());
+    return names;
+}
+
+void PostgresStorage::addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys)
+{
+    writer.run (
+        [&] (PostgresWriteBatch& batch)
+        {
+            for (const auto& [name, key] : namesAndKeys)
+                batch.work().exec_prepared ("add_name_key", name, key);
+        });
 }
 
 void PostgresStorage::openSession (const Session& session, bool replaceOthers)
@@ -305,7 +334,8 @@ bool PostgresStorage::addAttempt (const Attempt& attempt, const std::string& add
 
 std::int64_t PostgresStorage::trisMadeBy (const std::string& maker)
 {
-    return query ("tris_made_by", maker)[0][0].as<std::int64_t>();
+    const auto result = query ("tris_made_by", maker);
+    return result.empty() ? 0 : result[0][0].as<std::int64_t>();
 }
 
 SolveSummary PostgresStorage::solvesOfTrisBy (const std::string& maker)

@@ -26,9 +26,11 @@ public:
     PostgresStorage (const std::string& url, int maxConnections);
     ~PostgresStorage() override;
 
-    bool addUser (const std::string& name, const std::string& passwordHash) override;
+    bool addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash) override;
     void putUser (const std::string& name, const std::string& passwordHash) override;
     std::optional<std::string> passwordHash (const std::string& name) override;
+    std::vector<std::string> namesWithoutKey() override;
+    void addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys) override;
     void openSession (const Session& session, bool replaceOthers) override;
     bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
     bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;

@@ -17,7 +17,8 @@ namespace
 constexpr std::size_t rowsPerStatement = 256;
 
 // Records the attempts offered whose guessers have a live session and counts the solves
-// they add: one statement instead of a session check, an insert and an update each.
+// they add (a player's first correct answer to another's Tri): one statement instead of a
+// session check and a few inserts and updates each.
 // $1 is the time stored; each offered row is its index and the columns below.
 std::string recordingSql (std::size_t rows)
 {
@@ -33,15 +34,31 @@ std::string recordingSql (std::size_t rows)
             sql += (column == 0 ? "$" : ", $") + std::to_string (++parameter) + "::" + columnTypes[column];
         sql += ")";
     }
-    return sql + ")"
-                 ", live AS (SELECT * FROM offered o WHERE EXISTS (SELECT 1 FROM sessions s"
-                 "   WHERE s.username = o.guesser AND s.address = o.address AND s.created_at >= o.not_before))"
-                 ", stored AS (INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries,"
-                 "   created_at) SELECT tri_id, guesser, answer, correct, time_spent, hints, tries, $1 FROM live)"
-                 ", solved AS (UPDATE tris SET solves = tris.solves + c.n"
-                 "   FROM (SELECT tri_id, count(*) AS n FROM live WHERE correct GROUP BY tri_id) c"
-                 "   WHERE tris.id = c.tri_id)"
-                 " SELECT i FROM live";
+    return sql +
+           ")"
+           ", live AS (SELECT * FROM offered o WHERE EXISTS (SELECT 1 FROM sessions s"
+           "   WHERE s.username = o.guesser AND s.address = o.address AND s.created_at >= o.not_before))"
+           ", stored AS (INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries,"
+           "   created_at) SELECT tri_id, guesser, answer, correct, time_spent, hints, tries, $1 FROM live)"
+           ", solved AS (INSERT INTO solves (tri_id, guesser, time_spent)"
+           "   SELECT l.tri_id, l.guesser, l.time_spent FROM live l JOIN tris t ON t.id = l.tri_id"
+           "   WHERE l.correct AND l.guesser <> t.maker ON CONFLICT DO NOTHING RETURNING tri_id, guesser, time_spent)"
+           ", counted AS (UPDATE tris SET solves = tris.solves + c.n"
+           "   FROM (SELECT tri_id, count(*) AS n FROM solved GROUP BY tri_id) c"
+           "   WHERE tris.id = c.tri_id)"
+           // One update per player: a row updated twice in one statement keeps one change.
+           ", players AS (UPDATE users SET solves = users.solves + p.solves,"
+           "   solve_seconds = users.solve_seconds + p.solve_seconds,"
+           "   solves_of_tris = users.solves_of_tris + p.made_solves,"
+           "   solves_of_tris_seconds = users.solves_of_tris_seconds + p.made_seconds"
+           "   FROM (SELECT name, sum(solves) AS solves, sum(solve_seconds) AS solve_seconds,"
+           "       sum(made_solves) AS made_solves, sum(made_seconds) AS made_seconds"
+           "     FROM (SELECT guesser AS name, 1 AS solves, time_spent AS solve_seconds, 0 AS made_solves,"
+           "         0::bigint AS made_seconds FROM solved"
+           "       UNION ALL SELECT t.maker, 0, 0, 1, s.time_spent FROM solved s JOIN tris t ON t.id = s.tri_id) e"
+           "     GROUP BY name) p"
+           "   WHERE users.name = p.name)"
+           " SELECT i FROM live";
 }
 
 } // namespace

@@ -92,16 +92,17 @@ private:
     std::unique_ptr<SqliteConnection> connection;
 };
 
-SqliteStorage::SqliteStorage (const std::string& directory)
-    : path (databasePath (directory)), writeConnection (openWriter (path)),
+SqliteStorage::SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes)
+    : path (databasePath (directory)), walLimitBytes (walLimitBytes),
+      writeConnection (openWriter (path, walLimitBytes)),
       writer ([this] (const auto& batch) { return commitBatch (batch); })
 {
 }
 
-std::unique_ptr<SqliteConnection> SqliteStorage::openWriter (const std::string& path)
+std::unique_ptr<SqliteConnection> SqliteStorage::openWriter (const std::string& path, std::uintmax_t walLimitBytes)
 {
     auto connection = std::make_unique<SqliteConnection> (path);
-    connection->exec ("PRAGMA journal_mode = WAL");
+    connection->exec ("PRAGMA journal_mode = WAL; PRAGMA journal_size_limit = " + std::to_string (walLimitBytes));
     migrate (*connection);
     return connection;
 }
@@ -144,18 +145,39 @@ std::vector<std::exception_ptr> SqliteStorage::commitBatch (const std::vector<co
         }
         failures.assign (batch.size(), commitFailure);
     }
+    keepLogSmall (db);
     return failures;
 }
 
-bool SqliteStorage::addUser (const std::string& name, const std::string& passwordHash)
+// SQLite's own checkpoints run only while no reader uses the log, and a steady stream of
+// reads can keep them from ever finishing, so the log grows without bound. A RESTART
+// checkpoint waits for the readers under way instead; readers that start meanwhile read
+// the database file, so they cannot hold it off.
+void SqliteStorage::keepLogSmall (SqliteConnection& db)
+{
+    std::error_code error;
+    const auto logBytes = std::filesystem::file_size (path + "-wal", error);
+    if (error || logBytes <= walLimitBytes)
+        return;
+    try
+    {
+        db.exec ("PRAGMA wal_checkpoint(RESTART)");
+    }
+    catch (const StorageError&)
+    {
+        // The writes are committed either way; the next commit tries again.
+    }
+}
+
+bool SqliteStorage::addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash)
 {
     bool added = false;
     writer.run (
         [&] (SqliteConnection& db)
         {
-            db.statement ("INSERT INTO users (name, password_hash, created_at) VALUES (?, ?, ?)"
-                          " ON CONFLICT (name) DO NOTHING")
-                .bind (name, passwordHash, secondsSinceEpoch())
+            db.statement ("INSERT INTO users (name, name_key, password_hash, created_at) VALUES (?, ?, ?, ?)"
+                          " ON CONFLICT DO NOTHING")
+                .bind (name, nameKey, passwordHash, secondsSinceEpoch())
                 .run();
             added = db.changes() == 1;
         });
@@ -185,6 +207,29 @@ std::optional<std::string> SqliteStorage::passwordHash (const std::string& name)
     return hash;
 }
 
+std::vector<std::string> SqliteStorage::namesWithoutKey()
+{
+    ReaderLease db (*this);
+    std::vector<std::string> names;
+    (*db)
+        .statement ("SELECT name FROM users WHERE name_key IS NULL ORDER BY created_at, name")
+        .bind()
+        .forEachRow ([&] (auto& row) { names.push_back (row.text (0)); });
+    return names;
+}
+
+void SqliteStorage::addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys)
+{
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            for (const auto& [name, key] : namesAndKeys)
+                db.statement ("UPDATE OR IGNORE users SET name_key = ? WHERE name = ? AND name_key IS NULL")
+                    .bind (key, name)
+                    .run();
+        });
+}
+
 void SqliteStorage::openSession (const Session& session, bool replaceOthers)
 {
     writer.run (
@@ -206,9 +251,8 @@ bool SqliteStorage::closeSession (const std::string& username, const std::string
     writer.run (
         [&] (SqliteConnection& db)
         {
-            db.statement ("DELETE FROM sessions WHERE username = ?"
-                          " AND (device_id = ? OR (device_id = '' AND address = ?))")
-                .bind (username, deviceId, address)
+            db.statement ("DELETE FROM sessions WHERE username = ? AND address = ? AND device_id IN (?, '')")
+                .bind (username, address, deviceId)
                 .run();
             closed = db.changes() > 0;
         });
@@ -255,6 +299,7 @@ std::int64_t SqliteStorage::addTri (const std::string& maker, std::int64_t subje
                 .bind (maker, subjectId, data, secondsSinceEpoch())
                 .run();
             id = db.lastInsertId();
+            db.statement ("UPDATE users SET tris_made = tris_made + 1 WHERE name = ?").bind (maker).run();
         });
     return id;
 }
@@ -299,7 +344,25 @@ bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& addre
                        attempt.timeSpent, attempt.hints, attempt.tries, secondsSinceEpoch())
                 .run();
             if (attempt.correct)
-                db.statement ("UPDATE tris SET solves = solves + 1 WHERE id = ?").bind (attempt.triId).run();
+            {
+                db.statement ("INSERT INTO solves (tri_id, guesser, time_spent)"
+                              " SELECT id, ?, ? FROM tris WHERE id = ? AND maker <> ? ON CONFLICT DO NOTHING")
+                    .bind (attempt.guesser, attempt.timeSpent, attempt.triId, attempt.guesser)
+                    .run();
+                if (db.changes() == 1)
+                {
+                    db.statement ("UPDATE tris SET solves = solves + 1 WHERE id = ?").bind (attempt.triId).run();
+                    db.statement ("UPDATE users SET solves = solves + 1, solve_seconds = solve_seconds + ?"
+                                  " WHERE name = ?")
+                        .bind (attempt.timeSpent, attempt.guesser)
+                        .run();
+                    db.statement ("UPDATE users SET solves_of_tris = solves_of_tris + 1,"
+                                  " solves_of_tris_seconds = solves_of_tris_seconds + ?"
+                                  " WHERE name = (SELECT maker FROM tris WHERE id = ?)")
+                        .bind (attempt.timeSpent, attempt.triId)
+                        .run();
+                }
+            }
             recorded = true;
         });
     return recorded;
@@ -307,19 +370,19 @@ bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& addre
 
 std::int64_t SqliteStorage::trisMadeBy (const std::string& maker)
 {
-    return count ("SELECT count(*) FROM tris WHERE maker = ?", maker);
+    return count ("SELECT tris_made FROM users WHERE name = ?", maker);
 }
 
 SolveSummary SqliteStorage::solvesOfTrisBy (const std::string& maker)
 {
-    return solveSummary ("SELECT count(*), avg(a.time_spent) FROM attempts a JOIN tris t ON t.id = a.tri_id"
-                         " WHERE t.maker = ? AND a.correct = 1",
+    return solveSummary ("SELECT solves_of_tris, 1.0 * solves_of_tris_seconds / nullif(solves_of_tris, 0)"
+                         " FROM users WHERE name = ?",
                          maker);
 }
 
 SolveSummary SqliteStorage::solvesBy (const std::string& guesser)
 {
-    return solveSummary ("SELECT count(*), avg(time_spent) FROM attempts WHERE guesser = ? AND correct = 1", guesser);
+    return solveSummary ("SELECT solves, 1.0 * solve_seconds / nullif(solves, 0) FROM users WHERE name = ?", guesser);
 }
 
 std::int64_t SqliteStorage::count (const std::string& sql, const std::string& key)

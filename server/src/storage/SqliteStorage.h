@@ -20,11 +20,15 @@ class SqliteStorage : public Storage
 public:
     static constexpr const char* fileName = "prismara.sqlite3";
 
-    explicit SqliteStorage (const std::string& directory);
+    // Past walLimitBytes the write-ahead log is written back into the database after a
+    // commit and, at its next reuse, cut down to that size.
+    explicit SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes = 16 << 20);
 
-    bool addUser (const std::string& name, const std::string& passwordHash) override;
+    bool addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash) override;
     void putUser (const std::string& name, const std::string& passwordHash) override;
     std::optional<std::string> passwordHash (const std::string& name) override;
+    std::vector<std::string> namesWithoutKey() override;
+    void addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys) override;
     void openSession (const Session& session, bool replaceOthers) override;
     bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
     bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;
@@ -43,12 +47,14 @@ private:
 
     using Writer = GroupCommitter<SqliteConnection>;
 
-    static std::unique_ptr<SqliteConnection> openWriter (const std::string& path);
+    static std::unique_ptr<SqliteConnection> openWriter (const std::string& path, std::uintmax_t walLimitBytes);
+    void keepLogSmall (SqliteConnection& db);
     std::vector<std::exception_ptr> commitBatch (const std::vector<const Writer::Work*>& batch);
     std::int64_t count (const std::string& sql, const std::string& key);
     SolveSummary solveSummary (const std::string& sql, const std::string& key);
 
     const std::string path;
+    const std::uintmax_t walLimitBytes;
     std::mutex readersMutex;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
     std::unique_ptr<SqliteConnection> writeConnection;

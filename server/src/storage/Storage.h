@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace prismara
@@ -55,16 +56,20 @@ class Storage
 public:
     virtual ~Storage() = default;
 
-    // False when the name is taken.
-    virtual bool addUser (const std::string& name, const std::string& passwordHash) = 0;
+    // False when the name is taken, or another name has the same key (see PlayerName::key).
+    virtual bool addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash) = 0;
     // Creates the account or replaces its password hash.
     virtual void putUser (const std::string& name, const std::string& passwordHash) = 0;
     virtual std::optional<std::string> passwordHash (const std::string& name) = 0;
+    // Names stored without a key (made before names had one), oldest first.
+    virtual std::vector<std::string> namesWithoutKey() = 0;
+    // Gives each name its key, in order, unless another name holds that key already.
+    virtual void addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys) = 0;
 
     // Starts a session; with replaceOthers the name's other sessions end.
     virtual void openSession (const Session& session, bool replaceOthers) = 0;
-    // Ends the name's session from that device, and a session whose device is unknown
-    // (opened by account creation) from that address. False when there was none.
+    // Ends the name's session from that device and address, and a session whose device is
+    // unknown (opened by account creation) from that address. False when there was none.
     virtual bool closeSession (const std::string& username, const std::string& deviceId,
                                const std::string& address) = 0;
     // True when the name has a session from the address opened at or after notBefore
@@ -77,7 +82,7 @@ public:
 
     virtual std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) = 0;
     virtual std::optional<StoredTri> tri (std::int64_t id) = 0;
-    // Ids of up to limit Tris with the fewest correct answers, newest first among equals.
+    // Ids of up to limit Tris with the fewest solves, newest first among equals.
     virtual std::vector<std::int64_t> leastSolvedTris (int limit) = 0;
 
     // Records the attempt when its guesser has a session from the address opened at or
@@ -85,7 +90,11 @@ public:
     // recorded, when there is no such session.
     virtual bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) = 0;
 
+    // Statistics are counts kept beside each account and updated in the transaction of the
+    // write that changes them: one row to read, however many Tris and answers there are.
     virtual std::int64_t trisMadeBy (const std::string& maker) = 0;
+    // A solve is a player's first correct answer to a Tri someone else made; answering
+    // again, or answering one's own Tri, is recorded as an attempt but counts for nothing.
     virtual SolveSummary solvesOfTrisBy (const std::string& maker) = 0;
     virtual SolveSummary solvesBy (const std::string& guesser) = 0;
 };

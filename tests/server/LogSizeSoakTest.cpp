@@ -1,0 +1,87 @@
+// A shortened soak: uploads and guesses beside a steady stream of statistics and Tri reads,
+// against the real server on SQLite. Readers must not keep the write-ahead log from being
+// written back, so it stays near its limit however long the load lasts.
+#include "ServerProcess.h"
+#include "TestServer.h"
+#include "storage/SqliteStorage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <thread>
+#include <vector>
+
+namespace prismara::test
+{
+namespace
+{
+
+std::uintmax_t sizeOrZero (const std::filesystem::path& file)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size (file, error);
+    return error ? 0 : size;
+}
+
+TEST (LogSizeSoakTest, TheWriteAheadLogStaysNearItsLimitUnderMixedLoad)
+{
+    constexpr int logLimitMegabytes = 1;
+    constexpr int roundsPerThread = 300;
+    const auto dataDirectory = testRoot() / "log-size-soak";
+    const auto logFile = dataDirectory / (std::string (SqliteStorage::fileName) + "-wal");
+    std::filesystem::remove_all (dataDirectory);
+    ServerProcess server ({ "--data", dataDirectory.string(), "--wal-limit", std::to_string (logLimitMegabytes) });
+
+    httplib::Client setUp ("127.0.0.1", server.port());
+    const auto form = "application/x-www-form-urlencoded";
+    ASSERT_EQ (setUp.Post ("/CreateUser.php", "username=soak&password=secret", form)->body, "succes");
+    const auto firstTri = setUp.Post ("/UploadTri.php",
+                                      "username=soak&answer=1&data=" + httplib::detail::encode_query_param (
+                                                                           "[1,[0.25,0.5,0.75,0.5,0.5,1,255,128,0]]"),
+                                      form);
+    ASSERT_EQ (firstTri->body.rfind ("succes\n", 0), 0u) << firstTri->body;
+    const std::string triId = firstTri->body.substr (7);
+
+    const std::vector<std::pair<std::string, std::string>> requests = {
+        { "/UploadTri.php",
+          "username=soak&answer=1&data=%5B1%2C%5B0.25%2C0.5%2C0.75%2C0.5%2C0.5%2C1%2C255%2C128%2C0%5D%5D" },
+        { "/TakeAGuess.php", "username=soak&answer=x&tri=" + triId + "&timespent=3&hints=0&tries=0" },
+        { "/GetTriStats.php", "username=soak" },
+        { "/GetSomethingToGuess.php", "" },
+    };
+    std::atomic<std::uintmax_t> largestLog{ 0 };
+    std::atomic<int> failures{ 0 };
+    std::vector<std::thread> threads;
+    for (const auto& [script, body] : requests)
+        threads.emplace_back (
+            [&, script = script, body = body]
+            {
+                httplib::Client client ("127.0.0.1", server.port());
+                client.set_keep_alive (true);
+                for (int round = 0; round < roundsPerThread; ++round)
+                {
+                    const auto reply = client.Post (script.c_str(), body, form);
+                    if (! reply || reply->body.rfind ("succes", 0) != 0)
+                        ++failures;
+                    const auto size = sizeOrZero (logFile);
+                    auto seen = largestLog.load();
+                    while (size > seen && ! largestLog.compare_exchange_weak (seen, size))
+                    {
+                    }
+                }
+            });
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (failures.load(), 0);
+    // The limit, plus what the commits between two checks may add.
+    EXPECT_LE (largestLog.load(), std::uintmax_t{ 2 * logLimitMegabytes } << 20);
+    const auto stats = setUp.Post ("/GetTriStats.php", "username=soak", form);
+    EXPECT_EQ (stats->body.rfind ("succesTri\nCreated: " + std::to_string (roundsPerThread + 1) + "\n", 0), 0u)
+        << stats->body;
+}
+
+} // namespace
+} // namespace prismara::test

@@ -1,0 +1,102 @@
+// The throttle's arithmetic, with a clock the test sets.
+#include "game/LoginThrottle.h"
+#include "game/RateLimit.h"
+
+#include <gtest/gtest.h>
+
+namespace prismara::test
+{
+namespace
+{
+
+using std::chrono::seconds;
+
+LoginThrottle::Settings smallSettings()
+{
+    LoginThrottle::Settings settings;
+    settings.freeFailuresPerNameAndAddress = 3;
+    settings.freeFailuresPerAddress = 6;
+    settings.firstDelay = seconds (2);
+    settings.longestDelay = seconds (16);
+    settings.memory = seconds (100);
+    return settings;
+}
+
+TEST (LoginThrottleTest, DelaysGrowAfterTheFreeFailuresUpToTheLongest)
+{
+    LoginThrottle throttle (smallSettings());
+    auto now = LoginThrottle::Clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now));
+    // Each failure past the free ones doubles the wait: 2, 4, 8, then 16 s at most.
+    for (const int wait : { 2, 4, 8, 16, 16 })
+    {
+        EXPECT_FALSE (throttle.reserve ("amy", "10.0.0.1", true, now + seconds (wait - 1))) << wait;
+        now += seconds (wait);
+        EXPECT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now)) << wait;
+    }
+    // Long enough without a failure, everything is forgotten.
+    now += seconds (100);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now));
+}
+
+TEST (LoginThrottleTest, AStrangersFailuresDoNotHoldBackTheNameElsewhere)
+{
+    LoginThrottle throttle (smallSettings());
+    const auto now = LoginThrottle::Clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now));
+    EXPECT_FALSE (throttle.reserve ("amy", "10.0.0.1", true, now));
+    EXPECT_TRUE (throttle.reserve ("amy", "10.0.0.2", true, now));
+    EXPECT_TRUE (throttle.reserve ("bob", "10.0.0.1", true, now));
+}
+
+TEST (LoginThrottleTest, OneAddressTryingManyNamesIsHeldBackByItsAddress)
+{
+    LoginThrottle throttle (smallSettings());
+    const auto now = LoginThrottle::Clock::now();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE (throttle.reserve ("name" + std::to_string (i), "10.0.0.1", true, now));
+    EXPECT_FALSE (throttle.reserve ("carl", "10.0.0.1", true, now));
+    EXPECT_FALSE (throttle.reserve ("Anonymous", "10.0.0.1", false, now));
+    EXPECT_TRUE (throttle.reserve ("carl", "10.0.0.3", true, now + seconds (1)));
+}
+
+TEST (LoginThrottleTest, ANameNotCountedIsHeldBackOnlyByItsAddress)
+{
+    LoginThrottle throttle (smallSettings());
+    const auto now = LoginThrottle::Clock::now();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE (throttle.reserve ("Anonymous", "10.0.0.1", false, now)) << i;
+    EXPECT_FALSE (throttle.reserve ("Anonymous", "10.0.0.1", false, now));
+    EXPECT_TRUE (throttle.reserve ("Anonymous", "10.0.0.2", false, now));
+}
+
+TEST (LoginThrottleTest, SuccessForgivesTheNameAndTakesBackItsReservation)
+{
+    LoginThrottle throttle (smallSettings());
+    const auto now = LoginThrottle::Clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now));
+    throttle.succeeded ("amy", "10.0.0.1", true);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now)) << i;
+    // The address counted 6 reservations, of which one succeeded: one more is free.
+    EXPECT_TRUE (throttle.reserve ("bob", "10.0.0.1", true, now));
+    EXPECT_FALSE (throttle.reserve ("carl", "10.0.0.1", true, now));
+}
+
+TEST (RateLimitTest, AFewPerKeyWithinTheWindow)
+{
+    RateLimit limit (2, seconds (3600));
+    const auto now = RateLimit::Clock::now();
+    EXPECT_TRUE (limit.reserve ("10.0.0.1", now));
+    EXPECT_TRUE (limit.reserve ("10.0.0.1", now));
+    EXPECT_FALSE (limit.reserve ("10.0.0.1", now + seconds (3599)));
+    EXPECT_TRUE (limit.reserve ("10.0.0.2", now));
+    EXPECT_TRUE (limit.reserve ("10.0.0.1", now + seconds (3600)));
+}
+
+} // namespace
+} // namespace prismara::test

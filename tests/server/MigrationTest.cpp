@@ -1,0 +1,107 @@
+// A database made by the first release keeps its rows when a newer server opens it, and
+// what it holds is counted by today's rules.
+#include "BackendNames.h"
+#include "TestServer.h"
+#include "game/Refusal.h"
+#include "storage/Migrations.h"
+#include "storage/PostgresStorage.h"
+#include "storage/SqliteConnection.h"
+#include "storage/SqliteStorage.h"
+
+#include <gtest/gtest.h>
+#include <pqxx/pqxx>
+
+namespace prismara::test
+{
+namespace
+{
+
+class MigrationTest : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == "postgres" && testPostgresUrl().empty())
+            GTEST_SKIP() << "PRISMARA_TEST_POSTGRES_URL is not set";
+    }
+
+    // Builds a database at schema version 1 holding the given rows, then opens it with
+    // today's storage, which migrates it.
+    std::unique_ptr<Storage> migratedFrom (const std::string& rows)
+    {
+        const auto first = Migrations::forBackend (GetParam()).front();
+        const std::string versionRow = "CREATE TABLE schema_version (version INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+                                       " applied_at BIGINT NOT NULL);"
+                                       " INSERT INTO schema_version VALUES (1, '" +
+                                       first.name + "', 0);";
+        if (GetParam() == "postgres")
+        {
+            pqxx::connection connection (testPostgresUrl());
+            pqxx::nontransaction setUp (connection);
+            setUp.exec ("DROP SCHEMA IF EXISTS public CASCADE; CREATE SCHEMA public;");
+            setUp.exec (first.sql);
+            setUp.exec (versionRow + rows);
+            return std::make_unique<PostgresStorage> (testPostgresUrl(), 2);
+        }
+        const auto directory = testRoot() / "migration";
+        std::filesystem::remove_all (directory);
+        std::filesystem::create_directories (directory);
+        {
+            SqliteConnection db ((directory / SqliteStorage::fileName).string());
+            db.exec (first.sql);
+            db.exec (versionRow + rows);
+        }
+        return std::make_unique<SqliteStorage> (directory.string());
+    }
+};
+
+TEST_P (MigrationTest, OldAttemptsAreCountedOncePerPlayerAndNotForTheMaker)
+{
+    const auto storage = migratedFrom (
+        "INSERT INTO users (name, password_hash, created_at) VALUES ('maker', 'h', 0), ('guesser', 'h', 0);"
+        "INSERT INTO subjects (word) VALUES ('apple');"
+        "INSERT INTO tris (maker, subject_id, data, solves, created_at) VALUES ('maker', 1, '[1]', 4, 0);"
+        "INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries, created_at) VALUES"
+        " (1, 'guesser', 'pear', FALSE, 5, 0, 0, 0), (1, 'guesser', 'apple', TRUE, 20, 0, 0, 0),"
+        " (1, 'guesser', 'apple', TRUE, 90, 0, 0, 0), (1, 'maker', 'apple', TRUE, 1, 0, 0, 0);");
+    const auto guesser = storage->solvesBy ("guesser");
+    EXPECT_EQ (guesser.solved, 1);
+    EXPECT_EQ (guesser.averageSeconds, 20.0);
+    EXPECT_EQ (storage->solvesBy ("maker").solved, 0);
+    const auto ofMaker = storage->solvesOfTrisBy ("maker");
+    EXPECT_EQ (ofMaker.solved, 1);
+    EXPECT_EQ (ofMaker.averageSeconds, 20.0);
+    EXPECT_EQ (storage->trisMadeBy ("maker"), 1);
+    EXPECT_EQ (storage->passwordHash ("guesser"), "h");
+}
+
+TEST_P (MigrationTest, OldNamesThatShareAKeyAllKeepWorkingAndNoNewOneJoinsThem)
+{
+    PasswordHasher hasher (PasswordHasher::Strength::minimal, 1);
+    const auto hash = hasher.hash ("secret");
+    const auto storage = migratedFrom ("INSERT INTO users (name, password_hash, created_at) VALUES"
+                                       " ('bob', '" +
+                                       hash + "', 1), ('Bob', '" + hash + "', 2);");
+    LoginThrottle throttle;
+    GameService game (*storage, hasher, throttle, TestServer::defaultSettings());
+    game.start();
+    EXPECT_NO_THROW (game.logIn ("bob", "secret", "d1", "10.0.0.1"));
+    EXPECT_NO_THROW (game.logIn ("Bob", "secret", "d2", "10.0.0.1"));
+    for (const char* name : { "BOB", "ｂｏｂ" })
+    {
+        try
+        {
+            game.createUser (name, "secret", "10.0.0.1");
+            ADD_FAILURE() << name << " was created";
+        }
+        catch (const Refusal& refusal)
+        {
+            EXPECT_EQ (std::string (refusal.what()), "Username already taken") << name;
+        }
+    }
+}
+
+PRISMARA_ON_BOTH_BACKENDS (MigrationTest);
+
+} // namespace
+} // namespace prismara::test

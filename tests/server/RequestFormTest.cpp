@@ -1,0 +1,81 @@
+// Requests in a form the scripts do not take are refused with a 4xx and a sentence, and
+// nothing about the server's insides leaves it.
+#include "RawHttp.h"
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+namespace prismara::test
+{
+namespace
+{
+
+class RequestFormTest : public ::testing::Test
+{
+protected:
+    static std::string headerBlock (const std::string& response)
+    {
+        return response.substr (0, response.find ("\r\n\r\n"));
+    }
+
+    TestServer server{ "sqlite", (testRoot() / "RequestFormTest").string() };
+};
+
+TEST_F (RequestFormTest, MultipartBodyIsRefusedWith415AndASentence)
+{
+    const std::string body = "--XyZ\r\nContent-Disposition: form-data; name=\"username\"\r\n\r\nalice\r\n--XyZ--\r\n";
+    const auto response =
+        RawHttp::exchange (server.port(), "POST /GetTriStats.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                          "Content-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: " +
+                                              std::to_string (body.size()) + "\r\n\r\n" + body);
+    EXPECT_EQ (RawHttp::status (response), 415) << response;
+    EXPECT_EQ (RawHttp::body (response), "Scripts on this server take URL-encoded form fields, not multipart bodies");
+    EXPECT_EQ (headerBlock (response).find ("EXCEPTION"), std::string::npos) << response;
+}
+
+TEST_F (RequestFormTest, BodyLengthThatReadsTwoWaysIsRefusedWith400)
+{
+    const char* cases[] = {
+        "Content-Length: 13\r\nContent-Length: 40\r\n",
+        "Content-Length: 13, 40\r\n",
+        "Content-Length: 13\r\nTransfer-Encoding: chunked\r\n",
+    };
+    for (const char* lengths : cases)
+    {
+        const auto response = RawHttp::exchange (
+            server.port(), std::string ("POST /GetSubject.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                        "Content-Type: application/x-www-form-urlencoded\r\n") +
+                               lengths + "\r\nusername=abcdPOST /GetSubject.php HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ (RawHttp::status (response), 400) << lengths << response;
+        EXPECT_EQ (RawHttp::body (response), "The request could not be read") << lengths;
+        EXPECT_EQ (response.find ("HTTP/1.1", 1), std::string::npos) << lengths << response;
+    }
+}
+
+// A proxy in front that read the other length would have passed the rest on as body; it
+// must not run as a request of its own, even when more bytes follow.
+TEST_F (RequestFormTest, BytesAfterARefusedRequestAreNotTakenForARequest)
+{
+    const std::string smuggled = "POST /CreateUser.php HTTP/1.1\r\nHost: x\r\nContent-Length: 33\r\n\r\n"
+                                 "username=smuggler&password=secret";
+    const auto response = RawHttp::exchange (server.port(),
+                                             "POST /GetSubject.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n"
+                                             "Content-Length: " +
+                                                 std::to_string (smuggled.size()) + "\r\n\r\n" + smuggled,
+                                             "127.0.0.1", "\r\n");
+    EXPECT_EQ (RawHttp::status (response), 400) << response;
+    EXPECT_EQ (response.find ("HTTP/1.1", 1), std::string::npos) << response;
+    EXPECT_EQ (server.post ("CreateUser.php", { { "username", "smuggler" }, { "password", "other" } }).body, "succes");
+}
+
+TEST_F (RequestFormTest, RepeatedEqualBodyLengthIsAccepted)
+{
+    const auto response = RawHttp::exchange (server.port(), "POST /GetSubject.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                            "Connection: close\r\nContent-Length: 0\r\n"
+                                                            "Content-Length: 0\r\n\r\n");
+    EXPECT_EQ (RawHttp::status (response), 200) << response;
+    EXPECT_EQ (RawHttp::body (response).rfind ("succes,", 0), 0u) << response;
+}
+
+} // namespace
+} // namespace prismara::test
