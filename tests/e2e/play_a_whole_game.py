@@ -167,6 +167,9 @@ class Player:
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         world.processes.append(self.process)
         self.window = wait_for(self.find_window, f"{name}'s window")
+        # The window is mapped at a small default size and takes the game's size just after.
+        wait_for(lambda: self.window_size() == (WINDOW_WIDTH, WINDOW_HEIGHT),
+                 f"{name}'s window to be {WINDOW_WIDTH} x {WINDOW_HEIGHT}")
         run("xdotool", "windowmove", self.window, str(window_x), "0")
         self.origin = wait_for(lambda: self.window_origin(window_x), f"{name}'s window to move")
 
@@ -175,9 +178,16 @@ class Player:
                                capture_output=True, text=True).stdout.split()
         return found[0] if found else None
 
-    def window_origin(self, expected_x):
+    def window_geometry(self):
         geometry = run("xdotool", "getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=") for line in geometry.split())
+        return dict(line.split("=") for line in geometry.split())
+
+    def window_size(self):
+        values = self.window_geometry()
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def window_origin(self, expected_x):
+        values = self.window_geometry()
         if int(values["X"]) != expected_x:
             return None
         if (int(values["WIDTH"]), int(values["HEIGHT"])) != (WINDOW_WIDTH, WINDOW_HEIGHT):
