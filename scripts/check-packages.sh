@@ -11,7 +11,8 @@
 #     unit's command line, its /etc/default options, its user and state folder) and answers;
 #  4. on a virtual display, a desktop menu (rofi) lists the installed entry with its icon and
 #     starts the game from it, pointed at that server (screenshots in the artefact folder);
-#  5. the client's end-to-end game runs with the installed game and server programs.
+#  5. the client's end-to-end game runs with the installed game and server programs;
+#  6. removing the server keeps its options and masks its service; purging leaves nothing.
 #
 # Without Debian's mirror mmdebstrap cannot work; the packages are then only unpacked with
 # dpkg -x and their programs checked with ldd against this machine's libraries.
@@ -184,6 +185,18 @@ if [ -n "$with_game" ]; then
   "$here/scripts/fetch-photographs.sh" "$work/photographs"
   python3 "$here/tests/e2e/play_a_whole_game.py" "$root/usr/bin/Prismara" "$root/usr/bin/prismara-server" \
     "$work/photographs" "$artefacts/game"
+fi
+
+if [ -z "${fallback:-}" ]; then
+  step "removing and purging the server"
+  chroot "$root" dpkg --remove prismara-server >/dev/null
+  [ -f "$root/etc/default/prismara-server" ] || fail "removing took the options file"
+  [ -L "$root/etc/systemd/system/prismara-server.service" ] || fail "removing did not mask the service"
+  chroot "$root" dpkg --purge prismara-server >/dev/null
+  for left in /etc/default/prismara-server /var/lib/prismara /etc/systemd/system/prismara-server.service \
+    /etc/systemd/system/multi-user.target.wants/prismara-server.service; do
+    [ ! -e "$root$left" ] && [ ! -L "$root$left" ] || fail "purging left $left"
+  done
 fi
 
 echo "Packages checked: $(basename "$client_deb") $(basename "$server_deb")"
