@@ -141,7 +141,9 @@ fi
 step "the desktop menu starts the game"
 read -r display < <(
   exec 3>&1
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null &
+  # -noreset: the server would otherwise reset when the menu, its last client, quits, and
+  # could refuse the game it starts meanwhile.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 2>/dev/null &
   echo "$!" >"$work/xvfb.pid"
 )
 pids+=("$(cat "$work/xvfb.pid")")
