@@ -1,9 +1,10 @@
 # The two commands a newcomer needs: `make play` and `make test`. Both install what is
 # missing first (Debian 12, as root or with sudo), then build.
 BUILD_DIR ?= build
+PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps build bench clean
+.PHONY: play test deps build bench package clean
 
 play: build
 	scripts/play.sh "$(BUILD_DIR)"
@@ -23,5 +24,12 @@ bench: deps
 	cmake --build build-release -j$(JOBS) --target PrismaraBenchmarks
 	build-release/bench/client/PrismaraBenchmarks
 
+# The Debian packages prismara and prismara-server, in $(PACKAGE_DIR).
+package: deps
+	cmake -S . -B "$(PACKAGE_DIR)" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DPRISMARA_BUILD_TESTS=OFF -DPRISMARA_BUILD_BENCHMARKS=OFF
+	cmake --build "$(PACKAGE_DIR)" -j$(JOBS)
+	cd "$(PACKAGE_DIR)" && cpack
+
 clean:
-	rm -rf "$(BUILD_DIR)" build-release
+	rm -rf "$(BUILD_DIR)" build-release "$(PACKAGE_DIR)"

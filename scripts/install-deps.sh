@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql wrk nginx-light
   # artwork generation and looking at the running game
   imagemagick fonts-dejavu-core fonts-urw-base35 xdotool x11-apps curl python3
+  # Debian packages: building, checking, and trying them in a fresh root with a menu
+  dpkg-dev fakeroot lintian desktop-file-utils mmdebstrap rofi
 )
 
 missing=()
