@@ -4,6 +4,10 @@ BUILD_DIR ?= build
 PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
 
+# ccache (when installed) then finds the JUCE modules it compiled for any clone or build folder.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: play test deps build bench package clean
 
 play: build
