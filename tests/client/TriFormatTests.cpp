@@ -20,6 +20,8 @@ TEST (TriFormat, EveryFractionOfAnEditorNarrowerThan100000PixelsFitsTheFractionL
         }
 
         if (size == 99999)
+        {
             EXPECT_EQ (longest, TriFormat::maxFractionBytes);
+        }
     }
 }
