@@ -3,14 +3,20 @@
 #include "BinaryData.h"
 #include "Making/MeshPainting.h"
 #include "Making/NodeMesh.h"
+#include "Making/PicturePoints.h"
 #include "common/TriFormat.h"
 
 #include <algorithm>
 
+namespace
+{
+// The fixed corner nodes come first among the nodes.
+constexpr int fixedCorners = 4;
+} // namespace
+
 ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<NodeMesh>())
 {
     constexpr int nodeSize = 16;
-    constexpr int fixedCorners = 4;
     const juce::Rectangle<int> corners[fixedCorners] = { { 0, 0, nodeSize, nodeSize },
                                                          { 0, height - nodeSize, nodeSize, nodeSize },
                                                          { width - nodeSize, 0, nodeSize, nodeSize },
@@ -32,6 +38,9 @@ ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<Node
             const int x = random.nextInt (width - nodeSize);
             const int y = random.nextInt (height - nodeSize);
             node.setBounds (x, y, nodeSize, nodeSize);
+            node.onMoved = [this, &node] (juce::Rectangle<int> from, juce::Rectangle<int> to) {
+                recordMoves ({ { &node, from, to } });
+            };
         }
     }
 }
@@ -91,6 +100,11 @@ static_assert (TriFormat::maxTriangles >= 2 * (meshNodeCount * (meshNodeCount - 
 
 // The S key; a key press equals it only with no modifier held.
 constexpr int saveKeyCode = 83;
+
+const juce::KeyPress fitKey ('f', juce::ModifierKeys(), 0);
+const juce::KeyPress undoKey ('z', juce::ModifierKeys::ctrlModifier, 0);
+const juce::KeyPress redoKeys[] = { { 'z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0 },
+                                    { 'y', juce::ModifierKeys::ctrlModifier, 0 } };
 } // namespace
 
 void ShapeShifter::setImage (juce::Image picture)
@@ -235,8 +249,62 @@ bool ShapeShifter::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (key == fitKey)
+    {
+        fitToPicture();
+        return true;
+    }
+
+    if (key == undoKey)
+    {
+        undoManager.undo();
+        return true;
+    }
+
+    if (std::find (std::begin (redoKeys), std::end (redoKeys), key) != std::end (redoKeys))
+    {
+        undoManager.redo();
+        return true;
+    }
+
     juce::Logger::outputDebugString ("Didn't handle keypress: " + key.getTextDescription());
     return false;
+}
+
+void ShapeShifter::fitToPicture()
+{
+    const auto half = nodes.front().getWidth() / 2;
+
+    // The fixed nodes' centres are taken already; a moved node stays wholly inside the editor.
+    std::vector<juce::Point<int>> fixedCentres;
+
+    for (int i = 0; i < fixedCorners; ++i)
+        fixedCentres.push_back (nodes[(size_t)i].getBounds().getCentre());
+
+    const auto reach = getLocalBounds().reduced (half);
+    const auto points = StrongestPicturePoints (canvas, meshNodeCount - fixedCorners, reach, fixedCentres);
+
+    std::vector<NodeMoves::Move> moves;
+
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        auto& node = nodes[fixedCorners + i];
+        const auto to = node.getBounds().withPosition (points[i] - juce::Point<int> (half, half));
+
+        if (to != node.getBounds())
+            moves.push_back ({ &node, node.getBounds(), to });
+    }
+
+    recordMoves (std::move (moves));
+}
+
+void ShapeShifter::recordMoves (std::vector<NodeMoves::Move> moves)
+{
+    if (moves.empty())
+        return;
+
+    undoManager.beginNewTransaction();
+    undoManager.perform (new NodeMoves (std::move (moves)));
 }
 
 void ShapeShifter::resized()
