@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "Making/MeshPainting.h"
+#include "Making/MeshRefinement.h"
 #include "Making/NodeMesh.h"
 #include "Making/PicturePoints.h"
 #include "common/TriFormat.h"
@@ -12,6 +13,9 @@ namespace
 {
 // The fixed corner nodes come first among the nodes.
 constexpr int fixedCorners = 4;
+
+// Mesh computations that the fit may spend on refining the nodes' places.
+constexpr int fitRefinementSteps = 300;
 } // namespace
 
 ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<NodeMesh>())
@@ -274,22 +278,25 @@ bool ShapeShifter::keyPressed (const juce::KeyPress& key)
 void ShapeShifter::fitToPicture()
 {
     const auto half = nodes.front().getWidth() / 2;
+    auto centres = getNodeCentres();
 
     // The fixed nodes' centres are taken already; a moved node stays wholly inside the editor.
-    std::vector<juce::Point<int>> fixedCentres;
-
-    for (int i = 0; i < fixedCorners; ++i)
-        fixedCentres.push_back (nodes[(size_t)i].getBounds().getCentre());
-
+    const std::vector<juce::Point<int>> fixedCentres (centres.begin(), centres.begin() + fixedCorners);
     const auto reach = getLocalBounds().reduced (half);
     const auto points = StrongestPicturePoints (canvas, meshNodeCount - fixedCorners, reach, fixedCentres);
+    std::copy (points.begin(), points.end(), centres.begin() + fixedCorners);
+
+    // Then the nodes are nudged while the triangles come closer to the picture, a few hundred
+    // mesh computations in all.
+    RefineNodeCentres (centres, fixedCorners, canvas, blurredCanvas, reach, nodes.front().getWidth(),
+                       fitRefinementSteps, *mesh);
 
     std::vector<NodeMoves::Move> moves;
 
-    for (size_t i = 0; i < points.size(); ++i)
+    for (int i = fixedCorners; i < meshNodeCount; ++i)
     {
-        auto& node = nodes[fixedCorners + i];
-        const auto to = node.getBounds().withPosition (points[i] - juce::Point<int> (half, half));
+        auto& node = nodes[(size_t)i];
+        const auto to = node.getBounds().withPosition (centres[(size_t)i] - juce::Point<int> (half, half));
 
         if (to != node.getBounds())
             moves.push_back ({ &node, node.getBounds(), to });

@@ -68,6 +68,31 @@ protected:
 
     bool press (const juce::KeyPress& key) { return PressKey (editor, key); }
 
+    /** The summed squared difference between the picture and what a guessing player sees. */
+    static double PreviewError (ShapeShifter& shifter)
+    {
+        shifter.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+        juce::Image preview (juce::Image::RGB, 640, 480, true);
+        {
+            juce::Graphics g (preview);
+            shifter.paintEntireComponent (g, false);
+        }
+        shifter.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+
+        double error = 0.0;
+
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+            {
+                const auto p = preview.getPixelAt (x, y), q = shifter.getCanvas().getPixelAt (x, y);
+
+                for (const int d : { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue() })
+                    error += (double)(d * d);
+            }
+
+        return error;
+    }
+
     /** A click on a node, which moves nothing, gives the editor the keyboard focus. */
     void focusEditor() { ClickAt (editor, nodes[30]->getBounds().getCentre()); }
 
@@ -129,36 +154,28 @@ TEST_F (MeshUndo, ANewDragAfterUndoDropsTheRedo)
     EXPECT_EQ (places(), afterNewDrag);
 }
 
-TEST_F (MeshUndo, TheFitPutsNodesOnTheCornersAndIsOneStep)
+TEST_F (MeshUndo, TheFitBringsThePreviewCloserToThePictureInOneStep)
 {
     editor.setImage (RectanglesPicture (threeRectangles));
     focusEditor();
     const auto before = places();
+    const auto errorBefore = PreviewError (editor);
 
     EXPECT_TRUE (press (fitKey));
     const auto fitted = places();
+    ASSERT_NE (fitted, before);
+    EXPECT_LT (PreviewError (editor), errorBefore * 0.5);
 
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ (fitted[i], before[i]) << "fixed corner " << i;
 
-    // Every corner of every rectangle has a node on it.
-    for (const auto& r : threeRectangles)
-        for (const auto corner : { r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight() })
-        {
-            const auto nearest = std::min_element (
-                fitted.begin(), fitted.end(),
-                [&] (const auto& a, const auto& b)
-                { return a.getCentre().getDistanceFrom (corner) < b.getCentre().getDistanceFrom (corner); });
-            EXPECT_LE (nearest->getCentre().getDistanceFrom (corner), 4) << corner.toString();
-        }
-
-    // No two nodes crowd, and every node stays wholly inside the editor.
+    // Every node stays wholly inside the editor, and none covers another's centre.
     for (size_t i = 0; i < fitted.size(); ++i)
     {
         EXPECT_TRUE (editor.getLocalBounds().contains (fitted[i])) << i;
 
         for (size_t j = i + 1; j < fitted.size(); ++j)
-            EXPECT_GE (fitted[i].getCentre().getDistanceFrom (fitted[j].getCentre()), 8) << i << " " << j;
+            EXPECT_GE (fitted[i].getCentre().getDistanceFrom (fitted[j].getCentre()), 16) << i << " " << j;
     }
 
     press (undoKey);
@@ -179,6 +196,22 @@ TEST_F (MeshUndo, AFitOnAPictureWithoutDetailMovesNothing)
     // The undo history holds the drag only.
     press (undoKey);
     EXPECT_EQ (nodes[10]->getBounds().getPosition(), afterDrag[10].getPosition() - juce::Point<int> (23, 17));
+}
+
+TEST (PicturePoints, EveryCornerOfAFewShapesGetsAPoint)
+{
+    const auto points = StrongestPicturePoints (RectanglesPicture (threeRectangles), 45, { 8, 8, 624, 464 }, {});
+    ASSERT_EQ (points.size(), 45u);
+
+    for (const auto& r : threeRectangles)
+        for (const auto corner : { r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight() })
+        {
+            const auto nearest = std::min_element (points.begin(), points.end(),
+                                                   [&] (auto a, auto b)
+                                                   { return a.getDistanceFrom (corner) < b.getDistanceFrom (corner); });
+            // The search runs at half size, so a point may lie a few pixels off.
+            EXPECT_LE (nearest->getDistanceFrom (corner), 4) << corner.toString();
+        }
 }
 
 TEST (PicturePoints, SpreadOverTheAreaAwayFromThePointsTaken)
