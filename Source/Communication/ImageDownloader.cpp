@@ -2,6 +2,14 @@
 
 #include "Communication/PictureDecoding.h"
 
+#include <filesystem>
+
+namespace
+{
+const juce::String succeeded{ "Succes" };
+const juce::String notAPicture{ "Sorry, couldn't load URL as an Image, please try another one." };
+} // namespace
+
 ImageDownloader::ImageDownloader()
     : TransferQueue ("ImageDownloader", downloadDeadlineMs, maxPictureBytes,
                      // Many picture hosts refuse clients that do not say what they are and want.
@@ -19,30 +27,64 @@ void ImageDownloader::startDownload (juce::URL url, std::pair<ImageHandler, Mess
     enqueue ({ std::move (url), std::move (callbacks) });
 }
 
-ImageDownloader::Report ImageDownloader::perform (std::pair<juce::URL, std::pair<ImageHandler, MessageHandler>> entry)
+void ImageDownloader::startLoading (juce::File file, std::pair<ImageHandler, MessageHandler> callbacks)
 {
-    using Outcome = HttpTransport::Response::Outcome;
-    const auto response = transport.get (entry.first);
-    juce::Image picture;
-    juce::String message;
+    enqueue ({ std::move (file), std::move (callbacks) });
+}
 
-    if (response.outcome == Outcome::complete)
-        picture =
-            DecodePicture (response.body.getData(), response.body.getSize(), smallestUsefulWidth, smallestUsefulHeight);
+ImageDownloader::Report
+ImageDownloader::perform (std::pair<std::variant<juce::URL, juce::File>, std::pair<ImageHandler, MessageHandler>> entry)
+{
+    auto [picture, message] = std::visit ([this] (const auto& source) { return fetch (source); }, entry.first);
 
-    if (picture.isValid())
-        message = "Succes";
-    else if (response.outcome == Outcome::complete || response.outcome == Outcome::tooLarge ||
-             response.outcome == Outcome::refusedScheme)
-        message = "Sorry, couldn't load URL as an Image, please try another one.";
-    else
-        message = connectionFailure (response.statusCode);
-
-    return [callbacks = std::move (entry.second), picture, message]
+    return [callbacks = std::move (entry.second), picture = std::move (picture), message = std::move (message)]
     {
         if (picture.isValid())
             callbacks.first (picture);
 
         callbacks.second (message);
     };
+}
+
+ImageDownloader::Outcome ImageDownloader::fetch (const juce::URL& url)
+{
+    using Transfer = HttpTransport::Response::Outcome;
+    const auto response = transport.get (url);
+    juce::Image picture;
+
+    if (response.outcome == Transfer::complete)
+        picture =
+            DecodePicture (response.body.getData(), response.body.getSize(), smallestUsefulWidth, smallestUsefulHeight);
+
+    if (picture.isValid())
+        return { picture, succeeded };
+
+    if (response.outcome == Transfer::complete || response.outcome == Transfer::tooLarge ||
+        response.outcome == Transfer::refusedScheme)
+        return { {}, notAPicture };
+
+    return { {}, connectionFailure (response.statusCode) };
+}
+
+ImageDownloader::Outcome ImageDownloader::fetch (const juce::File& file)
+{
+    // Devices and pipes could be read without end; only a plain file of a picture's size is.
+    std::error_code error;
+    const std::filesystem::path path (file.getFullPathName().toStdString());
+    juce::MemoryBlock bytes;
+
+    if (std::filesystem::is_regular_file (path, error) && file.getSize() <= maxPictureBytes)
+        if (juce::FileInputStream stream (file); stream.openedOk())
+            stream.readIntoMemoryBlock (bytes, (ssize_t)maxPictureBytes + 1);
+
+    // A file that grew past the cap while it was read is refused too.
+    const auto picture =
+        bytes.getSize() <= (size_t)maxPictureBytes
+            ? DecodePicture (bytes.getData(), bytes.getSize(), smallestUsefulWidth, smallestUsefulHeight)
+            : juce::Image();
+
+    if (picture.isValid())
+        return { picture, succeeded };
+
+    return { {}, notAPicture };
 }

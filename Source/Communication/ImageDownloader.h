@@ -5,18 +5,19 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <utility>
+#include <variant>
 
-/** Downloads pictures from web addresses one after another on a worker thread, decodes them
-    there, and reports each download on the message thread: the picture and then "Succes",
-    or only a message that says why there is no picture.
+/** Downloads pictures from web addresses, or reads them from picture files, one after another
+    on a worker thread, decodes them there, and reports each on the message thread: the picture
+    and then "Succes", or only a message that says why there is no picture.
 
-    Only http, https and ftp addresses are fetched, also after a redirect. Downloads report in
-    the order they were started; those still queued when the downloader is destroyed report
-    nothing.
+    Only http, https and ftp addresses are fetched, also after a redirect. Downloads and files
+    report in the order they were started; those still queued when the downloader is destroyed
+    report nothing.
 */
 class ImageDownloader
-    : public TransferQueue<
-          std::pair<juce::URL, std::pair<std::function<void (juce::Image)>, std::function<void (juce::String)>>>>
+    : public TransferQueue<std::pair<std::variant<juce::URL, juce::File>,
+                                     std::pair<std::function<void (juce::Image)>, std::function<void (juce::String)>>>>
 {
 public:
     using ImageHandler = std::function<void (juce::Image)>;
@@ -40,8 +41,18 @@ public:
         "Failed to connect, status code = N". Returns at once. */
     void startDownload (juce::URL url, std::pair<ImageHandler, MessageHandler> callbacks);
 
+    /** Queues the reading of a picture file, with the same caps and callbacks as a download: a
+        file that is not a regular file, is larger than maxPictureBytes or does not decode gives
+        "Sorry, couldn't load URL as an Image, please try another one." Returns at once. */
+    void startLoading (juce::File file, std::pair<ImageHandler, MessageHandler> callbacks);
+
 private:
-    Report perform (std::pair<juce::URL, std::pair<ImageHandler, MessageHandler>> entry) override;
+    using Outcome = std::pair<juce::Image, juce::String>;
+
+    Report
+    perform (std::pair<std::variant<juce::URL, juce::File>, std::pair<ImageHandler, MessageHandler>> entry) override;
+    Outcome fetch (const juce::URL&);
+    Outcome fetch (const juce::File&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageDownloader)
 };

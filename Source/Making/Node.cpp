@@ -14,8 +14,11 @@ void Node::setCanBeMoved (bool shouldBeMovable)
 
 void Node::mouseDown (const juce::MouseEvent& event)
 {
-    if (canBeMoved)
-        dragger.startDraggingComponent (this, event);
+    if (! canBeMoved)
+        return;
+
+    boundsBeforeDrag = getBounds();
+    dragger.startDraggingComponent (this, event);
 }
 
 void Node::mouseDrag (const juce::MouseEvent& event)
@@ -27,6 +30,12 @@ void Node::mouseDrag (const juce::MouseEvent& event)
 
     if (auto* parent = getParentComponent())
         parent->repaint();
+}
+
+void Node::mouseUp (const juce::MouseEvent&)
+{
+    if (canBeMoved && getBounds() != boundsBeforeDrag && onMoved != nullptr)
+        onMoved (boundsBeforeDrag, getBounds());
 }
 
 void Node::paint (juce::Graphics& g)

@@ -2,15 +2,25 @@
 
 #include "BinaryData.h"
 #include "Making/MeshPainting.h"
+#include "Making/MeshRefinement.h"
 #include "Making/NodeMesh.h"
+#include "Making/PicturePoints.h"
 #include "common/TriFormat.h"
 
 #include <algorithm>
 
+namespace
+{
+// The fixed corner nodes come first among the nodes.
+constexpr int fixedCorners = 4;
+
+// Mesh computations that the fit may spend on refining the nodes' places.
+constexpr int fitRefinementSteps = 300;
+} // namespace
+
 ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<NodeMesh>())
 {
     constexpr int nodeSize = 16;
-    constexpr int fixedCorners = 4;
     const juce::Rectangle<int> corners[fixedCorners] = { { 0, 0, nodeSize, nodeSize },
                                                          { 0, height - nodeSize, nodeSize, nodeSize },
                                                          { width - nodeSize, 0, nodeSize, nodeSize },
@@ -32,6 +42,9 @@ ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<Node
             const int x = random.nextInt (width - nodeSize);
             const int y = random.nextInt (height - nodeSize);
             node.setBounds (x, y, nodeSize, nodeSize);
+            node.onMoved = [this, &node] (juce::Rectangle<int> from, juce::Rectangle<int> to) {
+                recordMoves ({ { &node, from, to } });
+            };
         }
     }
 }
@@ -89,12 +102,13 @@ juce::Image BlurredCopy (const juce::Image& canvas)
 // of nodes: every Tri the editor writes is within the format's limit.
 static_assert (TriFormat::maxTriangles >= 2 * (meshNodeCount * (meshNodeCount - 1) / 2) / 3);
 
-// The S key, with no modifier held. Linux reports a letter key by the character it types, so
-// the plain S key arrives as 's'; other platforms report the capital.
-bool IsSaveKey (const juce::KeyPress& key)
-{
-    return key == 'S' || key == 's';
-}
+// Letter keys as key presses, whose comparison ignores the letter's case: Linux reports the
+// plain S key as 's', other platforms as 'S'. No modifier may be held but those given.
+const juce::KeyPress saveKey ('s', juce::ModifierKeys(), 0);
+const juce::KeyPress fitKey ('f', juce::ModifierKeys(), 0);
+const juce::KeyPress undoKey ('z', juce::ModifierKeys::ctrlModifier, 0);
+const juce::KeyPress redoKeys[] = { { 'z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0 },
+                                    { 'y', juce::ModifierKeys::ctrlModifier, 0 } };
 } // namespace
 
 void ShapeShifter::setImage (juce::Image picture)
@@ -233,14 +247,71 @@ bool ShapeShifter::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (IsSaveKey (key))
+    if (key == saveKey)
     {
         saveToFile();
         return true;
     }
 
+    if (key == fitKey)
+    {
+        fitToPicture();
+        return true;
+    }
+
+    if (key == undoKey)
+    {
+        undoManager.undo();
+        return true;
+    }
+
+    if (std::find (std::begin (redoKeys), std::end (redoKeys), key) != std::end (redoKeys))
+    {
+        undoManager.redo();
+        return true;
+    }
+
     juce::Logger::outputDebugString ("Didn't handle keypress: " + key.getTextDescription());
     return false;
+}
+
+void ShapeShifter::fitToPicture()
+{
+    const auto half = nodes.front().getWidth() / 2;
+    auto centres = getNodeCentres();
+
+    // The fixed nodes' centres are taken already; a moved node stays wholly inside the editor.
+    const std::vector<juce::Point<int>> fixedCentres (centres.begin(), centres.begin() + fixedCorners);
+    const auto reach = getLocalBounds().reduced (half);
+    const auto points = StrongestPicturePoints (canvas, meshNodeCount - fixedCorners, reach, fixedCentres);
+    std::copy (points.begin(), points.end(), centres.begin() + fixedCorners);
+
+    // Then the nodes are nudged while the triangles come closer to the picture, a few hundred
+    // mesh computations in all.
+    RefineNodeCentres (centres, fixedCorners, canvas, blurredCanvas, reach, nodes.front().getWidth(),
+                       fitRefinementSteps, *mesh);
+
+    std::vector<NodeMoves::Move> moves;
+
+    for (int i = fixedCorners; i < meshNodeCount; ++i)
+    {
+        auto& node = nodes[(size_t)i];
+        const auto to = node.getBounds().withPosition (centres[(size_t)i] - juce::Point<int> (half, half));
+
+        if (to != node.getBounds())
+            moves.push_back ({ &node, node.getBounds(), to });
+    }
+
+    recordMoves (std::move (moves));
+}
+
+void ShapeShifter::recordMoves (std::vector<NodeMoves::Move> moves)
+{
+    if (moves.empty())
+        return;
+
+    undoManager.beginNewTransaction();
+    undoManager.perform (new NodeMoves (std::move (moves)));
 }
 
 void ShapeShifter::resized()

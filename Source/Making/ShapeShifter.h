@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Making/Node.h"
+#include "Making/NodeMoves.h"
 // The editor comes with the triangle functions: its lines and triangles are made of their types.
 #include "Making/TriangleGeometry.h"
 
@@ -47,7 +48,13 @@ public:
         preview mode only the opaque triangles on black, as a guessing player sees them. */
     void paint (juce::Graphics&) override;
 
-    /** Space switches between edit and preview mode, S saves the Tri data; other keys pass on. */
+    /** Moves the free nodes onto the picture's strongest corners and edges, spread over it, as
+        one step that can be undone; the fixed corner nodes stay. */
+    void fitToPicture();
+
+    /** Space switches between edit and preview mode, S saves the Tri data, F fits the mesh to
+        the picture, Ctrl+Z undoes a move of nodes and Ctrl+Shift+Z or Ctrl+Y redoes it; other
+        keys pass on. */
     bool keyPressed (const juce::KeyPress&) override;
 
     /** Fits the current canvas to the new size. */
@@ -55,12 +62,16 @@ public:
 
 private:
     NodeCentres getNodeCentres() const;
+    void recordMoves (std::vector<NodeMoves::Move> moves);
     juce::Colour colourOf (const Triangle&) const;
 
     std::array<Node, meshNodeCount> nodes;
     juce::Image canvas;
     juce::Image blurredCanvas;
     bool previewMode = false;
+
+    // Declared after the nodes, which its steps move, so that it goes first.
+    juce::UndoManager undoManager;
 
     // Working storage reused by every recompute; the mesh itself is never cached.
     std::unique_ptr<NodeMesh> mesh;

@@ -21,7 +21,18 @@ const juce::String downloadSucceeded{ "Succes" };
 TriScreen::TriScreen (ScreenOwner* ownerToUse)
     : owner (ownerToUse),
       background (juce::ImageFileFormat::loadFrom (BinaryData::bgtri_jpg, BinaryData::bgtri_jpgSize)),
-      openInBrowser (OpenInBrowser)
+      openInBrowser (OpenInBrowser),
+      askForFile (
+          [this] (std::function<void (const juce::File&)> onChosen)
+          {
+              fileChooser.launchAsync (juce::FileBrowserComponent::openMode |
+                                           juce::FileBrowserComponent::canSelectFiles,
+                                       [onChosen] (const juce::FileChooser& chooser)
+                                       {
+                                           if (const auto file = chooser.getResult(); file != juce::File())
+                                               onChosen (file);
+                                       });
+          })
 {
     addAndMakeVisible (shapeShifter);
     addAndMakeVisible (subjectLabel);
@@ -33,8 +44,9 @@ TriScreen::TriScreen (ScreenOwner* ownerToUse)
     urlEditor.setText ("URL to Image");
     addAndMakeVisible (downloadButton);
     addAndMakeVisible (statusLabel);
+    addAndMakeVisible (openButton);
 
-    for (auto* button : { &searchButton, &downloadButton, &previewButton, &uploadButton, &backButton })
+    for (auto* button : { &searchButton, &downloadButton, &previewButton, &uploadButton, &backButton, &openButton })
         button->addListener (this);
 }
 
@@ -59,6 +71,8 @@ void TriScreen::resized()
     statusLabel.setBounds (column, 232, 150, 96);
     uploadButton.setBounds (column, 340, 150, 24);
     backButton.setBounds (column, 376, 150, 24);
+    // The column's free place under the designed controls.
+    openButton.setBounds (column, 412, 150, 24);
 }
 
 void TriScreen::buttonClicked (juce::Button* button)
@@ -73,6 +87,85 @@ void TriScreen::buttonClicked (juce::Button* button)
         send();
     else if (button == &backButton)
         goBack();
+    else if (button == &openButton)
+        askForPictureFile();
+}
+
+bool TriScreen::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0))
+    {
+        const auto address = juce::SystemClipboard::getTextFromClipboard().trim();
+        urlEditor.setText (address);
+        downloadFrom (address);
+        return true;
+    }
+
+    if (key == juce::KeyPress ('o', juce::ModifierKeys::ctrlModifier, 0))
+    {
+        askForPictureFile();
+        return true;
+    }
+
+    return false;
+}
+
+bool TriScreen::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return true;
+}
+
+void TriScreen::filesDropped (const juce::StringArray& files, int, int)
+{
+    // Of several, the first; a browser's drop may carry comment lines after it.
+    openPicture (files[0]);
+}
+
+bool TriScreen::isInterestedInTextDrag (const juce::String&)
+{
+    return true;
+}
+
+void TriScreen::textDropped (const juce::String& text, int, int)
+{
+    const auto address = juce::StringArray::fromLines (text.trim())[0].trim();
+    urlEditor.setText (address);
+    downloadFrom (address);
+}
+
+void TriScreen::setFileAsker (FileAsker asker)
+{
+    askForFile = std::move (asker);
+}
+
+void TriScreen::askForPictureFile()
+{
+    juce::Component::SafePointer<TriScreen> safeThis (this);
+    askForFile (
+        [safeThis] (const juce::File& file)
+        {
+            if (safeThis != nullptr)
+                safeThis->openPicture (file.getFullPathName());
+        });
+}
+
+void TriScreen::openPicture (const juce::String& pathOrAddress)
+{
+    // JUCE on Linux hands a dropped web address over as if it were a file path.
+    if (pathOrAddress.startsWithIgnoreCase ("http:") || pathOrAddress.startsWithIgnoreCase ("https:") ||
+        pathOrAddress.startsWithIgnoreCase ("ftp:"))
+    {
+        urlEditor.setText (pathOrAddress);
+        return downloadFrom (pathOrAddress);
+    }
+
+    if (! juce::File::isAbsolutePath (pathOrAddress))
+        return ShowText (statusLabel, "Sorry, couldn't load URL as an Image, please try another one.",
+                         juce::Colours::red);
+
+    const juce::File file (pathOrAddress);
+    ShowText (statusLabel, "Opening " + file.getFileName() + "...", juce::Colours::orange);
+    imageDownloader.startLoading (file, pictureHandlers());
 }
 
 void TriScreen::setBrowserOpener (BrowserOpener opener)
@@ -124,13 +217,20 @@ void TriScreen::searchForPictures()
 
 void TriScreen::downloadPicture()
 {
-    const auto address = urlEditor.getText();
+    downloadFrom (urlEditor.getText());
+}
 
+void TriScreen::downloadFrom (const juce::String& address)
+{
     if (! juce::URL::isProbablyAWebsiteURL (address))
         return ShowText (statusLabel, "Please use a valid web address", juce::Colours::red);
 
     ShowText (statusLabel, "Downloading...", juce::Colours::orange);
+    imageDownloader.startDownload (juce::URL (address), pictureHandlers());
+}
 
+std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> TriScreen::pictureHandlers()
+{
     juce::Component::SafePointer<TriScreen> safeThis (this);
     auto onImage = [safeThis] (juce::Image picture)
     {
@@ -143,7 +243,7 @@ void TriScreen::downloadPicture()
             ShowText (safeThis->statusLabel, message,
                       message == downloadSucceeded ? juce::Colours::green : juce::Colours::red);
     };
-    imageDownloader.startDownload (juce::URL (address), { onImage, onMessage });
+    return { onImage, onMessage };
 }
 
 void TriScreen::switchMode()

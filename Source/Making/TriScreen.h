@@ -12,12 +12,22 @@ class ScreenOwner;
 
 /** The screen on which a player makes a Tri: it asks for a subject, opens the image search
     for it, downloads a picture into the mesh editor, switches between editing and preview,
-    and uploads the Tri. */
-class TriScreen : public juce::Component, public juce::Button::Listener
+    and uploads the Tri.
+
+    Besides the address box, a picture comes in from a file or an address dropped on the screen,
+    an address pasted with Ctrl+V while the editor has the focus, or a file chosen with "Open
+    Picture File" or Ctrl+O; all go through the same downloader and messages. */
+class TriScreen : public juce::Component,
+                  public juce::Button::Listener,
+                  public juce::FileDragAndDropTarget,
+                  public juce::TextDragAndDropTarget
 {
 public:
     /** Opens a web address in the player's browser; returns whether it did. */
     using BrowserOpener = std::function<bool (const juce::URL&)>;
+
+    /** Asks the player for a picture file and calls back with it, later, unless cancelled. */
+    using FileAsker = std::function<void (std::function<void (const juce::File&)>)>;
 
     explicit TriScreen (ScreenOwner* owner);
     ~TriScreen() override;
@@ -25,6 +35,17 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
+
+    /** Ctrl+V downloads the address on the clipboard, Ctrl+O asks for a picture file. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** A file manager drops paths; a browser drops a picture's address the same way. */
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Text dragged from another program: an address to download. */
+    bool isInterestedInTextDrag (const juce::String& text) override;
+    void textDropped (const juce::String& text, int x, int y) override;
 
     /** Asks the server for a new subject; the editor goes back to its instructions when the
         reply arrives. Nothing else is reset between Tris. */
@@ -39,9 +60,16 @@ public:
     /** Replaces the system browser that the image search opens in; tests catch the address so. */
     void setBrowserOpener (BrowserOpener opener);
 
+    /** Replaces the file chooser that "Open Picture File" and Ctrl+O show; tests answer so. */
+    void setFileAsker (FileAsker asker);
+
 private:
     void searchForPictures();
     void downloadPicture();
+    void downloadFrom (const juce::String& address);
+    void openPicture (const juce::String& pathOrAddress);
+    void askForPictureFile();
+    std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> pictureHandlers();
     void switchMode();
     void handleSubjectReply (const juce::String& reply);
     void handleUploadReply (const juce::String& reply);
@@ -61,7 +89,10 @@ private:
     juce::TextButton uploadButton{ "Upload Tri" };
     juce::TextButton previewButton{ "Preview" };
     juce::TextButton backButton{ "Go Back" };
+    juce::TextButton openButton{ "Open Picture File" };
+    juce::FileChooser fileChooser{ "Open a picture", {}, "*.jpg;*.jpeg;*.png;*.gif;*.webp" };
     BrowserOpener openInBrowser;
+    FileAsker askForFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TriScreen)
 };

@@ -1,9 +1,8 @@
 #include "Communication/PictureDecoding.h"
 #include "Making/ShapeShifter.h"
+#include "PictureComparison.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cmath>
 
 // A downloaded picture is decoded and fitted onto the 640 x 480 editor once. Both ways of doing
 // it run side by side on the same photos: JUCE's own reader, which decodes the whole picture,
@@ -20,26 +19,6 @@ juce::MemoryBlock FileBytes (const juce::String& name)
     juce::MemoryBlock block;
     benchPictures.getChildFile (name).loadFileAsData (block);
     return block;
-}
-
-/** Peak signal-to-noise ratio of two pictures of the same size over red, green and blue, in dB. */
-double Psnr (const juce::Image& a, const juce::Image& b)
-{
-    double squaredErrors = 0.0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y);
-            const auto q = b.getPixelAt (x, y);
-
-            for (const auto difference :
-                 { p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue() })
-                squaredErrors += (double)(difference * difference);
-        }
-
-    const auto meanSquaredError = squaredErrors / (3.0 * a.getWidth() * a.getHeight());
-    return 10.0 * std::log10 (255.0 * 255.0 / meanSquaredError);
 }
 
 using Decoder = juce::Image (*) (const juce::MemoryBlock&);

@@ -23,28 +23,6 @@ public:
     int paints = 0;
 };
 
-/** Presses the left button at one point of a showing component, drags it to another in a few
-    steps and releases it there, through the window's peer as a player's mouse would. */
-void DragThroughPeer (juce::Component& component, juce::Point<int> from, juce::Point<int> to)
-{
-    auto* peer = component.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-    const auto left = juce::ModifierKeys::leftButtonModifier;
-    const auto inPeer = [&] (juce::Point<int> p)
-    { return peer->getComponent().getLocalPoint (&component, p).toFloat(); };
-    auto time = juce::Time::currentTimeMillis();
-
-    peer->handleMouseEvent (mouse, inPeer (from), {}, 0.0f, 0.0f, time++);
-    peer->handleMouseEvent (mouse, inPeer (from), left, 0.0f, 0.0f, time++);
-
-    constexpr int steps = 4;
-    for (int s = 1; s <= steps; ++s)
-        peer->handleMouseEvent (mouse, inPeer (from + (to - from) * s / steps), left, 0.0f, 0.0f, time++);
-
-    peer->handleMouseEvent (mouse, inPeer (to), {}, 0.0f, 0.0f, time++);
-}
-
 class NodeDragging : public ::testing::Test
 {
 protected:

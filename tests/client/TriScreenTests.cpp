@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/MainComponent.h"
+#include "Communication/ImageDownloader.h"
 #include "Communication/ServerProtocol.h"
 #include "Making/Node.h"
 #include "MessageLoop.h"
@@ -145,15 +146,11 @@ protected:
 
 TEST_F (TriScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)
 {
-    const std::vector<juce::Component*> expectedOrder{ &editor(),
-                                                       &subjectLabel(),
-                                                       &button ("Search on Google Images"),
-                                                       &button ("Upload Tri"),
-                                                       &button ("Preview"),
-                                                       &button ("Go Back"),
-                                                       &urlEditor(),
-                                                       &button ("Download Image"),
-                                                       &statusLabel() };
+    const std::vector<juce::Component*> expectedOrder{ &editor(), &subjectLabel(), &button ("Search on Google Images"),
+                                                       &button ("Upload Tri"), &button ("Preview"), &button ("Go Back"),
+                                                       &urlEditor(), &button ("Download Image"), &statusLabel(),
+                                                       // Added after the designed controls.
+                                                       &button ("Open Picture File") };
     EXPECT_EQ (std::vector<juce::Component*> (screen().getChildren().begin(), screen().getChildren().end()),
                expectedOrder);
 
@@ -169,7 +166,8 @@ TEST_F (TriScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)
            Place{ &button ("Search on Google Images"), { 763, 132, 150, 24 } },
            Place{ &urlEditor(), { 763, 168, 150, 24 } }, Place{ &button ("Download Image"), { 763, 196, 150, 24 } },
            Place{ &statusLabel(), { 763, 232, 150, 96 } }, Place{ &button ("Upload Tri"), { 763, 340, 150, 24 } },
-           Place{ &button ("Go Back"), { 763, 376, 150, 24 } } })
+           Place{ &button ("Go Back"), { 763, 376, 150, 24 } },
+           Place{ &button ("Open Picture File"), { 763, 412, 150, 24 } } })
         EXPECT_EQ (place.child->getBounds(), place.bounds) << place.child->getName();
 
     EXPECT_EQ (urlEditor().getText(), "URL to Image");
@@ -480,4 +478,188 @@ TEST_F (TriScreenTest, AFailedDownloadKeepsThePictureAndShowsTheReasonInRed)
     EXPECT_EQ (statusLabel().getText(), "Sorry, couldn't load URL as an Image, please try another one.");
     EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red);
     EXPECT_TRUE (SamePixels (editor().getCanvas(), before));
+}
+
+namespace
+{
+/** A picture file in a fresh folder that lives as long as the test. */
+class PictureFolder
+{
+public:
+    PictureFolder() { folder.createDirectory(); }
+    ~PictureFolder() { folder.deleteRecursively(); }
+
+    juce::File write (const juce::String& name, const std::string& bytes) const
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithData (bytes.data(), bytes.size());
+        return file;
+    }
+
+    const juce::File folder{
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("prismara-pictures", "")
+    };
+};
+
+const juce::String sorry{ "Sorry, couldn't load URL as an Image, please try another one." };
+} // namespace
+
+/** Every way a player can bring a picture in besides the address box, each ending with the
+    picture in the editor and a green "Succes". */
+class PictureWays : public TriScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        startTriAnswering ("succes,1,apple");
+        server.answer ("pictures/quarters.png", { 200, "image/png", AsPNG (picture), {} });
+        reference.setSize (640, 480);
+        reference.setImage (picture);
+        statusLabel().setText ({}, juce::dontSendNotification);
+        window->toFront (true);
+        // A click on a node, which moves nothing, gives the editor the keyboard focus.
+        ClickAt (editor(), ChildrenOfType<Node> (editor())[30]->getBounds().getCentre());
+        ASSERT_TRUE (editor().hasKeyboardFocus (false));
+    }
+
+    juce::String address() const { return server.baseURL().getChildURL ("pictures/quarters.png").toString (false); }
+
+    /** Drops files or text on the editor as the window system hands a drop to the window. */
+    void dropOnEditor (const juce::StringArray& files, const juce::String& text)
+    {
+        juce::ComponentPeer::DragInfo drop;
+        drop.files = files;
+        drop.text = text;
+        drop.position = window->getContentComponent()->getLocalPoint (&editor(), juce::Point<int> (320, 240));
+        ASSERT_TRUE (editor().getPeer()->handleDragDrop (drop));
+    }
+
+    /** Waits until the status label, emptied before the picture was asked for, says how it went. */
+    void waitForTheOutcome()
+    {
+        ASSERT_TRUE (PumpUntil (
+            [&] { return statusLabel().getText().isNotEmpty() && TextColour (statusLabel()) != juce::Colours::orange; },
+            15000))
+            << statusLabel().getText();
+    }
+
+    void expectThePictureArrived()
+    {
+        EXPECT_EQ (statusLabel().getText(), "Succes");
+        EXPECT_EQ (TextColour (statusLabel()), juce::Colours::green);
+        EXPECT_LE (LargestDifference (editor().getCanvas(), reference.getCanvas()), 2);
+    }
+
+    const juce::Image picture = QuarteredPicture (800, 300);
+    ShapeShifter reference{ 640, 480 };
+    PictureFolder folder;
+};
+
+TEST_F (PictureWays, AFileDroppedFromTheFileManager)
+{
+    const auto file = folder.write ("quarters.png", AsPNG (picture));
+    dropOnEditor ({ file.getFullPathName() }, {});
+    waitForTheOutcome();
+    expectThePictureArrived();
+    EXPECT_TRUE (server.requestsFor ("pictures/quarters.png").empty());
+}
+
+TEST_F (PictureWays, AnAddressDroppedFromABrowser)
+{
+    // A browser offers its address as a URI list, which JUCE hands over as files, or as text.
+    for (const auto& [files, text] : { std::pair{ juce::StringArray (address()), juce::String() },
+                                       std::pair{ juce::StringArray(), address() + "\n" } })
+    {
+        editor().setImage ({});
+        statusLabel().setText ({}, juce::dontSendNotification);
+        dropOnEditor (files, text);
+        waitForTheOutcome();
+        expectThePictureArrived();
+        EXPECT_EQ (urlEditor().getText(), address());
+    }
+
+    EXPECT_EQ (server.requestsFor ("pictures/quarters.png").size(), 2u);
+}
+
+TEST_F (PictureWays, AnAddressPastedWithCtrlV)
+{
+    juce::SystemClipboard::copyTextToClipboard (" " + address() + " ");
+    EXPECT_TRUE (PressKey (editor(), juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (statusLabel().getText(), "Downloading...");
+    waitForTheOutcome();
+    expectThePictureArrived();
+    EXPECT_EQ (urlEditor().getText(), address());
+}
+
+TEST_F (PictureWays, PastedTextThatIsNoAddressIsRefused)
+{
+    juce::SystemClipboard::copyTextToClipboard ("a cat on a mat");
+    EXPECT_TRUE (PressKey (editor(), juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (statusLabel().getText(), "Please use a valid web address");
+    EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red);
+}
+
+TEST_F (PictureWays, AFileChosenWithTheButtonOrCtrlO)
+{
+    const auto file = folder.write ("quarters.jpg", AsPNG (picture));
+    int asked = 0;
+    screen().setFileAsker (
+        [&] (std::function<void (const juce::File&)> onChosen)
+        {
+            ++asked;
+            onChosen (file);
+        });
+
+    ClickAt (button ("Open Picture File"), { 10, 10 });
+    ASSERT_EQ (asked, 1);
+    waitForTheOutcome();
+    expectThePictureArrived();
+
+    editor().setImage ({});
+    statusLabel().setText ({}, juce::dontSendNotification);
+    ClickAt (editor(), ChildrenOfType<Node> (editor())[30]->getBounds().getCentre());
+    ASSERT_TRUE (editor().hasKeyboardFocus (false));
+    EXPECT_TRUE (PressKey (editor(), juce::KeyPress ('o', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_EQ (asked, 2);
+    EXPECT_EQ (statusLabel().getText(), "Opening quarters.jpg...");
+    waitForTheOutcome();
+    expectThePictureArrived();
+}
+
+TEST_F (PictureWays, ACancelledChoiceChangesNothing)
+{
+    screen().setFileAsker ([] (std::function<void (const juce::File&)>) {});
+    ClickAt (button ("Open Picture File"), { 10, 10 });
+    PumpFor (100);
+    EXPECT_EQ (statusLabel().getText(), "");
+}
+
+/** Files that are not pictures, or not safe to read as one, each leave the editor's picture and
+    say so in red. */
+TEST_F (PictureWays, FilesThatAreNoPictureAreRefused)
+{
+    const auto textFile = folder.write ("notes.png", "just some words, not a picture");
+    const auto cutOff = folder.write ("cut.png", AsPNG (picture).substr (0, AsPNG (picture).size() / 2));
+    const auto tooLarge = folder.folder.getChildFile ("huge.png");
+    {
+        // Past the downloads' cap, without writing 64 MiB: the file is sparse.
+        juce::FileOutputStream stream (tooLarge);
+        stream.write (AsPNG (picture).data(), AsPNG (picture).size());
+        ASSERT_TRUE (stream.setPosition (ImageDownloader::maxPictureBytes));
+        stream.writeByte (0);
+    }
+    const auto beforeCanvas = editor().getCanvas().createCopy();
+
+    for (const auto& path :
+         { textFile.getFullPathName(), cutOff.getFullPathName(), tooLarge.getFullPathName(),
+           folder.folder.getChildFile ("missing.png").getFullPathName(), folder.folder.getFullPathName(),
+           juce::String ("/dev/zero"), juce::String ("relative/quarters.png") })
+    {
+        statusLabel().setText ({}, juce::dontSendNotification);
+        screen().filesDropped ({ path }, 320, 240);
+        waitForTheOutcome();
+        EXPECT_EQ (statusLabel().getText(), sorry) << path;
+        EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red) << path;
+        EXPECT_TRUE (SamePixels (editor().getCanvas(), beforeCanvas)) << path;
+    }
 }

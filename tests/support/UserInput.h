@@ -21,6 +21,41 @@ inline void ClickAt (juce::Component& component, juce::Point<int> localPoint,
     peer->handleMouseEvent (mouse, position, juce::ModifierKeys(), 0.0f, 0.0f, now + 2);
 }
 
+/** Presses the left button at the first point of a showing component, moves it through the
+    others and releases it at the last, through the window's peer as a player's mouse would. */
+inline void DragAlong (juce::Component& component, const std::vector<juce::Point<int>>& path)
+{
+    auto* peer = component.getPeer();
+    jassert (peer != nullptr && ! path.empty());
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    const auto inPeer = [&] (juce::Point<int> p)
+    { return peer->getComponent().getLocalPoint (&component, p).toFloat(); };
+    auto time = juce::Time::currentTimeMillis();
+
+    peer->handleMouseEvent (mouse, inPeer (path.front()), {}, 0.0f, 0.0f, time++);
+    peer->handleMouseEvent (mouse, inPeer (path.front()), left, 0.0f, 0.0f, time++);
+
+    for (const auto& point : path)
+        peer->handleMouseEvent (mouse, inPeer (point), left, 0.0f, 0.0f, time++);
+
+    peer->handleMouseEvent (mouse, inPeer (path.back()), {}, 0.0f, 0.0f, time++);
+}
+
+/** Presses the left button at one point of a showing component, drags it to another in a few
+    steps and releases it there. */
+inline void DragThroughPeer (juce::Component& component, juce::Point<int> from, juce::Point<int> to)
+{
+    constexpr int steps = 4;
+    std::vector<juce::Point<int>> path;
+
+    for (int s = 1; s <= steps; ++s)
+        path.push_back (from + (to - from) * s / steps);
+
+    path.insert (path.begin(), from);
+    DragAlong (component, path);
+}
+
 /** Sends a key press to whichever component of the peer has the keyboard focus. */
 inline bool PressKey (juce::Component& component, const juce::KeyPress& key)
 {

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Peak signal-to-noise ratio of two pictures of the same size over red, green and blue, in dB. */
+double Psnr (const juce::Image& a, const juce::Image& b);
