@@ -121,7 +121,8 @@ std::vector<std::string> shippedSubjects()
 GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings)
     : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings)),
       creations (this->settings.accountsPerAddressPerHour, std::chrono::hours (1)),
-      uploads (this->settings.uploadsPerPlayerPerHour, std::chrono::hours (1))
+      uploads (this->settings.uploadsPerPlayerPerHour, std::chrono::hours (1)),
+      answers (this->settings.answersPerTriPerMinute)
 {
 }
 
@@ -251,6 +252,9 @@ bool GameService::takeAGuess (const std::string& name, const std::string& answer
     if (answer.size() > maxAnswerBytes || ! Utf8Text::isValid (answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
     const auto id = parseCount (triId, INT64_MAX / 10, "Tri id");
+    if (! answers.reserve (name, address, id, AnswerThrottle::Clock::now()))
+        throw Refusal (RefusalKind::tooMany,
+                       "You have answered this Tri very often, please wait a minute and try again");
     const auto subjectId = subjectOfTri (id);
     Attempt attempt{ id,
                      name,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/AnswerThrottle.h"
 #include "game/LoginThrottle.h"
 #include "game/RateLimit.h"
 #include "game/PasswordHasher.h"
@@ -26,6 +27,8 @@ struct GameSettings
     int accountsPerAddressPerHour = 5;
     // Tris one player may upload per hour.
     int uploadsPerPlayerPerHour = 60;
+    // Answers one player may send to one Tri a minute.
+    int answersPerTriPerMinute = 30;
 };
 
 struct VersionInfo
@@ -99,6 +102,7 @@ private:
     TriSubjects triSubjects;
     RateLimit creations;
     RateLimit uploads;
+    AnswerThrottle answers;
 };
 
 } // namespace prismara
