@@ -1,5 +1,6 @@
 #include "game/GameService.h"
 
+#include "game/GuessChoice.h"
 #include "game/PlayerName.h"
 #include "game/Refusal.h"
 #include "game/TriData.h"
@@ -24,7 +25,8 @@ constexpr std::size_t maxAnswerBytes = 1000;
 constexpr std::int64_t maxTimeSpent = 365LL * 24 * 3600;
 constexpr std::int64_t maxHints = 1000;
 constexpr std::int64_t maxTries = 1000000;
-// Tris handed out are drawn from this many of the least solved ones.
+// Tris handed out are drawn from this many of the least solved ones and as many from a
+// random place in the pool.
 constexpr int guessCandidates = 20;
 
 std::mt19937_64& randomEngine()
@@ -228,18 +230,23 @@ std::int64_t GameService::uploadTri (const std::string& name, const std::string&
     return id;
 }
 
-TriToGuess GameService::triToGuess()
+TriToGuess GameService::triToGuess (const std::string& address)
 {
-    const auto candidates = storage.leastSolvedTris (guessCandidates);
-    if (! candidates.empty())
+    // The shared guest account is many people, so its Tris and solves say nothing about
+    // the person asking.
+    const auto alone = storage.onlyPlayerAt (address, oldestLiveSessionStart());
+    const auto excluded = alone && *alone != guestName ? *alone : std::string();
+    std::uniform_real_distribution<double> share (0.0, 1.0);
+    const auto candidates = storage.guessCandidates (guessCandidates, share (randomEngine()), excluded);
+    if (candidates.empty())
+        throw Refusal (RefusalKind::notFound, excluded.empty() ? "There are no Tris to guess yet, why not make one?"
+                                                               : "You have seen every Tri there is, why not make one?");
+    if (const auto tri = storage.tri (GuessChoice::pick (candidates, randomEngine())))
     {
-        std::uniform_int_distribution<std::size_t> pick (0, candidates.size() - 1);
-        if (const auto tri = storage.tri (candidates[pick (randomEngine())]))
-        {
-            triSubjects.remember (tri->id, tri->subjectId);
-            return { tri->id, tri->maker, tri->data };
-        }
+        triSubjects.remember (tri->id, tri->subjectId);
+        return { tri->id, tri->maker, tri->data };
     }
+    // Removed between the two reads.
     throw Refusal (RefusalKind::notFound, "There are no Tris to guess yet, why not make one?");
 }
 

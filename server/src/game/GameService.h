@@ -81,7 +81,9 @@ public:
     std::int64_t uploadTri (const std::string& name, const std::string& subjectId, const std::string& data,
                             const std::string& address);
 
-    TriToGuess triToGuess();
+    // When every live session from the address is one player's, never a Tri that player
+    // made or solved.
+    TriToGuess triToGuess (const std::string& address);
     // True when the answer names the Tri's subject.
     bool takeAGuess (const std::string& name, const std::string& answer, const std::string& triId,
                      const std::string& timeSpent, const std::string& hints, const std::string& tries,

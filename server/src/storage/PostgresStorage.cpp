@@ -40,7 +40,15 @@ const std::pair<const char*, const char*> statements[] = {
       ", counted AS (UPDATE users SET tris_made = users.tris_made + 1 FROM made WHERE users.name = made.maker)"
       " SELECT id FROM made" },
     { "tri", "SELECT id, maker, subject_id, data FROM tris WHERE id = $1" },
-    { "least_solved", "SELECT id FROM tris ORDER BY solves, id DESC LIMIT $1" },
+    { "only_players_at", "SELECT DISTINCT username FROM sessions WHERE address = $1 AND created_at >= $2 LIMIT 2" },
+    { "guess_candidates", "(SELECT id, solves FROM tris t WHERE maker <> $1"
+                          "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
+                          "   ORDER BY solves, id DESC LIMIT $2)"
+                          " UNION ALL (SELECT id, solves FROM tris t"
+                          "   WHERE id >= ((SELECT max(id) FROM tris) * $3::float8)::bigint AND maker <> $1"
+                          "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
+                          "   ORDER BY id LIMIT $2)" },
+    { "tri_counts", "SELECT guessers, solves, wrong_answers, solve_seconds FROM tris WHERE id = $1" },
     { "tris_made_by", "SELECT tris_made FROM users WHERE name = $1" },
     { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0)"
                            " FROM users WHERE name = $1" },
@@ -274,6 +282,14 @@ bool PostgresStorage::hasSession (const std::string& username, const std::string
     return ! query ("has_session", username, address, notBefore).empty();
 }
 
+std::optional<std::string> PostgresStorage::onlyPlayerAt (const std::string& address, std::int64_t notBefore)
+{
+    const auto result = query ("only_players_at", address, notBefore);
+    if (result.size() != 1)
+        return std::nullopt;
+    return result[0][0].as<std::string>();
+}
+
 void PostgresStorage::addMissingSubjects (const std::vector<std::string>& words)
 {
     writer.run (
@@ -314,12 +330,22 @@ std::optional<StoredTri> PostgresStorage::tri (std::int64_t id)
                       row[3].as<std::string>() };
 }
 
-std::vector<std::int64_t> PostgresStorage::leastSolvedTris (int limit)
+std::vector<TriCandidate> PostgresStorage::guessCandidates (int limit, double startShare, const std::string& excluded)
 {
-    std::vector<std::int64_t> ids;
-    for (const auto& row : query ("least_solved", limit))
-        ids.push_back (row[0].as<std::int64_t>());
-    return ids;
+    std::vector<TriCandidate> candidates;
+    for (const auto& row : query ("guess_candidates", excluded, limit, startShare))
+        candidates.push_back ({ row[0].as<std::int64_t>(), row[1].as<std::int64_t>() });
+    return candidates;
+}
+
+std::optional<TriCounts> PostgresStorage::triCounts (std::int64_t id)
+{
+    const auto result = query ("tri_counts", id);
+    if (result.empty())
+        return std::nullopt;
+    const auto row = result[0];
+    return TriCounts{ row[0].as<std::int64_t>(), row[1].as<std::int64_t>(), row[2].as<std::int64_t>(),
+                      row[3].as<std::int64_t>() };
 }
 
 bool PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)

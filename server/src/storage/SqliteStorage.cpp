@@ -59,6 +59,23 @@ bool sessionExists (SqliteConnection& db, const std::string& username, const std
     return found;
 }
 
+// A player other than the maker answering a Tri is one more guesser the first time, and a
+// wrong answer before solving it is one more wrong answer.
+void countForDifficulty (SqliteConnection& db, const Attempt& attempt)
+{
+    db.statement ("INSERT INTO tri_guessers (tri_id, guesser)"
+                  " SELECT id, ? FROM tris WHERE id = ? AND maker <> ? ON CONFLICT DO NOTHING")
+        .bind (attempt.guesser, attempt.triId, attempt.guesser)
+        .run();
+    if (db.changes() == 1)
+        db.statement ("UPDATE tris SET guessers = guessers + 1 WHERE id = ?").bind (attempt.triId).run();
+    if (! attempt.correct)
+        db.statement ("UPDATE tris SET wrong_answers = wrong_answers + 1 WHERE id = ? AND maker <> ?"
+                      " AND NOT EXISTS (SELECT 1 FROM solves WHERE tri_id = ? AND guesser = ?)")
+            .bind (attempt.triId, attempt.guesser, attempt.triId, attempt.guesser)
+            .run();
+}
+
 } // namespace
 
 // Borrows an idle read connection for one call and puts it back afterwards.
@@ -265,6 +282,19 @@ bool SqliteStorage::hasSession (const std::string& username, const std::string& 
     return sessionExists (*db, username, address, notBefore);
 }
 
+std::optional<std::string> SqliteStorage::onlyPlayerAt (const std::string& address, std::int64_t notBefore)
+{
+    ReaderLease db (*this);
+    std::vector<std::string> names;
+    (*db)
+        .statement ("SELECT DISTINCT username FROM sessions WHERE address = ? AND created_at >= ? LIMIT 2")
+        .bind (address, notBefore)
+        .forEachRow ([&] (auto& row) { names.push_back (row.text (0)); });
+    if (names.size() != 1)
+        return std::nullopt;
+    return names.front();
+}
+
 void SqliteStorage::addMissingSubjects (const std::vector<std::string>& words)
 {
     writer.run (
@@ -318,15 +348,38 @@ std::optional<StoredTri> SqliteStorage::tri (std::int64_t id)
     return found;
 }
 
-std::vector<std::int64_t> SqliteStorage::leastSolvedTris (int limit)
+std::vector<TriCandidate> SqliteStorage::guessCandidates (int limit, double startShare, const std::string& excluded)
 {
     ReaderLease db (*this);
-    std::vector<std::int64_t> ids;
+    std::vector<TriCandidate> candidates;
     (*db)
-        .statement ("SELECT id FROM tris ORDER BY solves, id DESC LIMIT ?")
-        .bind (std::int64_t{ limit })
-        .forEachRow ([&] (auto& row) { ids.push_back (row.integer (0)); });
-    return ids;
+        .statement ("SELECT * FROM (SELECT id, solves FROM tris t WHERE maker <> ?1"
+                    "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
+                    "   ORDER BY solves, id DESC LIMIT ?2)"
+                    " UNION ALL SELECT * FROM (SELECT id, solves FROM tris t"
+                    "   WHERE id >= CAST((SELECT max(id) FROM tris) * ?3 AS INTEGER) AND maker <> ?1"
+                    "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
+                    "   ORDER BY id LIMIT ?2)")
+        .bind (excluded, std::int64_t{ limit }, startShare)
+        .forEachRow (
+            [&] (auto& row) {
+                candidates.push_back ({ row.integer (0), row.integer (1) });
+            });
+    return candidates;
+}
+
+std::optional<TriCounts> SqliteStorage::triCounts (std::int64_t id)
+{
+    ReaderLease db (*this);
+    std::optional<TriCounts> counts;
+    (*db)
+        .statement ("SELECT guessers, solves, wrong_answers, solve_seconds FROM tris WHERE id = ?")
+        .bind (id)
+        .forEachRow (
+            [&] (auto& row) {
+                counts = TriCounts{ row.integer (0), row.integer (1), row.integer (2), row.integer (3) };
+            });
+    return counts;
 }
 
 bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
@@ -343,6 +396,7 @@ bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& addre
                 .bind (attempt.triId, attempt.guesser, attempt.answer, std::int64_t{ attempt.correct },
                        attempt.timeSpent, attempt.hints, attempt.tries, secondsSinceEpoch())
                 .run();
+            countForDifficulty (db, attempt);
             if (attempt.correct)
             {
                 db.statement ("INSERT INTO solves (tri_id, guesser, time_spent)"
@@ -351,7 +405,9 @@ bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& addre
                     .run();
                 if (db.changes() == 1)
                 {
-                    db.statement ("UPDATE tris SET solves = solves + 1 WHERE id = ?").bind (attempt.triId).run();
+                    db.statement ("UPDATE tris SET solves = solves + 1, solve_seconds = solve_seconds + ? WHERE id = ?")
+                        .bind (attempt.timeSpent, attempt.triId)
+                        .run();
                     db.statement ("UPDATE users SET solves = solves + 1, solve_seconds = solve_seconds + ?"
                                   " WHERE name = ?")
                         .bind (attempt.timeSpent, attempt.guesser)

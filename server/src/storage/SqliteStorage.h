@@ -32,11 +32,13 @@ public:
     void openSession (const Session& session, bool replaceOthers) override;
     bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
     bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;
+    std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) override;
     void addMissingSubjects (const std::vector<std::string>& words) override;
     std::vector<Subject> subjects() override;
     std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) override;
     std::optional<StoredTri> tri (std::int64_t id) override;
-    std::vector<std::int64_t> leastSolvedTris (int limit) override;
+    std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) override;
+    std::optional<TriCounts> triCounts (std::int64_t id) override;
     bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;

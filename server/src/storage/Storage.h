@@ -41,6 +41,24 @@ struct Session
     std::string address;
 };
 
+// A Tri that may be handed to a guesser, with how many players solved it.
+struct TriCandidate
+{
+    std::int64_t id;
+    std::int64_t solves;
+};
+
+// What a Tri's difficulty is learned from: the players other than its maker who answered
+// it, how many of them solved it, their wrong answers before solving it and the seconds
+// their solves took altogether.
+struct TriCounts
+{
+    std::int64_t guessers = 0;
+    std::int64_t solves = 0;
+    std::int64_t wrongAnswers = 0;
+    std::int64_t solveSeconds = 0;
+};
+
 // Count of correct attempts and their average time in seconds (empty when none).
 struct SolveSummary
 {
@@ -75,6 +93,9 @@ public:
     // True when the name has a session from the address opened at or after notBefore
     // (seconds since the epoch).
     virtual bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) = 0;
+    // The name when every session from the address opened at or after notBefore belongs to
+    // it; empty when there are none or they belong to several names.
+    virtual std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) = 0;
 
     // Adds the words not stored yet, in order; stored words keep their ids.
     virtual void addMissingSubjects (const std::vector<std::string>& words) = 0;
@@ -82,8 +103,13 @@ public:
 
     virtual std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) = 0;
     virtual std::optional<StoredTri> tri (std::int64_t id) = 0;
-    // Ids of up to limit Tris with the fewest solves, newest first among equals.
-    virtual std::vector<std::int64_t> leastSolvedTris (int limit) = 0;
+    // Tris a guesser may be handed, from two index walks: up to limit Tris with the fewest
+    // solves (newest first among equals), then up to limit Tris from the id at the share
+    // startShare (0 to 1) of the newest id onwards. Tris made or solved by the excluded
+    // player (none when empty) are left out. A Tri may come twice.
+    virtual std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) = 0;
+    // Empty when there is no such Tri.
+    virtual std::optional<TriCounts> triCounts (std::int64_t id) = 0;
 
     // Records the attempt when its guesser has a session from the address opened at or
     // after notBefore, checked in the same transaction as the write. False, with nothing
