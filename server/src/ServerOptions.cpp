@@ -121,6 +121,7 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
 std::string ServerOptions::usage()
 {
     return "Usage: prismara-server [options]\n"
+           "       prismara-server admin COMMAND [ARGUMENT] [options]   (admin without a command lists them)\n"
            "\n"
            "  --host ADDRESS              address to listen on (default 127.0.0.1)\n"
            "  --port N                    port to listen on (default 8642; 0 picks a free one)\n"

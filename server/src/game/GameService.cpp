@@ -3,6 +3,7 @@
 #include "game/GuessChoice.h"
 #include "game/PlayerName.h"
 #include "game/Refusal.h"
+#include "game/SubjectList.h"
 #include "game/TriData.h"
 #include "game/Utf8Text.h"
 #include "storage/Clock.h"
@@ -92,29 +93,8 @@ std::int64_t parseCount (const std::string& text, std::int64_t max, const std::s
 std::vector<std::string> shippedSubjects()
 {
     for (const auto& file : embeddedFiles())
-    {
-        if (file.name != "subjects.txt")
-            continue;
-        std::vector<std::string> words;
-        std::size_t start = 0;
-        while (start < file.content.size())
-        {
-            std::size_t end = file.content.find ('\n', start);
-            if (end == std::string::npos)
-                end = file.content.size();
-            std::string line = file.content.substr (start, end - start);
-            start = end + 1;
-            while (! line.empty() && (line.back() == ' ' || line.back() == '\r'))
-                line.pop_back();
-            if (line.empty() || line[0] == '#')
-                continue;
-            // The subject reply separates its fields with commas.
-            if (line.find (',') != std::string::npos || ! isPrintableText (line))
-                throw std::logic_error ("unusable subject in subjects.txt: " + line);
-            words.push_back (line);
-        }
-        return words;
-    }
+        if (file.name == "subjects.txt")
+            return SubjectList::parse (file.content);
     throw std::logic_error ("subjects.txt is not embedded");
 }
 
@@ -186,6 +166,15 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     throttle.succeeded (name, address, countName);
     // Players have one session at a time; the shared guest account has one per device.
     storage.openSession ({ name, deviceId, address }, name != guestName);
+}
+
+void GameService::resetPassword (const std::string& name, const std::string& password)
+{
+    requireKnownPlayer (name);
+    if (name == guestName)
+        throw Refusal (RefusalKind::badInput, "The guest's password is set with --guest-password");
+    checkPassword (password);
+    storage.putUser (name, hasher.hash (password));
 }
 
 void GameService::logOut (const std::string& name, const std::string& deviceId, const std::string& address)

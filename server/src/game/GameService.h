@@ -71,6 +71,8 @@ public:
     void createUser (const std::string& name, const std::string& password, const std::string& address);
     void logIn (const std::string& name, const std::string& password, const std::string& deviceId,
                 const std::string& address);
+    // For operators: the player's new password works from the next log-in.
+    void resetPassword (const std::string& name, const std::string& password);
     void logOut (const std::string& name, const std::string& deviceId, const std::string& address);
 
     TriStats triStats (const std::string& name);

@@ -48,6 +48,9 @@ const std::pair<const char*, const char*> statements[] = {
                           "   WHERE id >= ((SELECT max(id) FROM tris) * $3::float8)::bigint AND maker <> $1"
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
                           "   ORDER BY id LIMIT $2)" },
+    { "players", "SELECT name, tris_made, solves FROM users ORDER BY name COLLATE \"C\"" },
+    { "tris", "SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
+              " FROM tris t JOIN subjects s ON s.id = t.subject_id ORDER BY t.id DESC" },
     { "tri_counts", "SELECT guessers, solves, wrong_answers, solve_seconds FROM tris WHERE id = $1" },
     { "tris_made_by", "SELECT tris_made FROM users WHERE name = $1" },
     { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0)"
@@ -305,6 +308,26 @@ std::vector<Subject> PostgresStorage::subjects()
     std::vector<Subject> all;
     for (const auto& row : query ("subjects"))
         all.push_back ({ row[0].as<std::int64_t>(), row[1].as<std::string>() });
+    return all;
+}
+
+std::vector<PlayerSummary> PostgresStorage::players()
+{
+    std::vector<PlayerSummary> all;
+    for (const auto& row : query ("players"))
+        all.push_back ({ row[0].as<std::string>(), row[1].as<std::int64_t>(), row[2].as<std::int64_t>() });
+    return all;
+}
+
+std::vector<TriSummary> PostgresStorage::tris()
+{
+    std::vector<TriSummary> all;
+    for (const auto& row : query ("tris"))
+        all.push_back ({ row[0].as<std::int64_t>(),
+                         row[1].as<std::string>(),
+                         row[2].as<std::string>(),
+                         { row[3].as<std::int64_t>(), row[4].as<std::int64_t>(), row[5].as<std::int64_t>(),
+                           row[6].as<std::int64_t>() } });
     return all;
 }
 

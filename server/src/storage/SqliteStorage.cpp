@@ -319,6 +319,39 @@ std::vector<Subject> SqliteStorage::subjects()
     return all;
 }
 
+std::vector<PlayerSummary> SqliteStorage::players()
+{
+    ReaderLease db (*this);
+    std::vector<PlayerSummary> all;
+    (*db)
+        .statement ("SELECT name, tris_made, solves FROM users ORDER BY name")
+        .bind()
+        .forEachRow (
+            [&] (auto& row) {
+                all.push_back ({ row.text (0), row.integer (1), row.integer (2) });
+            });
+    return all;
+}
+
+std::vector<TriSummary> SqliteStorage::tris()
+{
+    ReaderLease db (*this);
+    std::vector<TriSummary> all;
+    (*db)
+        .statement ("SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
+                    " FROM tris t JOIN subjects s ON s.id = t.subject_id ORDER BY t.id DESC")
+        .bind()
+        .forEachRow (
+            [&] (auto& row)
+            {
+                all.push_back ({ row.integer (0),
+                                 row.text (1),
+                                 row.text (2),
+                                 { row.integer (3), row.integer (4), row.integer (5), row.integer (6) } });
+            });
+    return all;
+}
+
 std::int64_t SqliteStorage::addTri (const std::string& maker, std::int64_t subjectId, const std::string& data)
 {
     std::int64_t id = 0;

@@ -35,6 +35,8 @@ public:
     std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) override;
     void addMissingSubjects (const std::vector<std::string>& words) override;
     std::vector<Subject> subjects() override;
+    std::vector<PlayerSummary> players() override;
+    std::vector<TriSummary> tris() override;
     std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) override;
     std::optional<StoredTri> tri (std::int64_t id) override;
     std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) override;

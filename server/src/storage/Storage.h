@@ -59,6 +59,23 @@ struct TriCounts
     std::int64_t solveSeconds = 0;
 };
 
+// A player as operators see them.
+struct PlayerSummary
+{
+    std::string name;
+    std::int64_t trisMade;
+    std::int64_t solves;
+};
+
+// A Tri as operators see it.
+struct TriSummary
+{
+    std::int64_t id;
+    std::string maker;
+    std::string subject;
+    TriCounts counts;
+};
+
 // Count of correct attempts and their average time in seconds (empty when none).
 struct SolveSummary
 {
@@ -100,6 +117,10 @@ public:
     // Adds the words not stored yet, in order; stored words keep their ids.
     virtual void addMissingSubjects (const std::vector<std::string>& words) = 0;
     virtual std::vector<Subject> subjects() = 0;
+
+    // Every player by name, and every Tri newest first, for operators.
+    virtual std::vector<PlayerSummary> players() = 0;
+    virtual std::vector<TriSummary> tris() = 0;
 
     virtual std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) = 0;
     virtual std::optional<StoredTri> tri (std::int64_t id) = 0;
