@@ -93,6 +93,44 @@ TEST_P (AdminCommandsTest, AResetPasswordWorksFromTheNextLogIn)
     EXPECT_THROW (game->logIn ("amy", "old password", "device", "10.0.0.1"), Refusal);
 }
 
+TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
+{
+    storage->addMissingSubjects ({ "apple" });
+    storage->putUser ("cheat", hasher.hash ("secret"));
+    storage->putUser ("amy", hasher.hash ("secret"));
+    game->logIn ("cheat", "secret", "device", "10.0.0.1");
+    const auto triId = storage->addTri ("cheat", storage->subjects().front().id, "[1]");
+    const auto pool = [&]
+    {
+        std::vector<std::int64_t> ids;
+        for (const auto& candidate : storage->guessCandidates (20, 0.0, ""))
+            ids.push_back (candidate.id);
+        return ids;
+    };
+    ASSERT_FALSE (pool().empty());
+
+    EXPECT_EQ (run ("ban", { "cheat" }).out,
+               "cheat is banned: their sessions ended, they cannot log in, and their Tris are not handed out\n");
+    // Without a session, uploads and answers are refused as from anyone not logged in.
+    EXPECT_FALSE (storage->hasSession ("cheat", "10.0.0.1", 0));
+    EXPECT_FALSE (storage->addAttempt ({ triId, "cheat", "apple", true, 3, 0, 1 }, "10.0.0.1", 0));
+    try
+    {
+        game->logIn ("cheat", "secret", "device", "10.0.0.1");
+        ADD_FAILURE() << "a banned name logged in";
+    }
+    catch (const Refusal& refusal)
+    {
+        EXPECT_STREQ (refusal.what(), "This name is banned from this server");
+    }
+    EXPECT_TRUE (pool().empty());
+    EXPECT_NO_THROW (game->logIn ("amy", "secret", "device", "10.0.0.2"));
+
+    EXPECT_EQ (run ("unban", { "cheat" }).out, "cheat is no longer banned\n");
+    EXPECT_NO_THROW (game->logIn ("cheat", "secret", "device", "10.0.0.1"));
+    EXPECT_EQ (pool(), (std::vector<std::int64_t>{ triId, triId }));
+}
+
 struct RefusedCase
 {
     const char* command;
@@ -116,6 +154,8 @@ TEST_P (AdminCommandsTest, BadInputIsRefusedWithAMessageAndChangesNothing)
           "reset-password: The guest's password is set with --guest-password\n" },
         { "add-subjects", { badSubjects }, "", "add-subjects: line 2 is not a usable subject" },
         { "add-subjects", { dataDirectory() + "/missing.txt" }, "", "add-subjects: Cannot read " },
+        { "ban", { "nobody" }, "", "ban: Unknown player\n" },
+        { "ban", { "Anonymous" }, "", "ban: The shared guest account cannot be banned\n" },
         { "list-tris", { "extra" }, "", "list-tris takes 0 arguments\n" },
         { "drop-everything", {}, "", "Unknown admin command: drop-everything\n" },
     };
@@ -127,6 +167,7 @@ TEST_P (AdminCommandsTest, BadInputIsRefusedWithAMessageAndChangesNothing)
         EXPECT_EQ (outcome.errors.rfind (refused.errorStart, 0), 0u) << outcome.errors;
     }
     EXPECT_NO_THROW (game->logIn ("amy", "old password", "device", "10.0.0.1"));
+    EXPECT_FALSE (storage->isBanned ("Anonymous"));
     EXPECT_TRUE (storage->subjects().empty());
 }
 

@@ -26,6 +26,8 @@ const CommandShape commands[] = {
     { "list-players", 0, "list-players               every player with Tris made and solves" },
     { "list-tris", 0, "list-tris                  every Tri, newest first, with solves and difficulty" },
     { "reset-password", 1, "reset-password NAME        set NAME's password to the first line of standard input" },
+    { "ban", 1, "ban NAME                   end NAME's sessions, refuse its log-ins, take its Tris out of the pool" },
+    { "unban", 1, "unban NAME                 let NAME log in again and its Tris back into the pool" },
     { "add-subjects", 1, "add-subjects FILE          add the subjects in FILE (one a line) that are new" },
 };
 
@@ -72,6 +74,8 @@ int AdminCommands::run (const std::string& command, const std::vector<std::strin
             listTris (out);
         else if (command == "reset-password")
             resetPassword (arguments[0], in, out);
+        else if (command == "ban" || command == "unban")
+            setBanned (arguments[0], command == "ban", out);
         else
             addSubjects (arguments[0], out);
         return 0;
@@ -115,6 +119,18 @@ void AdminCommands::resetPassword (const std::string& name, std::istream& in, st
         password.pop_back();
     game.resetPassword (name, password);
     out << "The password of " << name << " is reset; it works from the next log-in\n";
+}
+
+void AdminCommands::setBanned (const std::string& name, bool banned, std::ostream& out)
+{
+    if (name == GameService::guestName)
+        throw std::invalid_argument ("The shared guest account cannot be banned");
+    if (! storage.setBanned (name, banned))
+        throw std::invalid_argument ("Unknown player");
+    if (banned)
+        out << name << " is banned: their sessions ended, they cannot log in, and their Tris are not handed out\n";
+    else
+        out << name << " is no longer banned\n";
 }
 
 void AdminCommands::addSubjects (const std::string& path, std::ostream& out)

@@ -12,7 +12,8 @@ namespace prismara
 {
 
 // The operator's commands, run beside a serving server on the same storage: list players,
-// list Tris with their solves and difficulty, reset a password, add subjects from a file.
+// list Tris with their solves and difficulty, reset a password, ban and unban a name, add
+// subjects from a file.
 class AdminCommands
 {
 public:
@@ -32,6 +33,7 @@ private:
     void listPlayers (std::ostream& out);
     void listTris (std::ostream& out);
     void resetPassword (const std::string& name, std::istream& in, std::ostream& out);
+    void setBanned (const std::string& name, bool banned, std::ostream& out);
     void addSubjects (const std::string& path, std::ostream& out);
 
     Storage& storage;

@@ -164,6 +164,9 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     if (! matches)
         throw wrong;
     throttle.succeeded (name, address, countName);
+    // Only someone who knows the password learns that the name is banned.
+    if (storage.isBanned (name))
+        throw Refusal (RefusalKind::noSession, "This name is banned from this server");
     // Players have one session at a time; the shared guest account has one per device.
     storage.openSession ({ name, deviceId, address }, name != guestName);
 }

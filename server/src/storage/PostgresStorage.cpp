@@ -26,6 +26,8 @@ const std::pair<const char*, const char*> statements[] = {
     { "names_without_key", "SELECT name FROM users WHERE name_key IS NULL ORDER BY created_at, name" },
     { "add_name_key", "UPDATE users SET name_key = $2 WHERE name = $1 AND name_key IS NULL"
                       " AND NOT EXISTS (SELECT 1 FROM users WHERE name_key = $2)" },
+    { "set_banned", "UPDATE users SET banned = $2 WHERE name = $1" },
+    { "is_banned", "SELECT banned FROM users WHERE name = $1" },
     { "end_sessions", "DELETE FROM sessions WHERE username = $1" },
     { "open_session", "INSERT INTO sessions (username, device_id, address, created_at) VALUES ($1, $2, $3, $4)"
                       " ON CONFLICT (username, device_id)"
@@ -43,10 +45,12 @@ const std::pair<const char*, const char*> statements[] = {
     { "only_players_at", "SELECT DISTINCT username FROM sessions WHERE address = $1 AND created_at >= $2 LIMIT 2" },
     { "guess_candidates", "(SELECT id, solves FROM tris t WHERE maker <> $1"
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
+                          "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
                           "   ORDER BY solves, id DESC LIMIT $2)"
                           " UNION ALL (SELECT id, solves FROM tris t"
                           "   WHERE id >= ((SELECT max(id) FROM tris) * $3::float8)::bigint AND maker <> $1"
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
+                          "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
                           "   ORDER BY id LIMIT $2)" },
     { "players", "SELECT name, tris_made, solves FROM users ORDER BY name COLLATE \"C\"" },
     { "tris", "SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
@@ -238,6 +242,25 @@ std::optional<std::string> PostgresStorage::passwordHash (const std::string& nam
     if (result.empty())
         return std::nullopt;
     return result[0][0].as<std::string>();
+}
+
+bool PostgresStorage::setBanned (const std::string& name, bool banned)
+{
+    bool found = false;
+    writer.run (
+        [&] (PostgresWriteBatch& batch)
+        {
+            found = batch.work().exec_prepared ("set_banned", name, banned).affected_rows() == 1;
+            if (found && banned)
+                batch.work().exec_prepared ("end_sessions", name);
+        });
+    return found;
+}
+
+bool PostgresStorage::isBanned (const std::string& name)
+{
+    const auto result = query ("is_banned", name);
+    return ! result.empty() && result[0][0].as<bool>();
 }
 
 std::vector<std::string> PostgresStorage::namesWithoutKey()

@@ -224,6 +224,25 @@ std::optional<std::string> SqliteStorage::passwordHash (const std::string& name)
     return hash;
 }
 
+bool SqliteStorage::setBanned (const std::string& name, bool banned)
+{
+    bool found = false;
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            db.statement ("UPDATE users SET banned = ? WHERE name = ?").bind (std::int64_t{ banned }, name).run();
+            found = db.changes() == 1;
+            if (found && banned)
+                db.statement ("DELETE FROM sessions WHERE username = ?").bind (name).run();
+        });
+    return found;
+}
+
+bool SqliteStorage::isBanned (const std::string& name)
+{
+    return count ("SELECT banned FROM users WHERE name = ?", name) != 0;
+}
+
 std::vector<std::string> SqliteStorage::namesWithoutKey()
 {
     ReaderLease db (*this);
@@ -388,10 +407,12 @@ std::vector<TriCandidate> SqliteStorage::guessCandidates (int limit, double star
     (*db)
         .statement ("SELECT * FROM (SELECT id, solves FROM tris t WHERE maker <> ?1"
                     "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
+                    "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)"
                     "   ORDER BY solves, id DESC LIMIT ?2)"
                     " UNION ALL SELECT * FROM (SELECT id, solves FROM tris t"
                     "   WHERE id >= CAST((SELECT max(id) FROM tris) * ?3 AS INTEGER) AND maker <> ?1"
                     "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
+                    "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)"
                     "   ORDER BY id LIMIT ?2)")
         .bind (excluded, std::int64_t{ limit }, startShare)
         .forEachRow (

@@ -27,6 +27,8 @@ public:
     bool addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash) override;
     void putUser (const std::string& name, const std::string& passwordHash) override;
     std::optional<std::string> passwordHash (const std::string& name) override;
+    bool setBanned (const std::string& name, bool banned) override;
+    bool isBanned (const std::string& name) override;
     std::vector<std::string> namesWithoutKey() override;
     void addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys) override;
     void openSession (const Session& session, bool replaceOthers) override;

@@ -96,6 +96,9 @@ public:
     // Creates the account or replaces its password hash.
     virtual void putUser (const std::string& name, const std::string& passwordHash) = 0;
     virtual std::optional<std::string> passwordHash (const std::string& name) = 0;
+    // False when there is no such name. Banning also ends the name's sessions.
+    virtual bool setBanned (const std::string& name, bool banned) = 0;
+    virtual bool isBanned (const std::string& name) = 0;
     // Names stored without a key (made before names had one), oldest first.
     virtual std::vector<std::string> namesWithoutKey() = 0;
     // Gives each name its key, in order, unless another name holds that key already.
@@ -127,7 +130,7 @@ public:
     // Tris a guesser may be handed, from two index walks: up to limit Tris with the fewest
     // solves (newest first among equals), then up to limit Tris from the id at the share
     // startShare (0 to 1) of the newest id onwards. Tris made or solved by the excluded
-    // player (none when empty) are left out. A Tri may come twice.
+    // player (none when empty) and of banned makers are left out. A Tri may come twice.
     virtual std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) = 0;
     // Empty when there is no such Tri.
     virtual std::optional<TriCounts> triCounts (std::int64_t id) = 0;

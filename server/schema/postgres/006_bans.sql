@@ -1,0 +1,3 @@
+-- A banned name cannot log in, and its Tris are not handed out; banning also ends its
+-- sessions, so it can neither upload nor answer.
+ALTER TABLE users ADD COLUMN banned BOOLEAN NOT NULL DEFAULT FALSE;
