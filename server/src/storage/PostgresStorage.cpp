@@ -47,11 +47,13 @@ const std::pair<const char*, const char*> statements[] = {
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
                           "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
                           "   ORDER BY solves, id DESC LIMIT $2)"
-                          " UNION ALL (SELECT id, solves FROM tris t"
-                          "   WHERE id >= ((SELECT max(id) FROM tris) * $3::float8)::bigint AND maker <> $1"
+                          // Filtering after the limit keeps the planner from merging with all of
+                          // the player's solves.
+                          " UNION ALL (SELECT id, solves FROM (SELECT id, solves, maker FROM tris"
+                          "     WHERE id >= ((SELECT max(id) FROM tris) * $3::float8)::bigint ORDER BY id LIMIT $2) t"
+                          "   WHERE maker <> $1"
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
-                          "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
-                          "   ORDER BY id LIMIT $2)" },
+                          "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned))" },
     { "players", "SELECT name, tris_made, solves FROM users ORDER BY name COLLATE \"C\"" },
     { "tris", "SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
               " FROM tris t JOIN subjects s ON s.id = t.subject_id ORDER BY t.id DESC" },

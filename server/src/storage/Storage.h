@@ -128,9 +128,10 @@ public:
     virtual std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) = 0;
     virtual std::optional<StoredTri> tri (std::int64_t id) = 0;
     // Tris a guesser may be handed, from two index walks: up to limit Tris with the fewest
-    // solves (newest first among equals), then up to limit Tris from the id at the share
+    // solves (newest first among equals), then the limit Tris from the id at the share
     // startShare (0 to 1) of the newest id onwards. Tris made or solved by the excluded
-    // player (none when empty) and of banned makers are left out. A Tri may come twice.
+    // player (none when empty) and of banned makers are left out of both; the first walk
+    // goes on past them, the second does not. A Tri may come twice.
     virtual std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) = 0;
     // Empty when there is no such Tri.
     virtual std::optional<TriCounts> triCounts (std::int64_t id) = 0;
