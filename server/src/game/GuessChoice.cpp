@@ -6,6 +6,16 @@
 namespace prismara
 {
 
+namespace
+{
+
+double weight (std::int64_t solves)
+{
+    return 1.0 / (static_cast<double> (std::max<std::int64_t> (solves, 0)) + 1.0);
+}
+
+} // namespace
+
 std::int64_t GuessChoice::pick (const std::vector<TriCandidate>& candidates, std::mt19937_64& random)
 {
     if (candidates.empty())
@@ -20,11 +30,6 @@ std::int64_t GuessChoice::pick (const std::vector<TriCandidate>& candidates, std
         weights.push_back (weight (candidate.solves));
     std::discrete_distribution<std::size_t> draw (weights.begin(), weights.end());
     return distinct[draw (random)].id;
-}
-
-double GuessChoice::weight (std::int64_t solves)
-{
-    return 1.0 / (static_cast<double> (std::max<std::int64_t> (solves, 0)) + 1.0);
 }
 
 } // namespace prismara

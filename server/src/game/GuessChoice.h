@@ -18,8 +18,6 @@ public:
     // The id of the chosen candidate; candidates must not be empty and may repeat a Tri,
     // which counts once.
     static std::int64_t pick (const std::vector<TriCandidate>& candidates, std::mt19937_64& random);
-
-    static double weight (std::int64_t solves);
 };
 
 } // namespace prismara
