@@ -88,7 +88,8 @@ results=()
 run_backend() { # NAME SERVER_ARGS...
   local name=$1
   shift
-  "$server_bin" --port "$server_port" --quiet "$@" >"$work/server-$name.log" 2>&1 &
+  # One player answers one Tri as fast as it can: lift the answer limit to measure writes.
+  "$server_bin" --port "$server_port" --quiet --answers-per-minute 1000000 "$@" >"$work/server-$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
   wait_for_server

@@ -28,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$build/server/prismara-server" --port "$port" --quiet --data "$work/data" --uploads-per-hour 1000000 \
-  >"$work/server.log" 2>&1 &
+  --answers-per-minute 1000000 >"$work/server.log" 2>&1 &
 server=$!
 pids+=("$server")
 for _ in $(seq 1 100); do
@@ -37,6 +37,8 @@ for _ in $(seq 1 100); do
 done
 post() { curl -s -d "$2" "http://127.0.0.1:$port/$1"; }
 post CreateUser.php "username=soak&password=soaking" >/dev/null
+# A second player on the address, so the soak player's own Tris are handed out too.
+post CreateUser.php "username=reader&password=soaking" >/dev/null
 tri=$(post UploadTri.php "username=soak&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" | sed -n 2p)
 
 load() { # CONNECTIONS SCRIPT BODY

@@ -97,6 +97,8 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
             options.game.accountsPerAddressPerHour = parseNumber (option, value, 1, 1000000);
         else if (option == "--uploads-per-hour")
             options.game.uploadsPerPlayerPerHour = parseNumber (option, value, 1, 1000000);
+        else if (option == "--answers-per-minute")
+            options.game.answersPerTriPerMinute = parseNumber (option, value, 1, 1000000);
         else if (option == "--password-hashing")
         {
             if (value == "interactive")
@@ -119,6 +121,7 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
 std::string ServerOptions::usage()
 {
     return "Usage: prismara-server [options]\n"
+           "       prismara-server admin COMMAND [ARGUMENT] [options]   (admin without a command lists them)\n"
            "\n"
            "  --host ADDRESS              address to listen on (default 127.0.0.1)\n"
            "  --port N                    port to listen on (default 8642; 0 picks a free one)\n"
@@ -145,6 +148,8 @@ std::string ServerOptions::usage()
            "  --accounts-per-hour N       new accounts allowed per client address and hour\n"
            "                              (default 5)\n"
            "  --uploads-per-hour N        Tris one player may upload per hour (default 60)\n"
+           "  --answers-per-minute N      answers one player may send to one Tri a minute\n"
+           "                              (default 30)\n"
            "  --password-hashing PRESET   interactive (default) or minimal (tests only)\n"
            "  --trust-proxy               take the client address from X-Real-IP on connections\n"
            "                              from this machine (behind a reverse proxy)\n"

@@ -1,4 +1,5 @@
 #include "ServerOptions.h"
+#include "admin/AdminCommands.h"
 #include "game/GameService.h"
 #include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <pthread.h>
 #include <thread>
@@ -26,10 +28,43 @@ std::unique_ptr<Storage> openStorage (const ServerOptions& options)
                                             static_cast<std::uintmax_t> (options.sqliteLogMegabytes) << 20);
 }
 
+// prismara-server admin COMMAND [ARGUMENT] [options]: the command's arguments come first,
+// then the usual options (--data, --postgres, ...).
+int runAdmin (int argc, char* argv[])
+{
+    const auto count = argc > 2 ? AdminCommands::argumentCount (argv[2]) : std::nullopt;
+    if (! count || argc < 3 + *count)
+    {
+        std::fprintf (stderr, "%s", AdminCommands::usage().c_str());
+        return 2;
+    }
+    const std::vector<std::string> arguments (argv + 3, argv + 3 + *count);
+    std::vector<const char*> optionArguments{ argv[0] };
+    optionArguments.insert (optionArguments.end(), argv + 3 + *count, argv + argc);
+    try
+    {
+        const auto options = ServerOptions::parse (static_cast<int> (optionArguments.size()), optionArguments.data());
+        auto storage = openStorage (options);
+        PasswordHasher hasher (options.hashing, 1);
+        LoginThrottle throttle;
+        GameService game (*storage, hasher, throttle, options.game);
+        AdminCommands admin (*storage, game);
+        return admin.run (argv[2], arguments, std::cin, std::cout, std::cerr);
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf (stderr, "prismara-server admin: %s\n", error.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    if (argc > 1 && std::string (argv[1]) == "admin")
+        return runAdmin (argc, argv);
+
     ServerOptions options;
     try
     {

@@ -139,7 +139,16 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
     // However often it was answered, the Tri counts as solved by its guesser once.
     EXPECT_EQ (storage->solvesBy ("real").solved, 1);
     EXPECT_EQ (storage->solvesOfTrisBy ("maker").solved, 1);
-    EXPECT_EQ (storage->leastSolvedTris (2), (std::vector<std::int64_t>{ unsolvedId, triId }));
+    const auto counts = storage->triCounts (triId);
+    ASSERT_TRUE (counts);
+    EXPECT_EQ (counts->guessers, 1);
+    EXPECT_EQ (counts->solves, 1);
+    EXPECT_EQ (counts->wrongAnswers, 0);
+    EXPECT_EQ (counts->solveSeconds, 4);
+    std::map<std::int64_t, std::int64_t> solvesById;
+    for (const auto& candidate : storage->guessCandidates (2, 0.0, ""))
+        solvesById[candidate.id] = candidate.solves;
+    EXPECT_EQ (solvesById, (std::map<std::int64_t, std::int64_t>{ { unsolvedId, 0 }, { triId, 1 } }));
 }
 
 PRISMARA_ON_BOTH_BACKENDS (GroupCommitTest);

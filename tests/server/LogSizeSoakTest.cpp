@@ -32,11 +32,15 @@ TEST (LogSizeSoakTest, TheWriteAheadLogStaysNearItsLimitUnderMixedLoad)
     const auto dataDirectory = testRoot() / "log-size-soak";
     const auto logFile = dataDirectory / (std::string (SqliteStorage::fileName) + "-wal");
     std::filesystem::remove_all (dataDirectory);
-    ServerProcess server ({ "--data", dataDirectory.string(), "--wal-limit", std::to_string (logLimitMegabytes) });
+    // One player answers the same Tri hundreds of times a minute: lift the answer limit.
+    ServerProcess server ({ "--data", dataDirectory.string(), "--wal-limit", std::to_string (logLimitMegabytes),
+                            "--answers-per-minute", "1000000" });
 
     httplib::Client setUp ("127.0.0.1", server.port());
     const auto form = "application/x-www-form-urlencoded";
     ASSERT_EQ (setUp.Post ("/CreateUser.php", "username=soak&password=secret", form)->body, "succes");
+    // A second player on the address, so the maker's own Tris are handed out too.
+    ASSERT_EQ (setUp.Post ("/CreateUser.php", "username=reader&password=secret", form)->body, "succes");
     const auto firstTri = setUp.Post ("/UploadTri.php",
                                       "username=soak&answer=1&data=" + httplib::detail::encode_query_param (
                                                                            "[1,[0.25,0.5,0.75,0.5,0.5,1,255,128,0]]"),

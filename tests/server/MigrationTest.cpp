@@ -73,6 +73,14 @@ TEST_P (MigrationTest, OldAttemptsAreCountedOncePerPlayerAndNotForTheMaker)
     EXPECT_EQ (ofMaker.averageSeconds, 20.0);
     EXPECT_EQ (storage->trisMadeBy ("maker"), 1);
     EXPECT_EQ (storage->passwordHash ("guesser"), "h");
+    // The Tri's difficulty starts from its past answers: one guesser, one wrong answer
+    // before the solve.
+    const auto counts = storage->triCounts (1);
+    ASSERT_TRUE (counts);
+    EXPECT_EQ (counts->guessers, 1);
+    EXPECT_EQ (counts->solves, 1);
+    EXPECT_EQ (counts->wrongAnswers, 1);
+    EXPECT_EQ (counts->solveSeconds, 20);
 }
 
 TEST_P (MigrationTest, OldNamesThatShareAKeyAllKeepWorkingAndNoNewOneJoinsThem)

@@ -1,7 +1,9 @@
 #include "game/GameService.h"
 
+#include "game/GuessChoice.h"
 #include "game/PlayerName.h"
 #include "game/Refusal.h"
+#include "game/SubjectList.h"
 #include "game/TriData.h"
 #include "game/Utf8Text.h"
 #include "storage/Clock.h"
@@ -24,7 +26,8 @@ constexpr std::size_t maxAnswerBytes = 1000;
 constexpr std::int64_t maxTimeSpent = 365LL * 24 * 3600;
 constexpr std::int64_t maxHints = 1000;
 constexpr std::int64_t maxTries = 1000000;
-// Tris handed out are drawn from this many of the least solved ones.
+// Tris handed out are drawn from this many of the least solved ones and as many from a
+// random place in the pool.
 constexpr int guessCandidates = 20;
 
 std::mt19937_64& randomEngine()
@@ -90,29 +93,8 @@ std::int64_t parseCount (const std::string& text, std::int64_t max, const std::s
 std::vector<std::string> shippedSubjects()
 {
     for (const auto& file : embeddedFiles())
-    {
-        if (file.name != "subjects.txt")
-            continue;
-        std::vector<std::string> words;
-        std::size_t start = 0;
-        while (start < file.content.size())
-        {
-            std::size_t end = file.content.find ('\n', start);
-            if (end == std::string::npos)
-                end = file.content.size();
-            std::string line = file.content.substr (start, end - start);
-            start = end + 1;
-            while (! line.empty() && (line.back() == ' ' || line.back() == '\r'))
-                line.pop_back();
-            if (line.empty() || line[0] == '#')
-                continue;
-            // The subject reply separates its fields with commas.
-            if (line.find (',') != std::string::npos || ! isPrintableText (line))
-                throw std::logic_error ("unusable subject in subjects.txt: " + line);
-            words.push_back (line);
-        }
-        return words;
-    }
+        if (file.name == "subjects.txt")
+            return SubjectList::parse (file.content);
     throw std::logic_error ("subjects.txt is not embedded");
 }
 
@@ -121,7 +103,8 @@ std::vector<std::string> shippedSubjects()
 GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings)
     : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings)),
       creations (this->settings.accountsPerAddressPerHour, std::chrono::hours (1)),
-      uploads (this->settings.uploadsPerPlayerPerHour, std::chrono::hours (1))
+      uploads (this->settings.uploadsPerPlayerPerHour, std::chrono::hours (1)),
+      answers (this->settings.answersPerTriPerMinute)
 {
 }
 
@@ -181,8 +164,20 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     if (! matches)
         throw wrong;
     throttle.succeeded (name, address, countName);
+    // Only someone who knows the password learns that the name is banned.
+    if (storage.isBanned (name))
+        throw Refusal (RefusalKind::noSession, "This name is banned from this server");
     // Players have one session at a time; the shared guest account has one per device.
     storage.openSession ({ name, deviceId, address }, name != guestName);
+}
+
+void GameService::resetPassword (const std::string& name, const std::string& password)
+{
+    requireKnownPlayer (name);
+    if (name == guestName)
+        throw Refusal (RefusalKind::badInput, "The guest's password is set with --guest-password");
+    checkPassword (password);
+    storage.putUser (name, hasher.hash (password));
 }
 
 void GameService::logOut (const std::string& name, const std::string& deviceId, const std::string& address)
@@ -227,18 +222,23 @@ std::int64_t GameService::uploadTri (const std::string& name, const std::string&
     return id;
 }
 
-TriToGuess GameService::triToGuess()
+TriToGuess GameService::triToGuess (const std::string& address)
 {
-    const auto candidates = storage.leastSolvedTris (guessCandidates);
-    if (! candidates.empty())
+    // The shared guest account is many people, so its Tris and solves say nothing about
+    // the person asking.
+    const auto alone = storage.onlyPlayerAt (address, oldestLiveSessionStart());
+    const auto excluded = alone && *alone != guestName ? *alone : std::string();
+    std::uniform_real_distribution<double> share (0.0, 1.0);
+    const auto candidates = storage.guessCandidates (guessCandidates, share (randomEngine()), excluded);
+    if (candidates.empty())
+        throw Refusal (RefusalKind::notFound, excluded.empty() ? "There are no Tris to guess yet, why not make one?"
+                                                               : "You have seen every Tri there is, why not make one?");
+    if (const auto tri = storage.tri (GuessChoice::pick (candidates, randomEngine())))
     {
-        std::uniform_int_distribution<std::size_t> pick (0, candidates.size() - 1);
-        if (const auto tri = storage.tri (candidates[pick (randomEngine())]))
-        {
-            triSubjects.remember (tri->id, tri->subjectId);
-            return { tri->id, tri->maker, tri->data };
-        }
+        triSubjects.remember (tri->id, tri->subjectId);
+        return { tri->id, tri->maker, tri->data };
     }
+    // Removed between the two reads.
     throw Refusal (RefusalKind::notFound, "There are no Tris to guess yet, why not make one?");
 }
 
@@ -251,6 +251,9 @@ bool GameService::takeAGuess (const std::string& name, const std::string& answer
     if (answer.size() > maxAnswerBytes || ! Utf8Text::isValid (answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
     const auto id = parseCount (triId, INT64_MAX / 10, "Tri id");
+    if (! answers.reserve (name, address, id, AnswerThrottle::Clock::now()))
+        throw Refusal (RefusalKind::tooMany,
+                       "You have answered this Tri very often, please wait a minute and try again");
     const auto subjectId = subjectOfTri (id);
     Attempt attempt{ id,
                      name,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/AnswerThrottle.h"
 #include "game/LoginThrottle.h"
 #include "game/RateLimit.h"
 #include "game/PasswordHasher.h"
@@ -26,6 +27,8 @@ struct GameSettings
     int accountsPerAddressPerHour = 5;
     // Tris one player may upload per hour.
     int uploadsPerPlayerPerHour = 60;
+    // Answers one player may send to one Tri a minute.
+    int answersPerTriPerMinute = 30;
 };
 
 struct VersionInfo
@@ -68,6 +71,8 @@ public:
     void createUser (const std::string& name, const std::string& password, const std::string& address);
     void logIn (const std::string& name, const std::string& password, const std::string& deviceId,
                 const std::string& address);
+    // For operators: the player's new password works from the next log-in.
+    void resetPassword (const std::string& name, const std::string& password);
     void logOut (const std::string& name, const std::string& deviceId, const std::string& address);
 
     TriStats triStats (const std::string& name);
@@ -78,7 +83,9 @@ public:
     std::int64_t uploadTri (const std::string& name, const std::string& subjectId, const std::string& data,
                             const std::string& address);
 
-    TriToGuess triToGuess();
+    // When every live session from the address is one player's, never a Tri that player
+    // made or solved.
+    TriToGuess triToGuess (const std::string& address);
     // True when the answer names the Tri's subject.
     bool takeAGuess (const std::string& name, const std::string& answer, const std::string& triId,
                      const std::string& timeSpent, const std::string& hints, const std::string& tries,
@@ -99,6 +106,7 @@ private:
     TriSubjects triSubjects;
     RateLimit creations;
     RateLimit uploads;
+    AnswerThrottle answers;
 };
 
 } // namespace prismara

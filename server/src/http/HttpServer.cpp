@@ -258,8 +258,8 @@ void HttpServer::addScripts()
                    return Replies::uploaded (game.uploadTri (form.required ("username"), form.required ("answer"),
                                                              form.required ("data"), address));
                });
-    addScript ("GetSomethingToGuess.php",
-               [this] (const FormFields&, const std::string&) { return Replies::triToGuess (game.triToGuess()); });
+    addScript ("GetSomethingToGuess.php", [this] (const FormFields&, const std::string& address)
+               { return Replies::triToGuess (game.triToGuess (address)); });
     addScript ("TakeAGuess.php",
                [this] (const FormFields& form, const std::string& address)
                {

@@ -26,6 +26,8 @@ const std::pair<const char*, const char*> statements[] = {
     { "names_without_key", "SELECT name FROM users WHERE name_key IS NULL ORDER BY created_at, name" },
     { "add_name_key", "UPDATE users SET name_key = $2 WHERE name = $1 AND name_key IS NULL"
                       " AND NOT EXISTS (SELECT 1 FROM users WHERE name_key = $2)" },
+    { "set_banned", "UPDATE users SET banned = $2 WHERE name = $1" },
+    { "is_banned", "SELECT banned FROM users WHERE name = $1" },
     { "end_sessions", "DELETE FROM sessions WHERE username = $1" },
     { "open_session", "INSERT INTO sessions (username, device_id, address, created_at) VALUES ($1, $2, $3, $4)"
                       " ON CONFLICT (username, device_id)"
@@ -40,7 +42,22 @@ const std::pair<const char*, const char*> statements[] = {
       ", counted AS (UPDATE users SET tris_made = users.tris_made + 1 FROM made WHERE users.name = made.maker)"
       " SELECT id FROM made" },
     { "tri", "SELECT id, maker, subject_id, data FROM tris WHERE id = $1" },
-    { "least_solved", "SELECT id FROM tris ORDER BY solves, id DESC LIMIT $1" },
+    { "only_players_at", "SELECT DISTINCT username FROM sessions WHERE address = $1 AND created_at >= $2 LIMIT 2" },
+    { "guess_candidates", "(SELECT id, solves FROM tris t WHERE maker <> $1"
+                          "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
+                          "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
+                          "   ORDER BY solves, id DESC LIMIT $2)"
+                          // Filtering after the limit keeps the planner from merging with all of
+                          // the player's solves.
+                          " UNION ALL (SELECT id, solves FROM (SELECT id, solves, maker FROM tris"
+                          "     WHERE id >= ((SELECT max(id) FROM tris) * $3::float8)::bigint ORDER BY id LIMIT $2) t"
+                          "   WHERE maker <> $1"
+                          "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
+                          "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned))" },
+    { "players", "SELECT name, tris_made, solves FROM users ORDER BY name COLLATE \"C\"" },
+    { "tris", "SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
+              " FROM tris t JOIN subjects s ON s.id = t.subject_id ORDER BY t.id DESC" },
+    { "tri_counts", "SELECT guessers, solves, wrong_answers, solve_seconds FROM tris WHERE id = $1" },
     { "tris_made_by", "SELECT tris_made FROM users WHERE name = $1" },
     { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0)"
                            " FROM users WHERE name = $1" },
@@ -229,6 +246,25 @@ std::optional<std::string> PostgresStorage::passwordHash (const std::string& nam
     return result[0][0].as<std::string>();
 }
 
+bool PostgresStorage::setBanned (const std::string& name, bool banned)
+{
+    bool found = false;
+    writer.run (
+        [&] (PostgresWriteBatch& batch)
+        {
+            found = batch.work().exec_prepared ("set_banned", name, banned).affected_rows() == 1;
+            if (found && banned)
+                batch.work().exec_prepared ("end_sessions", name);
+        });
+    return found;
+}
+
+bool PostgresStorage::isBanned (const std::string& name)
+{
+    const auto result = query ("is_banned", name);
+    return ! result.empty() && result[0][0].as<bool>();
+}
+
 std::vector<std::string> PostgresStorage::namesWithoutKey()
 {
     std::vector<std::string> names;
@@ -274,6 +310,14 @@ bool PostgresStorage::hasSession (const std::string& username, const std::string
     return ! query ("has_session", username, address, notBefore).empty();
 }
 
+std::optional<std::string> PostgresStorage::onlyPlayerAt (const std::string& address, std::int64_t notBefore)
+{
+    const auto result = query ("only_players_at", address, notBefore);
+    if (result.size() != 1)
+        return std::nullopt;
+    return result[0][0].as<std::string>();
+}
+
 void PostgresStorage::addMissingSubjects (const std::vector<std::string>& words)
 {
     writer.run (
@@ -289,6 +333,26 @@ std::vector<Subject> PostgresStorage::subjects()
     std::vector<Subject> all;
     for (const auto& row : query ("subjects"))
         all.push_back ({ row[0].as<std::int64_t>(), row[1].as<std::string>() });
+    return all;
+}
+
+std::vector<PlayerSummary> PostgresStorage::players()
+{
+    std::vector<PlayerSummary> all;
+    for (const auto& row : query ("players"))
+        all.push_back ({ row[0].as<std::string>(), row[1].as<std::int64_t>(), row[2].as<std::int64_t>() });
+    return all;
+}
+
+std::vector<TriSummary> PostgresStorage::tris()
+{
+    std::vector<TriSummary> all;
+    for (const auto& row : query ("tris"))
+        all.push_back ({ row[0].as<std::int64_t>(),
+                         row[1].as<std::string>(),
+                         row[2].as<std::string>(),
+                         { row[3].as<std::int64_t>(), row[4].as<std::int64_t>(), row[5].as<std::int64_t>(),
+                           row[6].as<std::int64_t>() } });
     return all;
 }
 
@@ -314,12 +378,22 @@ std::optional<StoredTri> PostgresStorage::tri (std::int64_t id)
                       row[3].as<std::string>() };
 }
 
-std::vector<std::int64_t> PostgresStorage::leastSolvedTris (int limit)
+std::vector<TriCandidate> PostgresStorage::guessCandidates (int limit, double startShare, const std::string& excluded)
 {
-    std::vector<std::int64_t> ids;
-    for (const auto& row : query ("least_solved", limit))
-        ids.push_back (row[0].as<std::int64_t>());
-    return ids;
+    std::vector<TriCandidate> candidates;
+    for (const auto& row : query ("guess_candidates", excluded, limit, startShare))
+        candidates.push_back ({ row[0].as<std::int64_t>(), row[1].as<std::int64_t>() });
+    return candidates;
+}
+
+std::optional<TriCounts> PostgresStorage::triCounts (std::int64_t id)
+{
+    const auto result = query ("tri_counts", id);
+    if (result.empty())
+        return std::nullopt;
+    const auto row = result[0];
+    return TriCounts{ row[0].as<std::int64_t>(), row[1].as<std::int64_t>(), row[2].as<std::int64_t>(),
+                      row[3].as<std::int64_t>() };
 }
 
 bool PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)

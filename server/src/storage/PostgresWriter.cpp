@@ -43,8 +43,23 @@ std::string recordingSql (std::size_t rows)
            ", solved AS (INSERT INTO solves (tri_id, guesser, time_spent)"
            "   SELECT l.tri_id, l.guesser, l.time_spent FROM live l JOIN tris t ON t.id = l.tri_id"
            "   WHERE l.correct AND l.guesser <> t.maker ON CONFLICT DO NOTHING RETURNING tri_id, guesser, time_spent)"
-           ", counted AS (UPDATE tris SET solves = tris.solves + c.n"
-           "   FROM (SELECT tri_id, count(*) AS n FROM solved GROUP BY tri_id) c"
+           // A player other than the maker is one more guesser the first time, and their wrong
+           // answers before solving count too. One update per Tri: a row updated twice in one
+           // statement keeps one change.
+           ", met AS (INSERT INTO tri_guessers (tri_id, guesser)"
+           "   SELECT DISTINCT l.tri_id, l.guesser FROM live l JOIN tris t ON t.id = l.tri_id"
+           "   WHERE l.guesser <> t.maker ON CONFLICT DO NOTHING RETURNING tri_id)"
+           ", counted AS (UPDATE tris SET solves = tris.solves + c.solves,"
+           "   solve_seconds = tris.solve_seconds + c.seconds, guessers = tris.guessers + c.guessers,"
+           "   wrong_answers = tris.wrong_answers + c.wrong"
+           "   FROM (SELECT tri_id, sum(solves) AS solves, sum(seconds) AS seconds, sum(guessers) AS guessers,"
+           "       sum(wrong) AS wrong"
+           "     FROM (SELECT tri_id, 1 AS solves, time_spent AS seconds, 0 AS guessers, 0 AS wrong FROM solved"
+           "       UNION ALL SELECT tri_id, 0, 0, 1, 0 FROM met"
+           "       UNION ALL SELECT l.tri_id, 0, 0, 0, 1 FROM live l JOIN tris t ON t.id = l.tri_id"
+           "         WHERE NOT l.correct AND l.guesser <> t.maker AND NOT EXISTS (SELECT 1 FROM solves s"
+           "           WHERE s.tri_id = l.tri_id AND s.guesser = l.guesser)) e"
+           "     GROUP BY tri_id) c"
            "   WHERE tris.id = c.tri_id)"
            // One update per player: a row updated twice in one statement keeps one change.
            ", players AS (UPDATE users SET solves = users.solves + p.solves,"

@@ -74,6 +74,11 @@ void SqliteStatement::bindOne (int index, std::int64_t value)
     check (sqlite3_bind_int64 (stmt, index, value));
 }
 
+void SqliteStatement::bindOne (int index, double value)
+{
+    check (sqlite3_bind_double (stmt, index, value));
+}
+
 void SqliteStatement::check (int result) const
 {
     if (result != SQLITE_OK)

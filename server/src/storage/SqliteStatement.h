@@ -57,6 +57,7 @@ private:
     void reset();
     void bindOne (int index, const std::string& value);
     void bindOne (int index, std::int64_t value);
+    void bindOne (int index, double value);
     void check (int result) const;
 
     sqlite3* db;

@@ -59,6 +59,23 @@ bool sessionExists (SqliteConnection& db, const std::string& username, const std
     return found;
 }
 
+// A player other than the maker answering a Tri is one more guesser the first time, and a
+// wrong answer before solving it is one more wrong answer.
+void countForDifficulty (SqliteConnection& db, const Attempt& attempt)
+{
+    db.statement ("INSERT INTO tri_guessers (tri_id, guesser)"
+                  " SELECT id, ? FROM tris WHERE id = ? AND maker <> ? ON CONFLICT DO NOTHING")
+        .bind (attempt.guesser, attempt.triId, attempt.guesser)
+        .run();
+    if (db.changes() == 1)
+        db.statement ("UPDATE tris SET guessers = guessers + 1 WHERE id = ?").bind (attempt.triId).run();
+    if (! attempt.correct)
+        db.statement ("UPDATE tris SET wrong_answers = wrong_answers + 1 WHERE id = ? AND maker <> ?"
+                      " AND NOT EXISTS (SELECT 1 FROM solves WHERE tri_id = ? AND guesser = ?)")
+            .bind (attempt.triId, attempt.guesser, attempt.triId, attempt.guesser)
+            .run();
+}
+
 } // namespace
 
 // Borrows an idle read connection for one call and puts it back afterwards.
@@ -207,6 +224,25 @@ std::optional<std::string> SqliteStorage::passwordHash (const std::string& name)
     return hash;
 }
 
+bool SqliteStorage::setBanned (const std::string& name, bool banned)
+{
+    bool found = false;
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            db.statement ("UPDATE users SET banned = ? WHERE name = ?").bind (std::int64_t{ banned }, name).run();
+            found = db.changes() == 1;
+            if (found && banned)
+                db.statement ("DELETE FROM sessions WHERE username = ?").bind (name).run();
+        });
+    return found;
+}
+
+bool SqliteStorage::isBanned (const std::string& name)
+{
+    return count ("SELECT banned FROM users WHERE name = ?", name) != 0;
+}
+
 std::vector<std::string> SqliteStorage::namesWithoutKey()
 {
     ReaderLease db (*this);
@@ -265,6 +301,19 @@ bool SqliteStorage::hasSession (const std::string& username, const std::string& 
     return sessionExists (*db, username, address, notBefore);
 }
 
+std::optional<std::string> SqliteStorage::onlyPlayerAt (const std::string& address, std::int64_t notBefore)
+{
+    ReaderLease db (*this);
+    std::vector<std::string> names;
+    (*db)
+        .statement ("SELECT DISTINCT username FROM sessions WHERE address = ? AND created_at >= ? LIMIT 2")
+        .bind (address, notBefore)
+        .forEachRow ([&] (auto& row) { names.push_back (row.text (0)); });
+    if (names.size() != 1)
+        return std::nullopt;
+    return names.front();
+}
+
 void SqliteStorage::addMissingSubjects (const std::vector<std::string>& words)
 {
     writer.run (
@@ -285,6 +334,39 @@ std::vector<Subject> SqliteStorage::subjects()
         .forEachRow (
             [&] (auto& row) {
                 all.push_back ({ row.integer (0), row.text (1) });
+            });
+    return all;
+}
+
+std::vector<PlayerSummary> SqliteStorage::players()
+{
+    ReaderLease db (*this);
+    std::vector<PlayerSummary> all;
+    (*db)
+        .statement ("SELECT name, tris_made, solves FROM users ORDER BY name")
+        .bind()
+        .forEachRow (
+            [&] (auto& row) {
+                all.push_back ({ row.text (0), row.integer (1), row.integer (2) });
+            });
+    return all;
+}
+
+std::vector<TriSummary> SqliteStorage::tris()
+{
+    ReaderLease db (*this);
+    std::vector<TriSummary> all;
+    (*db)
+        .statement ("SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
+                    " FROM tris t JOIN subjects s ON s.id = t.subject_id ORDER BY t.id DESC")
+        .bind()
+        .forEachRow (
+            [&] (auto& row)
+            {
+                all.push_back ({ row.integer (0),
+                                 row.text (1),
+                                 row.text (2),
+                                 { row.integer (3), row.integer (4), row.integer (5), row.integer (6) } });
             });
     return all;
 }
@@ -318,15 +400,40 @@ std::optional<StoredTri> SqliteStorage::tri (std::int64_t id)
     return found;
 }
 
-std::vector<std::int64_t> SqliteStorage::leastSolvedTris (int limit)
+std::vector<TriCandidate> SqliteStorage::guessCandidates (int limit, double startShare, const std::string& excluded)
 {
     ReaderLease db (*this);
-    std::vector<std::int64_t> ids;
+    std::vector<TriCandidate> candidates;
     (*db)
-        .statement ("SELECT id FROM tris ORDER BY solves, id DESC LIMIT ?")
-        .bind (std::int64_t{ limit })
-        .forEachRow ([&] (auto& row) { ids.push_back (row.integer (0)); });
-    return ids;
+        .statement ("SELECT * FROM (SELECT id, solves FROM tris t WHERE maker <> ?1"
+                    "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
+                    "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)"
+                    "   ORDER BY solves, id DESC LIMIT ?2)"
+                    " UNION ALL SELECT id, solves FROM (SELECT id, solves, maker FROM tris"
+                    "     WHERE id >= CAST((SELECT max(id) FROM tris) * ?3 AS INTEGER) ORDER BY id LIMIT ?2) t"
+                    "   WHERE maker <> ?1"
+                    "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
+                    "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)")
+        .bind (excluded, std::int64_t{ limit }, startShare)
+        .forEachRow (
+            [&] (auto& row) {
+                candidates.push_back ({ row.integer (0), row.integer (1) });
+            });
+    return candidates;
+}
+
+std::optional<TriCounts> SqliteStorage::triCounts (std::int64_t id)
+{
+    ReaderLease db (*this);
+    std::optional<TriCounts> counts;
+    (*db)
+        .statement ("SELECT guessers, solves, wrong_answers, solve_seconds FROM tris WHERE id = ?")
+        .bind (id)
+        .forEachRow (
+            [&] (auto& row) {
+                counts = TriCounts{ row.integer (0), row.integer (1), row.integer (2), row.integer (3) };
+            });
+    return counts;
 }
 
 bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
@@ -343,6 +450,7 @@ bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& addre
                 .bind (attempt.triId, attempt.guesser, attempt.answer, std::int64_t{ attempt.correct },
                        attempt.timeSpent, attempt.hints, attempt.tries, secondsSinceEpoch())
                 .run();
+            countForDifficulty (db, attempt);
             if (attempt.correct)
             {
                 db.statement ("INSERT INTO solves (tri_id, guesser, time_spent)"
@@ -351,7 +459,9 @@ bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& addre
                     .run();
                 if (db.changes() == 1)
                 {
-                    db.statement ("UPDATE tris SET solves = solves + 1 WHERE id = ?").bind (attempt.triId).run();
+                    db.statement ("UPDATE tris SET solves = solves + 1, solve_seconds = solve_seconds + ? WHERE id = ?")
+                        .bind (attempt.timeSpent, attempt.triId)
+                        .run();
                     db.statement ("UPDATE users SET solves = solves + 1, solve_seconds = solve_seconds + ?"
                                   " WHERE name = ?")
                         .bind (attempt.timeSpent, attempt.guesser)

@@ -41,6 +41,41 @@ struct Session
     std::string address;
 };
 
+// A Tri that may be handed to a guesser, with how many players solved it.
+struct TriCandidate
+{
+    std::int64_t id;
+    std::int64_t solves;
+};
+
+// What a Tri's difficulty is learned from: the players other than its maker who answered
+// it, how many of them solved it, their wrong answers before solving it and the seconds
+// their solves took altogether.
+struct TriCounts
+{
+    std::int64_t guessers = 0;
+    std::int64_t solves = 0;
+    std::int64_t wrongAnswers = 0;
+    std::int64_t solveSeconds = 0;
+};
+
+// A player as operators see them.
+struct PlayerSummary
+{
+    std::string name;
+    std::int64_t trisMade;
+    std::int64_t solves;
+};
+
+// A Tri as operators see it.
+struct TriSummary
+{
+    std::int64_t id;
+    std::string maker;
+    std::string subject;
+    TriCounts counts;
+};
+
 // Count of correct attempts and their average time in seconds (empty when none).
 struct SolveSummary
 {
@@ -61,6 +96,9 @@ public:
     // Creates the account or replaces its password hash.
     virtual void putUser (const std::string& name, const std::string& passwordHash) = 0;
     virtual std::optional<std::string> passwordHash (const std::string& name) = 0;
+    // False when there is no such name. Banning also ends the name's sessions.
+    virtual bool setBanned (const std::string& name, bool banned) = 0;
+    virtual bool isBanned (const std::string& name) = 0;
     // Names stored without a key (made before names had one), oldest first.
     virtual std::vector<std::string> namesWithoutKey() = 0;
     // Gives each name its key, in order, unless another name holds that key already.
@@ -75,15 +113,28 @@ public:
     // True when the name has a session from the address opened at or after notBefore
     // (seconds since the epoch).
     virtual bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) = 0;
+    // The name when every session from the address opened at or after notBefore belongs to
+    // it; empty when there are none or they belong to several names.
+    virtual std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) = 0;
 
     // Adds the words not stored yet, in order; stored words keep their ids.
     virtual void addMissingSubjects (const std::vector<std::string>& words) = 0;
     virtual std::vector<Subject> subjects() = 0;
 
+    // Every player by name, and every Tri newest first, for operators.
+    virtual std::vector<PlayerSummary> players() = 0;
+    virtual std::vector<TriSummary> tris() = 0;
+
     virtual std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) = 0;
     virtual std::optional<StoredTri> tri (std::int64_t id) = 0;
-    // Ids of up to limit Tris with the fewest solves, newest first among equals.
-    virtual std::vector<std::int64_t> leastSolvedTris (int limit) = 0;
+    // Tris a guesser may be handed, from two index walks: up to limit Tris with the fewest
+    // solves (newest first among equals), then the limit Tris from the id at the share
+    // startShare (0 to 1) of the newest id onwards. Tris made or solved by the excluded
+    // player (none when empty) and of banned makers are left out of both; the first walk
+    // goes on past them, the second does not. A Tri may come twice.
+    virtual std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) = 0;
+    // Empty when there is no such Tri.
+    virtual std::optional<TriCounts> triCounts (std::int64_t id) = 0;
 
     // Records the attempt when its guesser has a session from the address opened at or
     // after notBefore, checked in the same transaction as the write. False, with nothing

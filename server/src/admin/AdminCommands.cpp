@@ -1,0 +1,153 @@
+#include "admin/AdminCommands.h"
+
+#include "game/Refusal.h"
+#include "game/SubjectList.h"
+#include "game/TriDifficulty.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace prismara
+{
+
+namespace
+{
+
+struct CommandShape
+{
+    const char* name;
+    int arguments;
+    const char* help;
+};
+
+const CommandShape commands[] = {
+    { "list-players", 0, "list-players               every player with Tris made and solves" },
+    { "list-tris", 0, "list-tris                  every Tri, newest first, with solves and difficulty" },
+    { "reset-password", 1, "reset-password NAME        set NAME's password to the first line of standard input" },
+    { "ban", 1, "ban NAME                   end NAME's sessions, refuse its log-ins, take its Tris out of the pool" },
+    { "unban", 1, "unban NAME                 let NAME log in again and its Tris back into the pool" },
+    { "add-subjects", 1, "add-subjects FILE          add the subjects in FILE (one a line) that are new" },
+};
+
+} // namespace
+
+AdminCommands::AdminCommands (Storage& storage, GameService& game) : storage (storage), game (game) {}
+
+std::optional<int> AdminCommands::argumentCount (const std::string& command)
+{
+    for (const auto& shape : commands)
+        if (command == shape.name)
+            return shape.arguments;
+    return std::nullopt;
+}
+
+std::string AdminCommands::usage()
+{
+    std::string text = "Usage: prismara-server admin COMMAND [ARGUMENT] [--data DIR | --postgres URL]\n"
+                       "Commands:\n";
+    for (const auto& shape : commands)
+        text += std::string ("  ") + shape.help + "\n";
+    return text;
+}
+
+int AdminCommands::run (const std::string& command, const std::vector<std::string>& arguments, std::istream& in,
+                        std::ostream& out, std::ostream& errors)
+{
+    const auto count = argumentCount (command);
+    if (! count)
+    {
+        errors << "Unknown admin command: " << command << "\n" << usage();
+        return 1;
+    }
+    if (static_cast<int> (arguments.size()) != *count)
+    {
+        errors << command << " takes " << *count << (*count == 1 ? " argument" : " arguments") << "\n" << usage();
+        return 1;
+    }
+    try
+    {
+        if (command == "list-players")
+            listPlayers (out);
+        else if (command == "list-tris")
+            listTris (out);
+        else if (command == "reset-password")
+            resetPassword (arguments[0], in, out);
+        else if (command == "ban" || command == "unban")
+            setBanned (arguments[0], command == "ban", out);
+        else
+            addSubjects (arguments[0], out);
+        return 0;
+    }
+    catch (const Refusal& refusal)
+    {
+        errors << command << ": " << refusal.what() << "\n";
+    }
+    catch (const std::invalid_argument& refusal)
+    {
+        errors << command << ": " << refusal.what() << "\n";
+    }
+    return 1;
+}
+
+void AdminCommands::listPlayers (std::ostream& out)
+{
+    const auto players = storage.players();
+    out << "name\tTris made\tsolves\n";
+    for (const auto& player : players)
+        out << player.name << "\t" << player.trisMade << "\t" << player.solves << "\n";
+    out << players.size() << (players.size() == 1 ? " player\n" : " players\n");
+}
+
+void AdminCommands::listTris (std::ostream& out)
+{
+    const auto tris = storage.tris();
+    out << "id\tmaker\tsubject\tguessers\tsolves\tdifficulty\n";
+    for (const auto& tri : tris)
+        out << tri.id << "\t" << tri.maker << "\t" << tri.subject << "\t" << tri.counts.guessers << "\t"
+            << tri.counts.solves << "\t" << TriDifficulty::of (tri.counts) << "\n";
+    out << tris.size() << (tris.size() == 1 ? " Tri\n" : " Tris\n");
+}
+
+void AdminCommands::resetPassword (const std::string& name, std::istream& in, std::ostream& out)
+{
+    std::string password;
+    if (! std::getline (in, password) || password.empty())
+        throw std::invalid_argument ("Give the new password on the first line of standard input");
+    if (password.back() == '\r')
+        password.pop_back();
+    game.resetPassword (name, password);
+    out << "The password of " << name << " is reset; it works from the next log-in\n";
+}
+
+void AdminCommands::setBanned (const std::string& name, bool banned, std::ostream& out)
+{
+    if (name == GameService::guestName)
+        throw std::invalid_argument ("The shared guest account cannot be banned");
+    if (! storage.setBanned (name, banned))
+        throw std::invalid_argument ("Unknown player");
+    if (banned)
+        out << name << " is banned: their sessions ended, they cannot log in, and their Tris are not handed out\n";
+    else
+        out << name << " is no longer banned\n";
+}
+
+void AdminCommands::addSubjects (const std::string& path, std::ostream& out)
+{
+    std::ifstream file (path, std::ios::binary);
+    if (! file)
+        throw std::invalid_argument ("Cannot read " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const auto words = SubjectList::parse (text.str());
+    if (words.empty())
+        throw std::invalid_argument (path + " holds no subjects");
+    const auto before = storage.subjects().size();
+    storage.addMissingSubjects (words);
+    const auto added = storage.subjects().size() - before;
+    out << "Added " << added << " new subjects of the " << words.size() << " in " << path
+        << "; a running server hands them out after its next start\n";
+}
+
+} // namespace prismara

@@ -1,0 +1,192 @@
+// The operator's commands on the storage a server uses.
+#include "BackendNames.h"
+#include "BackendTest.h"
+#include "TestServer.h"
+#include "admin/AdminCommands.h"
+#include "game/Refusal.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace prismara::test
+{
+namespace
+{
+
+struct Outcome
+{
+    int status;
+    std::string out;
+    std::string errors;
+};
+
+class AdminCommandsTest : public BackendTest
+{
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        storage = freshStorage();
+        game = std::make_unique<GameService> (*storage, hasher, throttle, TestServer::defaultSettings());
+        admin = std::make_unique<AdminCommands> (*storage, *game);
+    }
+
+    void TearDown() override
+    {
+        admin.reset();
+        game.reset();
+        storage.reset();
+        BackendTest::TearDown();
+    }
+
+    Outcome run (const std::string& command, const std::vector<std::string>& arguments, const std::string& input = "")
+    {
+        std::istringstream in (input);
+        std::ostringstream out;
+        std::ostringstream errors;
+        const int status = admin->run (command, arguments, in, out, errors);
+        return { status, out.str(), errors.str() };
+    }
+
+    std::string writeFile (const std::string& name, const std::string& content)
+    {
+        std::filesystem::create_directories (dataDirectory());
+        const auto path = dataDirectory() + "/" + name;
+        std::ofstream (path, std::ios::binary) << content;
+        return path;
+    }
+
+    std::unique_ptr<Storage> storage;
+    PasswordHasher hasher{ PasswordHasher::Strength::minimal, 1 };
+    LoginThrottle throttle;
+    std::unique_ptr<GameService> game;
+    std::unique_ptr<AdminCommands> admin;
+};
+
+TEST_P (AdminCommandsTest, ListsPlayersAndTrisWithSolvesAndDifficulty)
+{
+    storage->addMissingSubjects ({ "apple" });
+    storage->putUser ("maker", "hash");
+    storage->putUser ("amy", "hash");
+    storage->openSession ({ "amy", "d", "10.0.0.1" }, false);
+    const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
+    ASSERT_TRUE (storage->addAttempt ({ triId, "amy", "apple", true, 30, 0, 1 }, "10.0.0.1", 0));
+
+    EXPECT_EQ (run ("list-players", {}).out, "name\tTris made\tsolves\namy\t0\t1\nmaker\t1\t0\n2 players\n");
+    // One guesser who solved it in 30 s: 60 % of 1/3 plus 20 % of a quarter.
+    const auto tris = run ("list-tris", {});
+    EXPECT_EQ (tris.status, 0);
+    EXPECT_EQ (tris.out, "id\tmaker\tsubject\tguessers\tsolves\tdifficulty\n" + std::to_string (triId) +
+                             "\tmaker\tapple\t1\t1\t25\n1 Tri\n");
+}
+
+TEST_P (AdminCommandsTest, AResetPasswordWorksFromTheNextLogIn)
+{
+    storage->putUser ("amy", hasher.hash ("old password"));
+    const auto reset = run ("reset-password", { "amy" }, "new password\n");
+    EXPECT_EQ (reset.status, 0);
+    EXPECT_EQ (reset.out, "The password of amy is reset; it works from the next log-in\n");
+    EXPECT_NO_THROW (game->logIn ("amy", "new password", "device", "10.0.0.1"));
+    EXPECT_THROW (game->logIn ("amy", "old password", "device", "10.0.0.1"), Refusal);
+}
+
+TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
+{
+    storage->addMissingSubjects ({ "apple" });
+    storage->putUser ("cheat", hasher.hash ("secret"));
+    storage->putUser ("amy", hasher.hash ("secret"));
+    game->logIn ("cheat", "secret", "device", "10.0.0.1");
+    const auto triId = storage->addTri ("cheat", storage->subjects().front().id, "[1]");
+    const auto pool = [&]
+    {
+        std::vector<std::int64_t> ids;
+        for (const auto& candidate : storage->guessCandidates (20, 0.0, ""))
+            ids.push_back (candidate.id);
+        return ids;
+    };
+    ASSERT_FALSE (pool().empty());
+
+    EXPECT_EQ (run ("ban", { "cheat" }).out,
+               "cheat is banned: their sessions ended, they cannot log in, and their Tris are not handed out\n");
+    // Without a session, uploads and answers are refused as from anyone not logged in.
+    EXPECT_FALSE (storage->hasSession ("cheat", "10.0.0.1", 0));
+    EXPECT_FALSE (storage->addAttempt ({ triId, "cheat", "apple", true, 3, 0, 1 }, "10.0.0.1", 0));
+    try
+    {
+        game->logIn ("cheat", "secret", "device", "10.0.0.1");
+        ADD_FAILURE() << "a banned name logged in";
+    }
+    catch (const Refusal& refusal)
+    {
+        EXPECT_STREQ (refusal.what(), "This name is banned from this server");
+    }
+    EXPECT_TRUE (pool().empty());
+    EXPECT_NO_THROW (game->logIn ("amy", "secret", "device", "10.0.0.2"));
+
+    EXPECT_EQ (run ("unban", { "cheat" }).out, "cheat is no longer banned\n");
+    EXPECT_NO_THROW (game->logIn ("cheat", "secret", "device", "10.0.0.1"));
+    EXPECT_EQ (pool(), (std::vector<std::int64_t>{ triId, triId }));
+}
+
+struct RefusedCase
+{
+    const char* command;
+    std::vector<std::string> arguments;
+    const char* input;
+    const char* errorStart;
+};
+
+TEST_P (AdminCommandsTest, BadInputIsRefusedWithAMessageAndChangesNothing)
+{
+    storage->putUser ("amy", hasher.hash ("old password"));
+    storage->putUser ("Anonymous", hasher.hash ("417"));
+    const auto badSubjects = writeFile ("bad.txt", "pear\nfig, plum\n");
+    const RefusedCase cases[] = {
+        { "reset-password", { "nobody" }, "new password\n", "reset-password: Unknown player\n" },
+        { "reset-password", { "amy" }, "ab\n", "reset-password: Password Too Short\n" },
+        { "reset-password", { "amy" }, "", "reset-password: Give the new password on the first line" },
+        { "reset-password",
+          { "Anonymous" },
+          "x1234\n",
+          "reset-password: The guest's password is set with --guest-password\n" },
+        { "add-subjects", { badSubjects }, "", "add-subjects: line 2 is not a usable subject" },
+        { "add-subjects", { dataDirectory() + "/missing.txt" }, "", "add-subjects: Cannot read " },
+        { "ban", { "nobody" }, "", "ban: Unknown player\n" },
+        { "ban", { "Anonymous" }, "", "ban: The shared guest account cannot be banned\n" },
+        { "list-tris", { "extra" }, "", "list-tris takes 0 arguments\n" },
+        { "drop-everything", {}, "", "Unknown admin command: drop-everything\n" },
+    };
+    for (const auto& refused : cases)
+    {
+        const auto outcome = run (refused.command, refused.arguments, refused.input);
+        EXPECT_EQ (outcome.status, 1) << refused.errorStart;
+        EXPECT_EQ (outcome.out, "") << refused.errorStart;
+        EXPECT_EQ (outcome.errors.rfind (refused.errorStart, 0), 0u) << outcome.errors;
+    }
+    EXPECT_NO_THROW (game->logIn ("amy", "old password", "device", "10.0.0.1"));
+    EXPECT_FALSE (storage->isBanned ("Anonymous"));
+    EXPECT_TRUE (storage->subjects().empty());
+}
+
+TEST_P (AdminCommandsTest, AddsOnlyTheSubjectsThatAreNew)
+{
+    storage->addMissingSubjects ({ "apple" });
+    const auto path = writeFile ("subjects.txt", "# fruit\napple\nmoon  \n\nlighthouse\n");
+    const auto added = run ("add-subjects", { path });
+    EXPECT_EQ (added.status, 0) << added.errors;
+    EXPECT_EQ (added.out,
+               "Added 2 new subjects of the 3 in " + path + "; a running server hands them out after its next start\n");
+    std::vector<std::string> words;
+    for (const auto& subject : storage->subjects())
+        words.push_back (subject.word);
+    EXPECT_EQ (words, (std::vector<std::string>{ "apple", "moon", "lighthouse" }));
+    EXPECT_EQ (run ("add-subjects", { path }).out.rfind ("Added 0 new subjects of the 3", 0), 0u);
+}
+
+PRISMARA_ON_BOTH_BACKENDS (AdminCommandsTest);
+
+} // namespace
+} // namespace prismara::test
