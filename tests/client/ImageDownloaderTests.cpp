@@ -168,8 +168,7 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
         const auto& r = reports[i];
         const auto expectPicture = ! c.pictureBytes.empty();
 
-        EXPECT_EQ (r.order,
-                   expectPicture ? juce::StringArray ("picture", c.message) : juce::StringArray (c.message))
+        EXPECT_EQ (r.order, expectPicture ? juce::StringArray ("picture", c.message) : juce::StringArray (c.message))
             << c.what;
         EXPECT_TRUE (r.allOnMessageThread) << c.what;
 
