@@ -34,13 +34,14 @@ protected:
         ASSERT_TRUE (PumpUntil ([this] { return parent.paints > 0; }));
     }
 
-    /** Lets the window's own exposes and repaints pass, so later paints come from the test. */
+    /** Lets the window's own exposes and repaints pass, so later paints come from the test.
+        On a loaded machine an expose can come a good while after the window shows. */
     void waitForPaintsToSettle()
     {
         for (int seen = -1; seen != parent.paints;)
         {
             seen = parent.paints;
-            PumpFor (200);
+            PumpFor (500);
         }
     }
 
