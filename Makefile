@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: play test deps build bench package clean
+.PHONY: play test test-sanitize deps build bench package clean
 
 play: build
 	scripts/play.sh "$(BUILD_DIR)"
@@ -23,6 +23,18 @@ build: deps
 	cmake -S . -B "$(BUILD_DIR)"
 	cmake --build "$(BUILD_DIR)" -j$(JOBS)
 
+# Every test once more, built with AddressSanitizer and UndefinedBehaviorSanitizer; any report
+# but the suppressed ones inside JUCE fails the test that caused it. Not part of `make test`: it takes about twice as long.
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer
+test-sanitize: deps
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPRISMARA_BUILD_BENCHMARKS=OFF \
+		"-DCMAKE_C_FLAGS=$(SANITIZE_FLAGS)" "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)" \
+		"-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE_FLAGS)"
+	cmake --build build-sanitize -j$(JOBS)
+	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan-suppressions.txt \
+		xvfb-run -a ctest --output-on-failure -j$(JOBS)
+
 bench: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-release -j$(JOBS) --target PrismaraBenchmarks
@@ -36,4 +48,4 @@ package: deps
 	cd "$(PACKAGE_DIR)" && cpack
 
 clean:
-	rm -rf "$(BUILD_DIR)" build-release "$(PACKAGE_DIR)"
+	rm -rf "$(BUILD_DIR)" build-release build-sanitize "$(PACKAGE_DIR)"

@@ -478,8 +478,9 @@ def main():
         quit_while_stalled(world, [maker, guesser])
         print(f"MEASURED whole game in {time.monotonic() - started:.0f} s", flush=True)
         failures = []
-        if memory >= 100:
-            failures.append(f"resident memory {memory:.1f} MB is not under 100 MB")
+        memory_limit = int(os.environ.get("PRISMARA_MEMORY_LIMIT_MB", "100"))  # 0: not checked
+        if memory_limit and memory >= memory_limit:
+            failures.append(f"resident memory {memory:.1f} MB is not under {memory_limit} MB")
         # JUCE 7.0.5 wakes each window at the display's refresh rate (100 Hz under Xvfb) even
         # when nothing is to be drawn; that costs about 1 to 2 %. More means something of ours
         # keeps running.
