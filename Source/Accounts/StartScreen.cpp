@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "Communication/BrowserLauncher.h"
 #include "Communication/DeviceId.h"
+#include "App/ReplyTo.h"
 #include "App/ScreenOwner.h"
 #include "Communication/ServerProtocol.h"
 #include "Settings.h"
@@ -44,13 +45,7 @@ void StartScreen::visibilityChanged()
 
     statusLabel.setText ({}, juce::dontSendNotification);
 
-    juce::Component::SafePointer<StartScreen> safeThis (this);
-    database.request (ScriptRequest ("VersionCheck.php"),
-                      [safeThis] (const juce::String& reply)
-                      {
-                          if (safeThis != nullptr)
-                              safeThis->handleVersionReply (reply);
-                      });
+    database.request (ScriptRequest ("VersionCheck.php"), ReplyTo (this, &StartScreen::handleVersionReply));
 }
 
 void StartScreen::paint (juce::Graphics& g)
@@ -114,13 +109,7 @@ void StartScreen::tryLogin()
         showStatus ("Logging In", juce::Colours::orange);
     }
 
-    juce::Component::SafePointer<StartScreen> safeThis (this);
-    database.request (request,
-                      [safeThis] (const juce::String& reply)
-                      {
-                          if (safeThis != nullptr)
-                              safeThis->handleAccountReply (reply);
-                      });
+    database.request (request, ReplyTo (this, &StartScreen::handleAccountReply));
 }
 
 void StartScreen::showStatus (const juce::String& text, juce::Colour colour)

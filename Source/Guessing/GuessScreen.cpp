@@ -1,5 +1,6 @@
 #include "Guessing/GuessScreen.h"
 
+#include "App/ReplyTo.h"
 #include "App/ScreenOwner.h"
 #include "BinaryData.h"
 #include "Communication/ServerProtocol.h"
@@ -80,13 +81,7 @@ void GuessScreen::loadQuestion()
 {
     showResult ("Downloading Creation", juce::Colours::orange);
 
-    juce::Component::SafePointer<GuessScreen> safeThis (this);
-    database.request (ScriptRequest ("GetSomethingToGuess.php"),
-                      [safeThis] (const juce::String& reply)
-                      {
-                          if (safeThis != nullptr)
-                              safeThis->handleTriReply (reply);
-                      });
+    database.request (ScriptRequest ("GetSomethingToGuess.php"), ReplyTo (this, &GuessScreen::handleTriReply));
 }
 
 void GuessScreen::checkAnswer()
@@ -100,13 +95,7 @@ void GuessScreen::checkAnswer()
                                            { "tries", juce::String (tries) } });
     showResult ("Checking answer..", juce::Colours::orange);
 
-    juce::Component::SafePointer<GuessScreen> safeThis (this);
-    database.request (request,
-                      [safeThis] (const juce::String& reply)
-                      {
-                          if (safeThis != nullptr)
-                              safeThis->handleGuessReply (reply);
-                      });
+    database.request (request, ReplyTo (this, &GuessScreen::handleGuessReply));
 }
 
 void GuessScreen::giveUp()

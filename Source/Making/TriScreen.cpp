@@ -1,5 +1,6 @@
 #include "Making/TriScreen.h"
 
+#include "App/ReplyTo.h"
 #include "App/ScreenOwner.h"
 #include "BinaryData.h"
 #include "Communication/BrowserLauncher.h"
@@ -177,13 +178,7 @@ void TriScreen::newSubject()
 {
     ShowText (subjectLabel, "Loading new Subject", juce::Colours::orange);
 
-    juce::Component::SafePointer<TriScreen> safeThis (this);
-    database.request (ScriptRequest ("GetSubject.php"),
-                      [safeThis] (const juce::String& reply)
-                      {
-                          if (safeThis != nullptr)
-                              safeThis->handleSubjectReply (reply);
-                      });
+    database.request (ScriptRequest ("GetSubject.php"), ReplyTo (this, &TriScreen::handleSubjectReply));
 }
 
 void TriScreen::handleSubjectReply (const juce::String& reply)
@@ -261,13 +256,7 @@ void TriScreen::send()
                                                            { "data", shapeShifter.getJSON() } });
     ShowText (statusLabel, "Uploading your Creation..", juce::Colours::orange);
 
-    juce::Component::SafePointer<TriScreen> safeThis (this);
-    database.request (request,
-                      [safeThis] (const juce::String& reply)
-                      {
-                          if (safeThis != nullptr)
-                              safeThis->handleUploadReply (reply);
-                      });
+    database.request (request, ReplyTo (this, &TriScreen::handleUploadReply));
 }
 
 void TriScreen::handleUploadReply (const juce::String& reply)
