@@ -66,7 +66,7 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
         else if (option == "--port")
             options.port = parseNumber (option, value, 0, 65535);
         else if (option == "--base-path")
-            options.http.basePath = value;
+            options.basePath = value;
         else if (option == "--data")
             options.dataDirectory = value;
         else if (option == "--wal-limit")

@@ -14,6 +14,8 @@ struct ServerOptions
 {
     std::string host = "127.0.0.1";
     int port = 8642;
+    // The path the scripts are published under.
+    std::string basePath = "/";
     std::string dataDirectory = "data";
     int sqliteLogMegabytes = 16;
     std::string postgresUrl;

@@ -3,7 +3,9 @@
 #include "game/GameService.h"
 #include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
+#include "http/GameScripts.h"
 #include "http/HttpServer.h"
+#include "http/Routes.h"
 #include "storage/PostgresStorage.h"
 #include "storage/SqliteStorage.h"
 
@@ -98,7 +100,9 @@ int main (int argc, char* argv[])
         GameService game (*storage, hasher, throttle, options.game);
         game.start();
 
-        HttpServer http (game, options.http);
+        Routes routes (options.basePath);
+        GameScripts::addTo (routes, game);
+        HttpServer http (routes, options.http);
         const int port = http.bind (options.host, options.port);
         std::printf ("prismara-server listening on %s:%d (%s)\n", options.host.c_str(), port,
                      options.postgresUrl.empty() ? ("SQLite in " + options.dataDirectory).c_str() : "PostgreSQL");

@@ -98,7 +98,8 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     HttpSettings httpSettings;
     httpSettings.threads = 32;
     httpSettings.logRequests = false;
-    http = std::make_unique<HttpServer> (*game, httpSettings);
+    GameScripts::addTo (routes, *game);
+    http = std::make_unique<HttpServer> (routes, httpSettings);
     boundPort = http->bind ("127.0.0.1", 0);
     serving = std::thread ([this] { http->run(); });
 }

@@ -3,7 +3,9 @@
 #include "game/GameService.h"
 #include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
+#include "http/GameScripts.h"
 #include "http/HttpServer.h"
+#include "http/Routes.h"
 #include "storage/Storage.h"
 
 #include <filesystem>
@@ -59,6 +61,7 @@ private:
     PasswordHasher hasher{ PasswordHasher::Strength::minimal, 4 };
     LoginThrottle throttle;
     std::unique_ptr<GameService> game;
+    Routes routes;
     std::unique_ptr<HttpServer> http;
     int boundPort = 0;
     std::thread serving;

@@ -1,6 +1,5 @@
 #include "http/HttpServer.h"
 
-#include "http/FormFields.h"
 #include "http/Replies.h"
 
 #include <chrono>
@@ -19,17 +18,10 @@ namespace
 constexpr const char* textType = "text/plain; charset=utf-8";
 constexpr int listenBacklog = 1024;
 
-// When the request now being handled on this thread started; for the log line.
+// When the request now being handled on this thread started, and the route that took it;
+// for the log line and the observer.
 thread_local std::chrono::steady_clock::time_point requestStart;
-
-std::string normalisedBasePath (std::string path)
-{
-    if (path.empty() || path.front() != '/')
-        path.insert (path.begin(), '/');
-    if (path.back() != '/')
-        path += '/';
-    return path;
-}
+thread_local const Routes::Route* requestRoute = nullptr;
 
 // Keeps a client-chosen path from writing control characters into the log.
 std::string printable (const std::string& text)
@@ -41,10 +33,9 @@ std::string printable (const std::string& text)
     return safe;
 }
 
-void logRequest (const std::string& clientAddress, const httplib::Request& request, const httplib::Response& response)
+void logRequest (const std::string& clientAddress, const httplib::Request& request, const httplib::Response& response,
+                 double milliseconds)
 {
-    const auto elapsed = std::chrono::steady_clock::now() - requestStart;
-    const double milliseconds = std::chrono::duration<double, std::milli> (elapsed).count();
     const std::time_t now = std::time (nullptr);
     std::tm utc{};
     gmtime_r (&now, &utc);
@@ -93,7 +84,8 @@ int statusForShape (const httplib::Request& request)
 
 } // namespace
 
-HttpServer::HttpServer (GameService& game, HttpSettings settings) : game (game), settings (std::move (settings))
+HttpServer::HttpServer (const Routes& routes, HttpSettings settings, RequestObserver observer)
+    : routes (routes), settings (std::move (settings)), observer (std::move (observer))
 {
     const int threads = this->settings.threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool (static_cast<std::size_t> (threads)); };
@@ -117,6 +109,7 @@ HttpServer::HttpServer (GameService& game, HttpSettings settings) : game (game),
         [] (const httplib::Request& request, httplib::Response& response)
         {
             requestStart = std::chrono::steady_clock::now();
+            requestRoute = nullptr;
             const int refusal = statusForShape (request);
             if (refusal == 0)
                 return httplib::Server::HandlerResponse::Unhandled;
@@ -146,10 +139,18 @@ HttpServer::HttpServer (GameService& game, HttpSettings settings) : game (game),
             if (response.get_header_value ("Connection") == "close" &&
                 request.get_header_value ("Connection") != "close")
                 closer.close (request);
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - requestStart;
+            if (this->observer)
+                this->observer (requestRoute != nullptr ? requestRoute->name : std::string(), response.status,
+                                elapsed.count());
             if (this->settings.logRequests)
-                logRequest (clientAddress (request), request, response);
+                logRequest (clientAddress (request), request, response, elapsed.count() * 1000.0);
         });
-    addScripts();
+    server.Post (".*",
+                 [this] (const httplib::Request& request, httplib::Response& response,
+                         const httplib::ContentReader& readContent) { handle (request, response, &readContent); });
+    server.Get (".*", [this] (const httplib::Request& request, httplib::Response& response)
+                { handle (request, response, nullptr); });
 }
 
 int HttpServer::bind (const std::string& host, int port)
@@ -186,95 +187,49 @@ void HttpServer::stop()
     }
 }
 
-void HttpServer::addScript (const std::string& name, Script script)
+void HttpServer::handle (const httplib::Request& request, httplib::Response& response,
+                         const httplib::ContentReader* readContent)
 {
-    const std::size_t maxBody = settings.maxBodyBytes;
-    server.Post (normalisedBasePath (settings.basePath) + name,
-                 [this, script, maxBody] (const httplib::Request& request, httplib::Response& response,
-                                          const httplib::ContentReader& readContent)
-                 {
-                     std::string body;
-                     bool tooLarge = false;
-                     const bool complete = ! hasBody (request) || readContent (
-                                                                      [&] (const char* data, std::size_t length)
-                                                                      {
-                                                                          tooLarge = body.size() + length > maxBody;
-                                                                          if (! tooLarge)
-                                                                              body.append (data, length);
-                                                                          return ! tooLarge;
-                                                                      });
-                     if (! complete)
-                     {
-                         // The library itself answers 413 to a declared length over the limit.
-                         response.status = tooLarge || response.status == 413 ? 413 : 400;
-                         response.set_header ("Connection", "close");
-                         return;
-                     }
-                     try
-                     {
-                         response.set_content (script (FormFields::parse (body), clientAddress (request)), textType);
-                     }
-                     catch (...)
-                     {
-                         const auto failure = Replies::forException (std::current_exception(), errors);
-                         response.status = failure.status;
-                         response.set_content (failure.text, textType);
-                     }
-                 });
-}
-
-void HttpServer::addScripts()
-{
-    addScript ("VersionCheck.php",
-               [this] (const FormFields&, const std::string&) { return Replies::version (game.version()); });
-    addScript ("CreateUser.php",
-               [this] (const FormFields& form, const std::string& address)
-               {
-                   game.createUser (form.required ("username"), form.required ("password"), address);
-                   return Replies::success();
-               });
-    addScript ("LogIn.php",
-               [this] (const FormFields& form, const std::string& address)
-               {
-                   game.logIn (form.required ("username"), form.required ("password"), form.required ("deviceid"),
-                               address);
-                   return Replies::success();
-               });
-    addScript ("LogOut.php",
-               [this] (const FormFields& form, const std::string& address)
-               {
-                   game.logOut (form.required ("username"), form.required ("deviceid"), address);
-                   return Replies::success();
-               });
-    addScript ("GetTriStats.php", [this] (const FormFields& form, const std::string&)
-               { return Replies::triStats (game.triStats (form.required ("username"))); });
-    addScript ("GetGuessStats.php", [this] (const FormFields& form, const std::string&)
-               { return Replies::guessStats (game.guessStats (form.required ("username"))); });
-    addScript ("GetSubject.php",
-               [this] (const FormFields&, const std::string&) { return Replies::subject (game.randomSubject()); });
-    addScript ("UploadTri.php",
-               [this] (const FormFields& form, const std::string& address)
-               {
-                   return Replies::uploaded (game.uploadTri (form.required ("username"), form.required ("answer"),
-                                                             form.required ("data"), address));
-               });
-    addScript ("GetSomethingToGuess.php", [this] (const FormFields&, const std::string& address)
-               { return Replies::triToGuess (game.triToGuess (address)); });
-    addScript ("TakeAGuess.php",
-               [this] (const FormFields& form, const std::string& address)
-               {
-                   const bool correct = game.takeAGuess (form.required ("username"), form.required ("answer"),
-                                                         form.required ("tri"), form.required ("timespent"),
-                                                         form.required ("hints"), form.required ("tries"), address);
-                   return Replies::guessJudged (correct);
-               });
-    // Any other POST is answered at once, without waiting for a body nobody will read.
-    server.Post (".*",
-                 [] (const httplib::Request&, httplib::Response& response, const httplib::ContentReader&)
-                 {
-                     response.status = 404;
-                     response.set_header ("Connection", "close");
-                 });
+    requestRoute = routes.find (request.method, request.path);
+    if (requestRoute == nullptr)
+    {
+        // Answered at once, without waiting for a body nobody will read.
+        response.status = 404;
+        if (readContent != nullptr)
+            response.set_header ("Connection", "close");
+        return;
+    }
+    HttpRequest exchange{ request.method, request.path, {}, clientAddress (request) };
+    bool tooLarge = false;
+    const bool complete = readContent == nullptr || ! hasBody (request) ||
+                          (*readContent) (
+                              [&] (const char* data, std::size_t length)
+                              {
+                                  tooLarge = exchange.body.size() + length > settings.maxBodyBytes;
+                                  if (! tooLarge)
+                                      exchange.body.append (data, length);
+                                  return ! tooLarge;
+                              });
+    if (! complete)
+    {
+        // The library itself answers 413 to a declared length over the limit.
+        response.status = tooLarge || response.status == 413 ? 413 : 400;
+        response.set_header ("Connection", "close");
+        return;
+    }
+    HttpResponse reply;
+    try
+    {
+        reply = requestRoute->handler (exchange);
+    }
+    catch (...)
+    {
+        const auto failure = Replies::forException (std::current_exception(), errors);
+        reply.status = failure.status;
+        reply.body = failure.text;
+    }
+    response.status = reply.status;
+    response.set_content (reply.body, reply.contentType);
 }
 
 std::string HttpServer::clientAddress (const httplib::Request& request) const

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "game/GameService.h"
 #include "http/ConnectionCloser.h"
 #include "http/ErrorLog.h"
-#include "http/FormFields.h"
+#include "http/Routes.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -17,7 +16,6 @@ namespace prismara
 
 struct HttpSettings
 {
-    std::string basePath = "/";
     // Each open connection holds a thread while it lives, so the pool is sized for slow
     // or idle clients as well as for busy ones.
     int threads = 128;
@@ -30,12 +28,17 @@ struct HttpSettings
     bool logRequests = true;
 };
 
-// The game's scripts over HTTP: each is a POST route under the base path that reads a
-// form, calls the game service and writes the plain-text reply the client parses.
+// Called once a reply is written: the route's name (empty when no route took the request),
+// the status and the seconds from the request's arrival.
+using RequestObserver = std::function<void (const std::string& route, int status, double seconds)>;
+
+// Carries HTTP requests to the routes and their replies back. Requests are refused here
+// for their form (ambiguous lengths, multipart bodies, oversized bodies, unknown paths)
+// before any route sees them, and a failure thrown by a route becomes a refusal.
 class HttpServer
 {
 public:
-    HttpServer (GameService& game, HttpSettings settings);
+    HttpServer (const Routes& routes, HttpSettings settings, RequestObserver observer = {});
 
     // Binds to the address; port 0 picks a free port. Returns the port bound to, or
     // throws std::runtime_error.
@@ -47,14 +50,13 @@ public:
     void stop();
 
 private:
-    using Script = std::function<std::string (const FormFields&, const std::string& clientAddress)>;
-
-    void addScript (const std::string& name, Script script);
-    void addScripts();
+    void handle (const httplib::Request& request, httplib::Response& response,
+                 const httplib::ContentReader* readContent);
     std::string clientAddress (const httplib::Request& request) const;
 
-    GameService& game;
+    const Routes& routes;
     const HttpSettings settings;
+    const RequestObserver observer;
     ConnectionCloser closer;
     ErrorLog errors{ stderr, std::chrono::minutes (1) };
     httplib::Server server;

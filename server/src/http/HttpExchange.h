@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace prismara
+{
+
+// A request as the routes see it: whole, with the address of the player who sent it.
+struct HttpRequest
+{
+    std::string method;
+    std::string path;
+    std::string body;
+    std::string clientAddress;
+};
+
+struct HttpResponse
+{
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+};
+
+} // namespace prismara

@@ -1,0 +1,48 @@
+#include "http/Routes.h"
+
+#include <utility>
+
+namespace prismara
+{
+
+namespace
+{
+
+std::string normalisedBasePath (std::string path)
+{
+    if (path.empty() || path.front() != '/')
+        path.insert (path.begin(), '/');
+    if (path.back() != '/')
+        path += '/';
+    return path;
+}
+
+} // namespace
+
+Routes::Routes (std::string basePath) : base (normalisedBasePath (std::move (basePath))) {}
+
+void Routes::add (std::string method, std::string relativePath, Handler handler)
+{
+    routes.push_back ({ std::move (method), std::move (relativePath), std::move (handler) });
+}
+
+const Routes::Route* Routes::find (const std::string& method, const std::string& path) const
+{
+    if (path.compare (0, base.size(), base) != 0)
+        return nullptr;
+    for (const auto& route : routes)
+        if (route.method == method && matches (route, path))
+            return &route;
+    return nullptr;
+}
+
+bool Routes::matches (const Route& route, const std::string& path) const
+{
+    const auto relative = std::string_view (path).substr (base.size());
+    const std::string_view name = route.name;
+    if (! name.empty() && name.back() == '*')
+        return relative.substr (0, name.size() - 1) == name.substr (0, name.size() - 1);
+    return relative == name;
+}
+
+} // namespace prismara

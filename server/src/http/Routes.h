@@ -1,0 +1,46 @@
+#pragma once
+
+#include "http/HttpExchange.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace prismara
+{
+
+// What the server answers on which paths, whatever carries the requests. Paths are given
+// relative to the base path the server is published under. All routes are added before
+// the server starts; they are only read while it runs.
+class Routes
+{
+public:
+    using Handler = std::function<HttpResponse (const HttpRequest&)>;
+
+    struct Route
+    {
+        std::string method;
+        // The path as it was added, relative to the base path; also the route's label in
+        // logs and metrics, which cannot grow with what players send.
+        std::string name;
+        Handler handler;
+    };
+
+    explicit Routes (std::string basePath = "/");
+
+    // A path ending in '*' takes every path that starts with the part before it.
+    void add (std::string method, std::string relativePath, Handler handler);
+
+    // Null when nothing here answers the method and path.
+    const Route* find (const std::string& method, const std::string& path) const;
+
+    const std::string& basePath() const { return base; }
+
+private:
+    bool matches (const Route& route, const std::string& path) const;
+
+    std::string base;
+    std::vector<Route> routes;
+};
+
+} // namespace prismara
