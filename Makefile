@@ -13,10 +13,9 @@ export CCACHE_NOHASHDIR := 1
 play: build
 	scripts/play.sh "$(BUILD_DIR)"
 
-# The display tests of both parallel jobs share one virtual display, so a window of one job can
-# expose another's and add a paint that a repaint-counting test sees: a failed test runs once more.
+# Tests that open windows start a virtual display of their own (tests/support/with-own-display.sh).
 test: build
-	cd "$(BUILD_DIR)" && xvfb-run -a ctest --output-on-failure --repeat until-pass:2 -j$(JOBS)
+	cd "$(BUILD_DIR)" && ctest --output-on-failure -j$(JOBS)
 
 deps:
 	scripts/install-deps.sh
@@ -35,7 +34,7 @@ test-sanitize: deps
 	cmake --build build-sanitize -j$(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan-suppressions.txt \
-		xvfb-run -a ctest --output-on-failure -j$(JOBS)
+		ctest --output-on-failure -j$(JOBS)
 
 bench: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
