@@ -1,8 +1,10 @@
 #include "ServerOptions.h"
 #include "admin/AdminCommands.h"
+#include "game/Gallery.h"
 #include "game/GameService.h"
 #include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
+#include "http/GalleryRoutes.h"
 #include "http/GameScripts.h"
 #include "http/HttpServer.h"
 #include "http/Routes.h"
@@ -99,9 +101,11 @@ int main (int argc, char* argv[])
         LoginThrottle throttle;
         GameService game (*storage, hasher, throttle, options.game);
         game.start();
+        Gallery gallery (*storage);
 
         Routes routes (options.basePath);
         GameScripts::addTo (routes, game);
+        GalleryRoutes::addTo (routes, gallery);
         HttpServer http (routes, options.http);
         const int port = http.bind (options.host, options.port);
         std::printf ("prismara-server listening on %s:%d (%s)\n", options.host.c_str(), port,

@@ -66,6 +66,12 @@ std::string formBody (const Fields& fields)
     return body;
 }
 
+std::string Fetched::header (const std::string& name) const
+{
+    const auto found = headers.find (name);
+    return found == headers.end() ? "" : found->second;
+}
+
 std::filesystem::path testRoot()
 {
     return std::filesystem::temp_directory_path() / ("prismara-server-tests-" + std::to_string (getpid()));
@@ -95,10 +101,12 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
 {
     game = std::make_unique<GameService> (*storage, hasher, throttle, std::move (settings));
     game->start();
+    gallery = std::make_unique<Gallery> (*storage);
     HttpSettings httpSettings;
     httpSettings.threads = 32;
     httpSettings.logRequests = false;
     GameScripts::addTo (routes, *game);
+    GalleryRoutes::addTo (routes, *gallery);
     http = std::make_unique<HttpServer> (routes, httpSettings);
     boundPort = http->bind ("127.0.0.1", 0);
     serving = std::thread ([this] { http->run(); });
@@ -135,6 +143,16 @@ Reply TestServer::postRaw (const std::string& script, const std::string& body)
     if (! result)
         return { 0, "no reply: " + httplib::to_string (result.error()) };
     return { result->status, result->body };
+}
+
+Fetched TestServer::get (const std::string& path)
+{
+    httplib::Client client ("127.0.0.1", boundPort);
+    client.set_read_timeout (20, 0);
+    const auto result = client.Get (("/" + path).c_str());
+    if (! result)
+        return { 0, {}, "no reply: " + httplib::to_string (result.error()) };
+    return { result->status, result->headers, result->body };
 }
 
 Reply TestServer::postFrom (const std::string& sourceAddress, const std::string& script, const Fields& fields)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "game/Gallery.h"
 #include "game/GameService.h"
 #include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
+#include "http/GalleryRoutes.h"
 #include "http/GameScripts.h"
 #include "http/HttpServer.h"
 #include "http/Routes.h"
@@ -25,6 +27,16 @@ struct Reply
 {
     int status;
     std::string body;
+};
+
+// A GET's reply with its header fields.
+struct Fetched
+{
+    int status;
+    httplib::Headers headers;
+    std::string body;
+
+    std::string header (const std::string& name) const;
 };
 
 // Encodes form fields the way a browser or the game client does.
@@ -55,12 +67,14 @@ public:
     Reply postRaw (const std::string& script, const std::string& body);
     // The form posted from another loopback address (any 127.x.y.z), as another player would.
     Reply postFrom (const std::string& sourceAddress, const std::string& script, const Fields& fields);
+    Fetched get (const std::string& path);
 
 private:
     std::unique_ptr<Storage> storage;
     PasswordHasher hasher{ PasswordHasher::Strength::minimal, 4 };
     LoginThrottle throttle;
     std::unique_ptr<GameService> game;
+    std::unique_ptr<Gallery> gallery;
     Routes routes;
     std::unique_ptr<HttpServer> http;
     int boundPort = 0;

@@ -46,6 +46,18 @@ TEST (TriDataTest, ValidDataComesBackWithoutWhiteSpace)
     EXPECT_EQ (TriData::validated ("[1,[0,0,1,1,0.5,2.5e-1,0,255,10]]"), "[1,[0,0,1,1,0.5,2.5e-1,0,255,10]]");
 }
 
+TEST (TriDataTest, TrianglesReadInOrderWithCornersAndColours)
+{
+    const auto triangles = TriData::triangles ("[1, [0,0.5,1,1,0.25,2.5e-1,0,255,10],[1,1,0,0,0.125,0.75,7,8,9]]");
+    ASSERT_EQ (triangles.size(), 2u);
+    EXPECT_EQ (triangles[0].corners, (std::array<double, 6>{ 0, 0.5, 1, 1, 0.25, 0.25 }));
+    EXPECT_EQ (triangles[0].colour, (std::array<int, 3>{ 0, 255, 10 }));
+    EXPECT_EQ (triangles[1].corners, (std::array<double, 6>{ 1, 1, 0, 0, 0.125, 0.75 }));
+    EXPECT_EQ (triangles[1].colour, (std::array<int, 3>{ 7, 8, 9 }));
+    EXPECT_TRUE (TriData::triangles ("[1]").empty());
+    EXPECT_THROW (TriData::triangles ("[1,[0,0,1]]"), Refusal);
+}
+
 TEST (TriDataTest, RefusalsSayWhatIsWrong)
 {
     const std::pair<std::string, std::string> cases[] = {

@@ -96,8 +96,9 @@ private:
     std::size_t pos = 0;
 };
 
-void readTriangle (Reader& reader)
+TriTriangle readTriangle (Reader& reader)
 {
+    TriTriangle triangle{};
     reader.expect ('[');
     for (int i = 0; i < 9; ++i)
     {
@@ -108,9 +109,33 @@ void readTriangle (Reader& reader)
             refuse ("has a corner outside the picture");
         if (i >= 6 && (value < 0.0 || value > 255.0 || value != std::floor (value)))
             refuse ("has a colour that is not a whole number from 0 to 255");
+        if (i < 6)
+            triangle.corners[static_cast<std::size_t> (i)] = value;
+        else
+            triangle.colour[static_cast<std::size_t> (i - 6)] = static_cast<int> (value);
     }
     if (! reader.take (']'))
         refuse ("has a triangle that is not nine numbers");
+    return triangle;
+}
+
+std::vector<TriTriangle> readTriangles (const std::string& text)
+{
+    Reader reader (text);
+    reader.expect ('[');
+    if (reader.number() != TriFormat::version)
+        refuse ("is not in format version " + std::to_string (TriFormat::version));
+    std::vector<TriTriangle> triangles;
+    while (reader.take (','))
+    {
+        if (triangles.size() == static_cast<std::size_t> (TriFormat::maxTriangles))
+            refuse ("has too many triangles");
+        triangles.push_back (readTriangle (reader));
+    }
+    reader.expect (']');
+    if (! reader.atEnd())
+        refuse ("is not valid");
+    return triangles;
 }
 
 } // namespace
@@ -119,21 +144,7 @@ std::string TriData::validated (const std::string& text)
 {
     if (text.size() > TriFormat::maxBytes)
         refuse ("is too large");
-    Reader reader (text);
-    reader.expect ('[');
-    if (reader.number() != TriFormat::version)
-        refuse ("is not in format version " + std::to_string (TriFormat::version));
-    std::size_t triangles = 0;
-    while (reader.take (','))
-    {
-        if (++triangles > static_cast<std::size_t> (TriFormat::maxTriangles))
-            refuse ("has too many triangles");
-        readTriangle (reader);
-    }
-    reader.expect (']');
-    if (! reader.atEnd())
-        refuse ("is not valid");
-    if (triangles == 0)
+    if (readTriangles (text).empty())
         refuse ("has no triangles");
 
     std::string compact;
@@ -142,6 +153,11 @@ std::string TriData::validated (const std::string& text)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
             compact += c;
     return compact;
+}
+
+std::vector<TriTriangle> TriData::triangles (const std::string& text)
+{
+    return readTriangles (text);
 }
 
 } // namespace prismara

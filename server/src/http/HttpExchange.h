@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace prismara
 {
@@ -19,6 +21,8 @@ struct HttpResponse
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
+    // Further header fields, such as a page's security policy.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 } // namespace prismara

@@ -229,6 +229,8 @@ void HttpServer::handle (const httplib::Request& request, httplib::Response& res
         reply.body = failure.text;
     }
     response.status = reply.status;
+    for (const auto& [name, value] : reply.headers)
+        response.set_header (name, value);
     response.set_content (reply.body, reply.contentType);
 }
 

@@ -58,6 +58,12 @@ const std::pair<const char*, const char*> statements[] = {
     { "tris", "SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
               " FROM tris t JOIN subjects s ON s.id = t.subject_id ORDER BY t.id DESC" },
     { "tri_counts", "SELECT guessers, solves, wrong_answers, solve_seconds FROM tris WHERE id = $1" },
+    // Walks the primary key down and stops after $1 rows; each banned maker is a probe into users.
+    { "recent_public_tris", "SELECT id, maker, data, guessers, solves, wrong_answers, solve_seconds FROM tris t"
+                            " WHERE NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
+                            " ORDER BY id DESC LIMIT $1" },
+    { "public_tri", "SELECT id, maker, data, guessers, solves, wrong_answers, solve_seconds FROM tris t"
+                    " WHERE id = $1 AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)" },
     { "tris_made_by", "SELECT tris_made FROM users WHERE name = $1" },
     { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0)"
                            " FROM users WHERE name = $1" },
@@ -91,6 +97,16 @@ void migrate (pqxx::connection& connection)
     }
     pqxx::nontransaction unlock (connection);
     unlock.exec ("SELECT pg_advisory_unlock(" + std::to_string (migrationLockKey) + ")");
+}
+
+// A row of the columns id, maker, data, guessers, solves, wrong_answers, solve_seconds.
+PublicTri publicTriOf (const pqxx::row& row)
+{
+    return { row[0].as<std::int64_t>(),
+             row[1].as<std::string>(),
+             row[2].as<std::string>(),
+             { row[3].as<std::int64_t>(), row[4].as<std::int64_t>(), row[5].as<std::int64_t>(),
+               row[6].as<std::int64_t>() } };
 }
 
 // An unknown player has nothing.
@@ -394,6 +410,22 @@ std::optional<TriCounts> PostgresStorage::triCounts (std::int64_t id)
     const auto row = result[0];
     return TriCounts{ row[0].as<std::int64_t>(), row[1].as<std::int64_t>(), row[2].as<std::int64_t>(),
                       row[3].as<std::int64_t>() };
+}
+
+std::vector<PublicTri> PostgresStorage::recentPublicTris (int limit)
+{
+    std::vector<PublicTri> recent;
+    for (const auto& row : query ("recent_public_tris", limit))
+        recent.push_back (publicTriOf (row));
+    return recent;
+}
+
+std::optional<PublicTri> PostgresStorage::publicTri (std::int64_t id)
+{
+    const auto result = query ("public_tri", id);
+    if (result.empty())
+        return std::nullopt;
+    return publicTriOf (result[0]);
 }
 
 bool PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)

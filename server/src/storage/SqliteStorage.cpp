@@ -76,6 +76,19 @@ void countForDifficulty (SqliteConnection& db, const Attempt& attempt)
             .run();
 }
 
+// The Tris of makers who are not banned, in the columns that publicTriOf reads.
+constexpr const char* publicTris = "SELECT id, maker, data, guessers, solves, wrong_answers, solve_seconds"
+                                   " FROM tris t WHERE NOT EXISTS"
+                                   " (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)";
+
+PublicTri publicTriOf (const SqliteStatement& row)
+{
+    return { row.integer (0),
+             row.text (1),
+             row.text (2),
+             { row.integer (3), row.integer (4), row.integer (5), row.integer (6) } };
+}
+
 } // namespace
 
 // Borrows an idle read connection for one call and puts it back afterwards.
@@ -434,6 +447,29 @@ std::optional<TriCounts> SqliteStorage::triCounts (std::int64_t id)
                 counts = TriCounts{ row.integer (0), row.integer (1), row.integer (2), row.integer (3) };
             });
     return counts;
+}
+
+// Walks the primary key down and stops after limit rows; each banned maker is a probe into users.
+std::vector<PublicTri> SqliteStorage::recentPublicTris (int limit)
+{
+    ReaderLease db (*this);
+    std::vector<PublicTri> recent;
+    (*db)
+        .statement (std::string (publicTris) + " ORDER BY id DESC LIMIT ?")
+        .bind (std::int64_t{ limit })
+        .forEachRow ([&] (auto& row) { recent.push_back (publicTriOf (row)); });
+    return recent;
+}
+
+std::optional<PublicTri> SqliteStorage::publicTri (std::int64_t id)
+{
+    ReaderLease db (*this);
+    std::optional<PublicTri> found;
+    (*db)
+        .statement (std::string (publicTris) + " AND id = ?")
+        .bind (id)
+        .forEachRow ([&] (auto& row) { found = publicTriOf (row); });
+    return found;
 }
 
 bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)

@@ -76,6 +76,15 @@ struct TriSummary
     TriCounts counts;
 };
 
+// A Tri as anyone may see it in the gallery: never its subject.
+struct PublicTri
+{
+    std::int64_t id;
+    std::string maker;
+    std::string data;
+    TriCounts counts;
+};
+
 // Count of correct attempts and their average time in seconds (empty when none).
 struct SolveSummary
 {
@@ -135,6 +144,11 @@ public:
     virtual std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) = 0;
     // Empty when there is no such Tri.
     virtual std::optional<TriCounts> triCounts (std::int64_t id) = 0;
+    // The newest Tris of makers who are not banned, newest first, at most limit: a walk down
+    // the primary key that passes over banned makers' Tris.
+    virtual std::vector<PublicTri> recentPublicTris (int limit) = 0;
+    // Empty when there is no such Tri or its maker is banned.
+    virtual std::optional<PublicTri> publicTri (std::int64_t id) = 0;
 
     // Records the attempt when its guesser has a session from the address opened at or
     // after notBefore, checked in the same transaction as the write. False, with nothing

@@ -1,0 +1,48 @@
+#include "game/Gallery.h"
+
+#include "game/Refusal.h"
+#include "game/TriDifficulty.h"
+
+#include <stdexcept>
+
+namespace prismara
+{
+
+namespace
+{
+
+GalleryTri shown (const PublicTri& tri)
+{
+    try
+    {
+        return { tri.id, tri.maker, tri.counts.solves, TriDifficulty::of (tri.counts), TriData::triangles (tri.data) };
+    }
+    catch (const Refusal& unreadable)
+    {
+        // Every Tri was checked when it was uploaded, so this is damage to the stored data,
+        // for the operator's log rather than for the player.
+        throw std::runtime_error ("the stored data of Tri " + std::to_string (tri.id) + ": " + unreadable.what());
+    }
+}
+
+} // namespace
+
+Gallery::Gallery (Storage& storage) : storage (storage) {}
+
+std::vector<GalleryTri> Gallery::recent()
+{
+    std::vector<GalleryTri> tris;
+    for (const auto& tri : storage.recentPublicTris (recentCount))
+        tris.push_back (shown (tri));
+    return tris;
+}
+
+std::optional<GalleryTri> Gallery::tri (std::int64_t id)
+{
+    const auto found = storage.publicTri (id);
+    if (! found)
+        return std::nullopt;
+    return shown (*found);
+}
+
+} // namespace prismara

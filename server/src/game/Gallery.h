@@ -1,0 +1,43 @@
+#pragma once
+
+#include "game/TriData.h"
+#include "storage/Storage.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace prismara
+{
+
+// A Tri as the gallery shows it: its triangles, its maker, how many solved it and how hard it
+// is, but never its subject.
+struct GalleryTri
+{
+    std::int64_t id;
+    std::string maker;
+    std::int64_t solves;
+    int difficulty;
+    std::vector<TriTriangle> triangles;
+};
+
+// The Tris anyone may look at: every Tri but those of banned makers.
+class Gallery
+{
+public:
+    // How many of the newest Tris the gallery shows.
+    static constexpr int recentCount = 24;
+
+    explicit Gallery (Storage& storage);
+
+    // The newest Tris, newest first.
+    std::vector<GalleryTri> recent();
+    // Empty when there is no such Tri or it is not shown.
+    std::optional<GalleryTri> tri (std::int64_t id);
+
+private:
+    Storage& storage;
+};
+
+} // namespace prismara

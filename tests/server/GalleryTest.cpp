@@ -1,0 +1,252 @@
+// The gallery page and the Tris' SVG files over HTTP, on both storages.
+#include "BackendNames.h"
+#include "GameFixture.h"
+#include "game/TriData.h"
+#include "pages/TriSvg.h"
+#include "storage/PostgresStorage.h"
+#include "storage/SqliteStorage.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sys/wait.h>
+
+namespace prismara::test
+{
+namespace
+{
+
+const std::string pagePolicy =
+    "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+const std::string noSuchTri = "There is no Tri with that number";
+const std::string noSuchPicture = "There is no such picture here: a Tri's picture is tri/NUMBER.svg";
+
+// What a command printed, and whether it exited 0.
+std::pair<std::string, bool> run (const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen ((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return { "cannot run " + command, false };
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread (chunk, 1, sizeof chunk, pipe)) > 0;)
+        output.append (chunk, got);
+    const int status = pclose (pipe);
+    return { output, WIFEXITED (status) && WEXITSTATUS (status) == 0 };
+}
+
+// What two validators find wrong with an HTML page, empty when nothing: HTML Tidy (elements,
+// attributes and their places) and html5lib in strict mode (the HTML5 parsing rules; Debian's
+// package is for the system's Python).
+std::string htmlProblems (const std::string& page, const std::string& folder)
+{
+    std::filesystem::create_directories (folder);
+    const auto file = folder + "/page.html";
+    std::ofstream (file, std::ios::binary) << page;
+    std::string problems;
+    const auto [tidyOutput, tidyPassed] = run ("tidy -q -e '" + file + "'");
+    if (! tidyPassed)
+        problems += "tidy: " + tidyOutput;
+    const auto [html5libOutput, html5libPassed] =
+        run ("/usr/bin/python3 -c 'import html5lib, sys; html5lib.HTMLParser(strict=True).parse(open(sys.argv[1], "
+             "\"rb\"))' '" +
+             file + "'");
+    if (! html5libPassed)
+        problems += "html5lib: " + html5libOutput;
+    return problems;
+}
+
+std::string xmlProblems (const std::string& document, const std::string& folder)
+{
+    std::filesystem::create_directories (folder);
+    const auto file = folder + "/picture.svg";
+    std::ofstream (file, std::ios::binary) << document;
+    const auto [output, passed] = run ("xmllint --noout '" + file + "'");
+    return passed ? "" : output;
+}
+
+bool holdsWord (const std::string& text, const std::string& word)
+{
+    return std::regex_search (text, std::regex ("\\b" + word + "\\b", std::regex::icase));
+}
+
+class GalleryTest : public GameFixture
+{
+protected:
+    // The storage the server uses, opened beside it as an operator's command opens it.
+    std::unique_ptr<Storage> storageBeside() const
+    {
+        if (GetParam() == "postgres")
+            return std::make_unique<PostgresStorage> (testPostgresUrl(), 1);
+        return std::make_unique<SqliteStorage> (dataDirectory());
+    }
+
+    Fetched gallery() const { return server->get ("gallery"); }
+
+    std::string guess (const std::string& name, long long triId, const std::string& answer)
+    {
+        return post ("TakeAGuess.php", { { "username", name },
+                                         { "answer", answer },
+                                         { "tri", std::to_string (triId) },
+                                         { "timespent", "5" },
+                                         { "hints", "0" },
+                                         { "tries", "0" } })
+            .body;
+    }
+};
+
+TEST_P (GalleryTest, ShowsTheNewestTrisWithMakerSolvesAndDifficultyButNeverTheSubject)
+{
+    createAndLogIn ("maker");
+    const auto [subjectId, word] = subject();
+    std::vector<long long> ids;
+    for (int i = 0; i < 26; ++i)
+        ids.push_back (upload ("maker", subjectId));
+    createAndLogIn ("amy");
+    ASSERT_EQ (guess ("amy", ids[25], word), "succes\n1");
+    ASSERT_EQ (guess ("amy", ids[24], "surely not this"), "succes\n0");
+
+    const auto page = gallery();
+    ASSERT_EQ (page.status, 200) << page.body;
+    EXPECT_EQ (page.header ("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ (page.header ("Content-Security-Policy"), pagePolicy);
+    EXPECT_EQ (page.header ("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ (htmlProblems (page.body, dataDirectory()), "");
+
+    // The 24 newest, newest first.
+    std::vector<long long> shown;
+    const std::regex link ("<a href=\"tri/([0-9]+)\\.svg\">");
+    for (std::sregex_iterator it (page.body.begin(), page.body.end(), link), end; it != end; ++it)
+        shown.push_back (std::stoll ((*it)[1]));
+    EXPECT_EQ (shown, std::vector<long long> (ids.rbegin(), ids.rbegin() + 24));
+
+    // One guesser who solved it in 5 s; one who answered wrong and has not solved it.
+    const auto caption = [] (long long id, const std::string& numbers)
+    { return "Tri " + std::to_string (id) + " by <bdi class=\"maker\">maker</bdi><span class=\"numbers\">" + numbers; };
+    EXPECT_NE (page.body.find (caption (ids[25], "solved by 1 player, difficulty 21 of 100")), std::string::npos);
+    EXPECT_NE (page.body.find (caption (ids[24], "not solved yet, difficulty 64 of 100")), std::string::npos);
+    EXPECT_NE (page.body.find (caption (ids[2], "not solved yet, difficulty 50 of 100")), std::string::npos);
+    EXPECT_FALSE (holdsWord (page.body, word)) << word;
+}
+
+TEST_P (GalleryTest, AHostileNameArrivesEscaped)
+{
+    const std::string hostile = "<script>alert(\"x\")</script> & 'co'";
+    const std::string escaped = "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;co&#39;";
+    createAndLogIn (hostile);
+    const auto triId = upload (hostile, subject().first);
+
+    const auto page = gallery();
+    ASSERT_EQ (page.status, 200);
+    EXPECT_EQ (page.body.find ("<script"), std::string::npos);
+    EXPECT_NE (page.body.find ("<bdi class=\"maker\">" + escaped + "</bdi>"), std::string::npos);
+    EXPECT_EQ (htmlProblems (page.body, dataDirectory()), "");
+
+    const auto picture = server->get ("tri/" + std::to_string (triId) + ".svg");
+    ASSERT_EQ (picture.status, 200);
+    EXPECT_EQ (picture.body.find ("<script"), std::string::npos);
+    EXPECT_NE (picture.body.find ("<title>Tri " + std::to_string (triId) + " by " + escaped + "</title>"),
+               std::string::npos);
+    EXPECT_EQ (xmlProblems (picture.body, dataDirectory()), "");
+}
+
+TEST_P (GalleryTest, ATrisPictureIsAnSvgFileAndOtherAddressesAreNotFound)
+{
+    createAndLogIn ("maker");
+    const auto triId = upload ("maker", subject().first);
+
+    const auto picture = server->get ("tri/" + std::to_string (triId) + ".svg");
+    ASSERT_EQ (picture.status, 200) << picture.body;
+    EXPECT_EQ (picture.header ("Content-Type"), "image/svg+xml");
+    EXPECT_EQ (picture.header ("Content-Security-Policy"), "default-src 'none'");
+    EXPECT_EQ (picture.body,
+               TriSvg::document (TriData::triangles (smallTri()), "Tri " + std::to_string (triId) + " by maker"));
+    EXPECT_EQ (xmlProblems (picture.body, dataDirectory()), "");
+
+    struct Case
+    {
+        std::string path;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        { "tri/" + std::to_string (triId + 1) + ".svg", noSuchTri },
+        { "tri/0.svg", noSuchTri },
+        { "tri/abc.svg", noSuchPicture },
+        { "tri/" + std::to_string (triId), noSuchPicture },
+        { "tri/-1.svg", noSuchPicture },
+        { "tri/1.svg.svg", noSuchPicture },
+        { "tri/99999999999999999999.svg", noSuchPicture },
+        { "tri/", noSuchPicture },
+    };
+    for (const auto& c : cases)
+    {
+        const auto reply = server->get (c.path);
+        EXPECT_EQ (reply.status, 404) << c.path;
+        EXPECT_EQ (reply.body, c.sentence) << c.path;
+    }
+}
+
+TEST_P (GalleryTest, ABannedMakersTrisAreNotShown)
+{
+    createAndLogIn ("cheat");
+    createAndLogIn ("amy");
+    const auto subjectId = subject().first;
+    const auto cheatsTri = upload ("cheat", subjectId);
+    const auto amysTri = upload ("amy", subjectId);
+    const auto cheatsPicture = "tri/" + std::to_string (cheatsTri) + ".svg";
+    ASSERT_NE (gallery().body.find ("<bdi class=\"maker\">cheat</bdi>"), std::string::npos);
+
+    ASSERT_TRUE (storageBeside()->setBanned ("cheat", true));
+    const auto page = gallery().body;
+    EXPECT_EQ (page.find ("cheat"), std::string::npos);
+    EXPECT_EQ (page.find (cheatsPicture), std::string::npos);
+    EXPECT_NE (page.find ("tri/" + std::to_string (amysTri) + ".svg"), std::string::npos);
+    const auto hidden = server->get (cheatsPicture);
+    EXPECT_EQ (hidden.status, 404);
+    EXPECT_EQ (hidden.body, noSuchTri);
+
+    ASSERT_TRUE (storageBeside()->setBanned ("cheat", false));
+    EXPECT_NE (gallery().body.find (cheatsPicture), std::string::npos);
+    EXPECT_EQ (server->get (cheatsPicture).status, 200);
+}
+
+TEST_P (GalleryTest, AnEmptyGalleryIsAValidPage)
+{
+    const auto page = gallery();
+    ASSERT_EQ (page.status, 200);
+    EXPECT_NE (page.body.find ("No Tris yet"), std::string::npos);
+    EXPECT_EQ (htmlProblems (page.body, dataDirectory()), "");
+}
+
+PRISMARA_ON_BOTH_BACKENDS (GalleryTest);
+
+// Under a base path the pictures are found below it, as the page's relative links expect.
+class GalleryUnderBasePathTest : public BackendTest
+{
+};
+
+TEST_P (GalleryUnderBasePathTest, PicturesAreFoundBelowTheBasePath)
+{
+    const auto storage = freshStorage();
+    storage->addMissingSubjects ({ "apple" });
+    storage->putUser ("maker", "hash");
+    const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1,[0,0,1,0,0,1,9,9,9]]");
+    Gallery gallery (*storage);
+    Routes routes ("/game/");
+    GalleryRoutes::addTo (routes, gallery);
+
+    const auto path = "/game/tri/" + std::to_string (triId) + ".svg";
+    const auto* route = routes.find ("GET", path);
+    ASSERT_NE (route, nullptr);
+    const auto reply = route->handler ({ "GET", path, "", "127.0.0.1" });
+    EXPECT_EQ (reply.status, 200);
+    EXPECT_EQ (reply.contentType, "image/svg+xml");
+    EXPECT_EQ (routes.find ("GET", "/tri/" + std::to_string (triId) + ".svg"), nullptr);
+    EXPECT_NE (routes.find ("GET", "/game/gallery"), nullptr);
+}
+
+PRISMARA_ON_BOTH_BACKENDS (GalleryUnderBasePathTest);
+
+} // namespace
+} // namespace prismara::test
