@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,8 @@ TEST (LogSizeSoakTest, TheWriteAheadLogStaysNearItsLimitUnderMixedLoad)
     };
     std::atomic<std::uintmax_t> largestLog{ 0 };
     std::atomic<int> failures{ 0 };
+    std::mutex failureMutex;
+    std::string firstFailure;
     std::vector<std::thread> threads;
     for (const auto& [script, body] : requests)
         threads.emplace_back (
@@ -64,11 +68,19 @@ TEST (LogSizeSoakTest, TheWriteAheadLogStaysNearItsLimitUnderMixedLoad)
             {
                 httplib::Client client ("127.0.0.1", server.port());
                 client.set_keep_alive (true);
+                // The soak checks the log's size, not how fast a loaded machine answers.
+                client.set_read_timeout (60, 0);
                 for (int round = 0; round < roundsPerThread; ++round)
                 {
                     const auto reply = client.Post (script.c_str(), body, form);
                     if (! reply || reply->body.rfind ("succes", 0) != 0)
-                        ++failures;
+                    {
+                        std::lock_guard<std::mutex> lock (failureMutex);
+                        if (failures++ == 0)
+                            firstFailure = script + ": " +
+                                           (reply ? std::to_string (reply->status) + " " + reply->body
+                                                  : httplib::to_string (reply.error()));
+                    }
                     const auto size = sizeOrZero (logFile);
                     auto seen = largestLog.load();
                     while (size > seen && ! largestLog.compare_exchange_weak (seen, size))
@@ -79,7 +91,7 @@ TEST (LogSizeSoakTest, TheWriteAheadLogStaysNearItsLimitUnderMixedLoad)
     for (auto& thread : threads)
         thread.join();
 
-    EXPECT_EQ (failures.load(), 0);
+    EXPECT_EQ (failures.load(), 0) << "first: " << firstFailure;
     // The limit, plus what the commits between two checks may add.
     EXPECT_LE (largestLog.load(), std::uintmax_t{ 2 * logLimitMegabytes } << 20);
     const auto stats = setUp.Post ("/GetTriStats.php", "username=soak", form);
