@@ -12,7 +12,9 @@
 #  4. on a virtual display, a desktop menu (rofi) lists the installed entry with its icon and
 #     starts the game from it, pointed at that server (screenshots in the artefact folder);
 #  5. the client's end-to-end game runs with the installed game and server programs;
-#  6. removing the server keeps its options and masks its service; purging leaves nothing.
+#  6. removing the server keeps its options and masks its service; purging leaves nothing;
+#  7. scripts/check-service.sh tries the server as a service under a running systemd (it says
+#     why and passes over it where this machine cannot boot a container).
 #
 # Without Debian's mirror mmdebstrap cannot work; the packages are then only unpacked with
 # dpkg -x and their programs checked with ldd against this machine's libraries.
@@ -200,5 +202,8 @@ if [ -z "${fallback:-}" ]; then
     [ ! -e "$root$left" ] && [ ! -L "$root$left" ] || fail "purging left $left"
   done
 fi
+
+step "the service under systemd"
+"$here/scripts/check-service.sh" "$package_dir" "$artefacts"
 
 echo "Packages checked: $(basename "$client_deb") $(basename "$server_deb")"

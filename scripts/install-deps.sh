@@ -20,6 +20,8 @@ packages=(
   imagemagick fonts-dejavu-core fonts-urw-base35 xdotool x11-apps curl python3
   # Debian packages: building, checking, and trying them in a fresh root with a menu
   dpkg-dev fakeroot lintian desktop-file-utils mmdebstrap rofi
+  # booting such a root under its own systemd, to try the server as a service
+  systemd-container
 )
 
 missing=()
