@@ -83,7 +83,7 @@ TEST_P (GroupCommitTest, AFailingWriteDoesNotSpoilTheOthersInItsBatch)
             EXPECT_TRUE (storage->tri (id).has_value()) << id;
 }
 
-TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnSession)
+TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnSessionAndTri)
 {
     // Made first, so it would come last among Tris solved equally often.
     storage->putUser ("maker", "hash");
@@ -102,7 +102,7 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
         { "10.0.0.1", 0, triId, "recorded" },
         { "10.0.0.2", 0, triId, "refused" },         // no session from that address
         { "10.0.0.1", farFuture, triId, "refused" }, // the session is too old
-        { "10.0.0.1", 0, triId + 1000, "failed" },   // no such Tri
+        { "10.0.0.1", 0, triId + 1000, "no Tri" },   // no such Tri
     };
     constexpr int threadsPerKind = 3;
     constexpr int attemptsPerThread = 20;
@@ -119,8 +119,18 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
                     const Attempt attempt{ kind.triId, "real", "apple", true, 4, 0, 1 };
                     try
                     {
-                        ++outcomes[t][storage->addAttempt (attempt, kind.address, kind.notBefore) ? "recorded"
-                                                                                                  : "refused"];
+                        switch (storage->addAttempt (attempt, kind.address, kind.notBefore))
+                        {
+                        case AttemptOutcome::recorded:
+                            ++outcomes[t]["recorded"];
+                            break;
+                        case AttemptOutcome::noSession:
+                            ++outcomes[t]["refused"];
+                            break;
+                        case AttemptOutcome::noSuchTri:
+                            ++outcomes[t]["no Tri"];
+                            break;
+                        }
                     }
                     catch (const StorageError&)
                     {

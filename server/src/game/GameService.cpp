@@ -41,6 +41,11 @@ Refusal notLoggedIn()
     return Refusal (RefusalKind::noSession, "You are not logged in, please log in again");
 }
 
+Refusal noSuchTri()
+{
+    return Refusal (RefusalKind::notFound, "That Tri does not exist");
+}
+
 bool isPrintableText (const std::string& text)
 {
     return Utf8Text::isValid (text) && ! Utf8Text::hasControlCharacters (text);
@@ -265,10 +270,18 @@ bool GameService::takeAGuess (const std::string& name, const std::string& answer
     const auto word = subjectWords.find (subjectId);
     attempt.correct =
         word != subjectWords.end() && Utf8Text::comparable (answer) == Utf8Text::comparable (word->second);
-    // The session is checked in the transaction that records the attempt: one trip to the
-    // storage instead of two, and no attempt slips in after the log-out that ended it.
-    if (! storage.addAttempt (attempt, address, oldestLiveSessionStart()))
+    // The session and the Tri are checked in the transaction that records the attempt: one
+    // trip to the storage instead of three, no attempt slips in after the log-out that ended
+    // it, and a Tri an operator removed after its subject was read here is refused as gone.
+    switch (storage.addAttempt (attempt, address, oldestLiveSessionStart()))
+    {
+    case AttemptOutcome::noSession:
         throw notLoggedIn();
+    case AttemptOutcome::noSuchTri:
+        throw noSuchTri();
+    case AttemptOutcome::recorded:
+        break;
+    }
     return attempt.correct;
 }
 
@@ -278,7 +291,7 @@ std::int64_t GameService::subjectOfTri (std::int64_t triId)
         return *known;
     const auto tri = storage.tri (triId);
     if (! tri)
-        throw Refusal (RefusalKind::notFound, "That Tri does not exist");
+        throw noSuchTri();
     triSubjects.remember (tri->id, tri->subjectId);
     return tri->subjectId;
 }

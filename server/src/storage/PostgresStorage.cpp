@@ -58,6 +58,16 @@ const std::pair<const char*, const char*> statements[] = {
     { "tris", "SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
               " FROM tris t JOIN subjects s ON s.id = t.subject_id ORDER BY t.id DESC" },
     { "tri_counts", "SELECT guessers, solves, wrong_answers, solve_seconds FROM tris WHERE id = $1" },
+    // Locked first, so no answer to it is recorded between reading its counts and deleting it.
+    { "lock_tri", "SELECT maker, solves, solve_seconds FROM tris WHERE id = $1 FOR UPDATE" },
+    { "unmake_tri", "UPDATE users SET tris_made = tris_made - 1, solves_of_tris = solves_of_tris - $2,"
+                    " solves_of_tris_seconds = solves_of_tris_seconds - $3 WHERE name = $1" },
+    { "unsolve_tri", "UPDATE users SET solves = users.solves - 1, solve_seconds = users.solve_seconds - s.time_spent"
+                     " FROM solves s WHERE s.tri_id = $1 AND users.name = s.guesser" },
+    { "delete_tri_attempts", "DELETE FROM attempts WHERE tri_id = $1" },
+    { "delete_tri_solves", "DELETE FROM solves WHERE tri_id = $1" },
+    { "delete_tri_guessers", "DELETE FROM tri_guessers WHERE tri_id = $1" },
+    { "delete_tri", "DELETE FROM tris WHERE id = $1" },
     { "tris_made_by", "SELECT tris_made FROM users WHERE name = $1" },
     { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0)"
                            " FROM users WHERE name = $1" },
@@ -396,14 +406,39 @@ std::optional<TriCounts> PostgresStorage::triCounts (std::int64_t id)
                       row[3].as<std::int64_t>() };
 }
 
-bool PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
+bool PostgresStorage::removeTri (std::int64_t id)
 {
-    bool recorded = false;
+    bool found = false;
+    writer.run (
+        [&] (PostgresWriteBatch& batch)
+        {
+            auto& work = batch.work();
+            // Answers add to players' counts in an order of their own, so taking counts back
+            // row by row beside them could deadlock. Writes of counts wait for this one
+            // instead, for as long as it takes; reads go on.
+            work.exec ("LOCK TABLE users IN SHARE ROW EXCLUSIVE MODE");
+            const auto tri = work.exec_prepared ("lock_tri", id);
+            found = ! tri.empty();
+            if (! found)
+                return;
+            work.exec_prepared ("unmake_tri", tri[0][0].as<std::string>(), tri[0][1].as<std::int64_t>(),
+                                tri[0][2].as<std::int64_t>());
+            work.exec_prepared ("unsolve_tri", id);
+            for (const auto* statement :
+                 { "delete_tri_attempts", "delete_tri_solves", "delete_tri_guessers", "delete_tri" })
+                work.exec_prepared (statement, id);
+        });
+    return found;
+}
+
+AttemptOutcome PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
+{
+    auto outcome = AttemptOutcome::noSession;
     writer.run (
         [&] (PostgresWriteBatch& batch) {
-            batch.attempts.push_back ({ &attempt, &address, notBefore, &recorded });
+            batch.attempts.push_back ({ &attempt, &address, notBefore, &outcome });
         });
-    return recorded;
+    return outcome;
 }
 
 std::int64_t PostgresStorage::trisMadeBy (const std::string& maker)

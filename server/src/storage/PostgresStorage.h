@@ -45,7 +45,8 @@ public:
     std::optional<StoredTri> tri (std::int64_t id) override;
     std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) override;
     std::optional<TriCounts> triCounts (std::int64_t id) override;
-    bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
+    bool removeTri (std::int64_t id) override;
+    AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;
     SolveSummary solvesBy (const std::string& guesser) override;

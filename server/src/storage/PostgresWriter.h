@@ -21,7 +21,7 @@ struct PendingAttempt
     const Attempt* attempt;
     const std::string* address;
     std::int64_t notBefore;
-    bool* recorded;
+    AttemptOutcome* outcome;
 };
 
 // What the writes of one commit work on: the transaction, begun when a write first asks
