@@ -14,6 +14,8 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev libpq-dev libsodium-dev libicu-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql wrk nginx-light
+  # Prometheus's own text parser, which reads the server's metrics in the tests
+  python3-prometheus-client
   # artwork generation and looking at the running game
   imagemagick fonts-dejavu-core fonts-urw-base35 xdotool x11-apps curl python3
   # Debian packages: building, checking, and trying them in a fresh root with a menu

@@ -2,6 +2,7 @@
 // and each attempt is judged against its own guesser's session.
 #include "BackendNames.h"
 #include "BackendTest.h"
+#include "storage/GroupCommitter.h"
 #include "storage/StorageError.h"
 
 #include <atomic>
@@ -162,6 +163,50 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
 }
 
 PRISMARA_ON_BOTH_BACKENDS (GroupCommitTest);
+
+TEST (GroupCommitter, ReportsEachCommitsWritesBeforeTheirCallersReturn)
+{
+    int target = 0;
+    std::atomic<std::size_t> reported{ 0 };
+    std::atomic<std::size_t> largest{ 0 };
+    GroupCommitter<int> committer (
+        [&] (const auto& batch)
+        {
+            for (const auto* work : batch)
+                (*work) (target);
+            return std::vector<std::exception_ptr> (batch.size());
+        },
+        [&] (std::size_t writes)
+        {
+            reported += writes;
+            if (writes > largest)
+                largest = writes;
+        });
+    constexpr int threads = 8;
+    constexpr int writesPerThread = 50;
+    std::atomic<std::size_t> returned{ 0 };
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back (
+            [&]
+            {
+                for (int i = 0; i < writesPerThread; ++i)
+                {
+                    committer.run ([] (int& written) { ++written; });
+                    ++returned;
+                    // Every write whose caller has returned was reported already.
+                    const auto returnedSoFar = returned.load();
+                    EXPECT_GE (reported.load(), returnedSoFar);
+                }
+            });
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_EQ (target, threads * writesPerThread);
+    EXPECT_EQ (reported.load(), std::size_t{ threads * writesPerThread });
+    // A caller waits for its write, so a commit holds at most one write per thread.
+    EXPECT_GE (largest.load(), 1u);
+    EXPECT_LE (largest.load(), std::size_t{ threads });
+}
 
 } // namespace
 } // namespace prismara::test

@@ -42,6 +42,7 @@ const std::pair<const char*, const char*> statements[] = {
       ", counted AS (UPDATE users SET tris_made = users.tris_made + 1 FROM made WHERE users.name = made.maker)"
       " SELECT id FROM made" },
     { "tri", "SELECT id, maker, subject_id, data FROM tris WHERE id = $1" },
+    { "live_sessions", "SELECT count(*) FROM sessions WHERE created_at >= $1" },
     { "only_players_at", "SELECT DISTINCT username FROM sessions WHERE address = $1 AND created_at >= $2 LIMIT 2" },
     { "guess_candidates", "(SELECT id, solves FROM tris t WHERE maker <> $1"
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
@@ -201,8 +202,9 @@ pqxx::result PostgresStorage::query (const char* statement, const Parameters&...
         });
 }
 
-PostgresStorage::PostgresStorage (const std::string& url, int maxConnections)
-    : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections)
+PostgresStorage::PostgresStorage (const std::string& url, int maxConnections, CommitObserver observeCommits)
+    : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections),
+      writer ([this] { return connect(); }, std::move (observeCommits))
 {
     withConnection (
         [] (pqxx::connection& connection)
@@ -326,6 +328,11 @@ std::optional<std::string> PostgresStorage::onlyPlayerAt (const std::string& add
     if (result.size() != 1)
         return std::nullopt;
     return result[0][0].as<std::string>();
+}
+
+std::int64_t PostgresStorage::liveSessionCount (std::int64_t notBefore)
+{
+    return query ("live_sessions", notBefore)[0][0].as<std::int64_t>();
 }
 
 void PostgresStorage::addMissingSubjects (const std::vector<std::string>& words)

@@ -82,8 +82,9 @@ std::string recordingSql (std::size_t rows)
 
 } // namespace
 
-PostgresWriter::PostgresWriter (Connector connect)
-    : connect (std::move (connect)), committer ([this] (const auto& batch) { return commitBatch (batch); })
+PostgresWriter::PostgresWriter (Connector connect, CommitObserver observer)
+    : connect (std::move (connect)),
+      committer ([this] (const auto& batch) { return commitBatch (batch); }, std::move (observer))
 {
 }
 

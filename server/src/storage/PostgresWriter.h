@@ -50,7 +50,7 @@ public:
     using Work = GroupCommitter<PostgresWriteBatch>::Work;
     using Connector = std::function<std::unique_ptr<pqxx::connection>()>;
 
-    explicit PostgresWriter (Connector connect);
+    explicit PostgresWriter (Connector connect, CommitObserver observer = {});
     ~PostgresWriter();
 
     PostgresWriter (const PostgresWriter&) = delete;

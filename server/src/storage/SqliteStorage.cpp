@@ -117,10 +117,10 @@ private:
     std::unique_ptr<SqliteConnection> connection;
 };
 
-SqliteStorage::SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes)
+SqliteStorage::SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes, CommitObserver observeCommits)
     : path (databasePath (directory)), walLimitBytes (walLimitBytes),
       writeConnection (openWriter (path, walLimitBytes)),
-      writer ([this] (const auto& batch) { return commitBatch (batch); })
+      writer ([this] (const auto& batch) { return commitBatch (batch); }, std::move (observeCommits))
 {
 }
 
@@ -320,6 +320,17 @@ std::optional<std::string> SqliteStorage::onlyPlayerAt (const std::string& addre
     if (names.size() != 1)
         return std::nullopt;
     return names.front();
+}
+
+std::int64_t SqliteStorage::liveSessionCount (std::int64_t notBefore)
+{
+    ReaderLease db (*this);
+    std::int64_t sessions = 0;
+    (*db)
+        .statement ("SELECT count(*) FROM sessions WHERE created_at >= ?")
+        .bind (notBefore)
+        .forEachRow ([&] (auto& row) { sessions = row.integer (0); });
+    return sessions;
 }
 
 void SqliteStorage::addMissingSubjects (const std::vector<std::string>& words)

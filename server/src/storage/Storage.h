@@ -126,6 +126,8 @@ public:
     // The name when every session from the address opened at or after notBefore belongs to
     // it; empty when there are none or they belong to several names.
     virtual std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) = 0;
+    // Sessions of any name opened at or after notBefore.
+    virtual std::int64_t liveSessionCount (std::int64_t notBefore) = 0;
 
     // Adds the words not stored yet, in order; stored words keep their ids.
     virtual void addMissingSubjects (const std::vector<std::string>& words) = 0;
