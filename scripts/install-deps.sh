@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql wrk nginx-light
   # the gallery's checks: HTML and SVG validators, and a browser that draws them
   tidy python3-html5lib libxml2-utils chromium
+  # Prometheus's own text parser, which reads the server's metrics in the tests
+  python3-prometheus-client
   # artwork generation and looking at the running game
   imagemagick fonts-dejavu-core fonts-urw-base35 xdotool x11-apps curl python3
   # Debian packages: building, checking, and trying them in a fresh root with a menu

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace prismara
 {
@@ -27,6 +29,18 @@ int parseNumber (const std::string& option, const std::string& text, int min, in
         throw std::invalid_argument (option + " needs a whole number from " + std::to_string (min) + " to " +
                                      std::to_string (max));
     return value;
+}
+
+// HOST:PORT, with an IPv6 address in brackets ("[::1]:9100").
+std::pair<std::string, int> parseAddress (const std::string& option, const std::string& text)
+{
+    const auto colon = text.rfind (':');
+    if (colon == std::string::npos || colon == 0)
+        throw std::invalid_argument (option + " needs ADDRESS:PORT, e.g. 127.0.0.1:9100");
+    auto host = text.substr (0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr (1, host.size() - 2);
+    return { host, parseNumber (option + "'s port", text.substr (colon + 1), 0, 65535) };
 }
 
 } // namespace
@@ -67,6 +81,8 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
             options.port = parseNumber (option, value, 0, 65535);
         else if (option == "--base-path")
             options.basePath = value;
+        else if (option == "--metrics")
+            std::tie (options.metricsHost, options.metricsPort) = parseAddress (option, value);
         else if (option == "--data")
             options.dataDirectory = value;
         else if (option == "--wal-limit")
@@ -126,6 +142,8 @@ std::string ServerOptions::usage()
            "  --host ADDRESS              address to listen on (default 127.0.0.1)\n"
            "  --port N                    port to listen on (default 8642; 0 picks a free one)\n"
            "  --base-path PATH            path under which the scripts live (default /)\n"
+           "  --metrics ADDRESS:PORT      serve GET /metrics for Prometheus there, apart from\n"
+           "                              the game (default: not at all; port 0 picks a free one)\n"
            "  --data DIR                  folder of the SQLite database (default ./data)\n"
            "  --wal-limit MB              size past which SQLite's write-ahead log is written\n"
            "                              back and cut down (default 16)\n"

@@ -16,6 +16,9 @@ struct ServerOptions
     int port = 8642;
     // The path the scripts are published under.
     std::string basePath = "/";
+    // Where GET /metrics is served, apart from the game; not at all when the host is empty.
+    std::string metricsHost;
+    int metricsPort = 0;
     std::string dataDirectory = "data";
     int sqliteLogMegabytes = 16;
     std::string postgresUrl;

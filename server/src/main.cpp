@@ -7,7 +7,9 @@
 #include "http/GalleryRoutes.h"
 #include "http/GameScripts.h"
 #include "http/HttpServer.h"
+#include "http/MetricsPage.h"
 #include "http/Routes.h"
+#include "metrics/ServerMetrics.h"
 #include "storage/PostgresStorage.h"
 #include "storage/SqliteStorage.h"
 
@@ -16,6 +18,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 
@@ -24,12 +27,40 @@ using namespace prismara;
 namespace
 {
 
-std::unique_ptr<Storage> openStorage (const ServerOptions& options)
+std::unique_ptr<Storage> openStorage (const ServerOptions& options, CommitObserver observeCommits = {})
 {
     if (! options.postgresUrl.empty())
-        return std::make_unique<PostgresStorage> (options.postgresUrl, options.postgresConnections);
+        return std::make_unique<PostgresStorage> (options.postgresUrl, options.postgresConnections,
+                                                  std::move (observeCommits));
     return std::make_unique<SqliteStorage> (options.dataDirectory,
-                                            static_cast<std::uintmax_t> (options.sqliteLogMegabytes) << 20);
+                                            static_cast<std::uintmax_t> (options.sqliteLogMegabytes) << 20,
+                                            std::move (observeCommits));
+}
+
+// How each layer reports to the metrics; empty hooks, which cost nothing, without them.
+struct MetricsHooks
+{
+    CommitObserver commits;
+    LoginRefusalListener loginRefusals;
+    RequestObserver requests;
+};
+
+MetricsHooks hooksInto (ServerMetrics* metrics)
+{
+    if (metrics == nullptr)
+        return {};
+    return { [metrics] (std::size_t writes) { metrics->committed (writes); },
+             [metrics] (LoginRefusal cause) { metrics->loginRefused (cause); },
+             [metrics] (const std::string& route, int status, double seconds)
+             { metrics->requestAnswered (route, status, seconds); } };
+}
+
+// A scraper or two, never the game's players.
+HttpSettings metricsSettings (HttpSettings settings)
+{
+    settings.threads = 4;
+    settings.trustProxy = false;
+    return settings;
 }
 
 // prismara-server admin COMMAND [ARGUMENT] [options]: the command's arguments come first,
@@ -96,29 +127,53 @@ int main (int argc, char* argv[])
 
     try
     {
-        auto storage = openStorage (options);
+        // Declared first: the storage's writer thread reports to it until the storage is gone.
+        const auto metrics = options.metricsHost.empty() ? nullptr : std::make_unique<ServerMetrics>();
+        auto hooks = hooksInto (metrics.get());
+        auto storage = openStorage (options, std::move (hooks.commits));
         PasswordHasher hasher (options.hashing, options.concurrentHashes);
         LoginThrottle throttle;
-        GameService game (*storage, hasher, throttle, options.game);
+        GameService game (*storage, hasher, throttle, options.game, std::move (hooks.loginRefusals));
         game.start();
         Gallery gallery (*storage);
 
         Routes routes (options.basePath);
         GameScripts::addTo (routes, game);
         GalleryRoutes::addTo (routes, gallery);
-        HttpServer http (routes, options.http);
+        HttpServer http (routes, options.http, std::move (hooks.requests));
         const int port = http.bind (options.host, options.port);
-        std::printf ("prismara-server listening on %s:%d (%s)\n", options.host.c_str(), port,
-                     options.postgresUrl.empty() ? ("SQLite in " + options.dataDirectory).c_str() : "PostgreSQL");
+
+        // The metrics have a listening address of their own, which players never reach.
+        Routes metricsRoutes;
+        std::optional<HttpServer> metricsHttp;
+        std::string metricsPlace;
+        if (metrics)
+        {
+            MetricsPage::addTo (metricsRoutes, *metrics, game);
+            metricsHttp.emplace (metricsRoutes, metricsSettings (options.http));
+            const int metricsPort = metricsHttp->bind (options.metricsHost, options.metricsPort);
+            metricsPlace = ", metrics on " + options.metricsHost + ":" + std::to_string (metricsPort);
+        }
+        std::printf ("prismara-server listening on %s:%d (%s)%s\n", options.host.c_str(), port,
+                     options.postgresUrl.empty() ? ("SQLite in " + options.dataDirectory).c_str() : "PostgreSQL",
+                     metricsPlace.c_str());
         std::fflush (stdout);
 
         std::thread serving ([&] { http.run(); });
+        std::thread servingMetrics;
+        if (metricsHttp)
+            servingMetrics = std::thread ([&] { metricsHttp->run(); });
         int signal = 0;
         sigwait (&stopSignals, &signal);
         std::printf ("prismara-server stopping: finishing requests under way\n");
         std::fflush (stdout);
         http.stop();
         serving.join();
+        if (metricsHttp)
+        {
+            metricsHttp->stop();
+            servingMetrics.join();
+        }
         std::printf ("prismara-server stopped\n");
         return 0;
     }

@@ -73,7 +73,8 @@ TEST_P (AdminCommandsTest, ListsPlayersAndTrisWithSolvesAndDifficulty)
     storage->putUser ("amy", "hash");
     storage->openSession ({ "amy", "d", "10.0.0.1" }, false);
     const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
-    ASSERT_TRUE (storage->addAttempt ({ triId, "amy", "apple", true, 30, 0, 1 }, "10.0.0.1", 0));
+    ASSERT_EQ (storage->addAttempt ({ triId, "amy", "apple", true, 30, 0, 1 }, "10.0.0.1", 0),
+               AttemptOutcome::recorded);
 
     EXPECT_EQ (run ("list-players", {}).out, "name\tTris made\tsolves\namy\t0\t1\nmaker\t1\t0\n2 players\n");
     // One guesser who solved it in 30 s: 60 % of 1/3 plus 20 % of a quarter.
@@ -113,7 +114,8 @@ TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
                "cheat is banned: their sessions ended, they cannot log in, and their Tris are not handed out\n");
     // Without a session, uploads and answers are refused as from anyone not logged in.
     EXPECT_FALSE (storage->hasSession ("cheat", "10.0.0.1", 0));
-    EXPECT_FALSE (storage->addAttempt ({ triId, "cheat", "apple", true, 3, 0, 1 }, "10.0.0.1", 0));
+    EXPECT_EQ (storage->addAttempt ({ triId, "cheat", "apple", true, 3, 0, 1 }, "10.0.0.1", 0),
+               AttemptOutcome::noSession);
     try
     {
         game->logIn ("cheat", "secret", "device", "10.0.0.1");
@@ -129,6 +131,59 @@ TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
     EXPECT_EQ (run ("unban", { "cheat" }).out, "cheat is no longer banned\n");
     EXPECT_NO_THROW (game->logIn ("cheat", "secret", "device", "10.0.0.1"));
     EXPECT_EQ (pool(), (std::vector<std::int64_t>{ triId, triId }));
+}
+
+TEST_P (AdminCommandsTest, RemovingATriTakesBackExactlyWhatItCounted)
+{
+    storage->addMissingSubjects ({ "apple" });
+    const auto subjectId = storage->subjects().front().id;
+    for (const auto* name : { "maker", "amy", "bob" })
+    {
+        storage->putUser (name, "hash");
+        storage->openSession ({ name, "d", "10.0.0.1" }, false);
+    }
+    const auto gone = storage->addTri ("maker", subjectId, "[1]");
+    const auto kept = storage->addTri ("maker", subjectId, "[1]");
+    const auto amys = storage->addTri ("amy", subjectId, "[1]");
+    const auto answer = [&] (std::int64_t triId, const std::string& guesser, bool correct, std::int64_t seconds)
+    {
+        const Attempt attempt{ triId, guesser, correct ? "apple" : "pear", correct, seconds, 0, 0 };
+        ASSERT_EQ (storage->addAttempt (attempt, "10.0.0.1", 0), AttemptOutcome::recorded);
+    };
+    answer (gone, "amy", false, 4);
+    answer (gone, "amy", true, 10);
+    answer (gone, "bob", true, 20);
+    answer (gone, "maker", true, 1);
+    answer (kept, "bob", false, 3);
+    answer (kept, "bob", true, 30);
+    answer (amys, "bob", true, 5);
+
+    const auto removal = run ("remove-tri", { std::to_string (gone) });
+    EXPECT_EQ (removal.status, 0) << removal.errors;
+
+    // What is left counts as though the removed Tri had never been made.
+    EXPECT_EQ (run ("list-players", {}).out, "name\tTris made\tsolves\namy\t1\t0\nbob\t0\t2\nmaker\t1\t0\n3 players\n");
+    EXPECT_EQ (storage->trisMadeBy ("maker"), 1);
+    EXPECT_EQ (storage->solvesOfTrisBy ("maker").solved, 1);
+    EXPECT_EQ (storage->solvesOfTrisBy ("maker").averageSeconds, 30.0);
+    EXPECT_EQ (storage->solvesOfTrisBy ("amy").averageSeconds, 5.0);
+    EXPECT_EQ (storage->solvesBy ("amy").solved, 0);
+    EXPECT_FALSE (storage->solvesBy ("amy").averageSeconds);
+    EXPECT_EQ (storage->solvesBy ("bob").solved, 2);
+    EXPECT_EQ (storage->solvesBy ("bob").averageSeconds, 17.5);
+    const auto keptCounts = storage->triCounts (kept);
+    ASSERT_TRUE (keptCounts);
+    EXPECT_EQ (keptCounts->guessers, 1);
+    EXPECT_EQ (keptCounts->solves, 1);
+    EXPECT_EQ (keptCounts->wrongAnswers, 1);
+    EXPECT_EQ (keptCounts->solveSeconds, 30);
+    EXPECT_FALSE (storage->triCounts (gone));
+    EXPECT_FALSE (storage->tri (gone));
+    for (const auto& candidate : storage->guessCandidates (20, 0.0, ""))
+        EXPECT_NE (candidate.id, gone);
+    EXPECT_EQ (storage->addAttempt ({ gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.1", 0), AttemptOutcome::noSuchTri);
+    // The session is checked first.
+    EXPECT_EQ (storage->addAttempt ({ gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.9", 0), AttemptOutcome::noSession);
 }
 
 struct RefusedCase

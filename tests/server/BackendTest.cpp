@@ -34,4 +34,11 @@ std::unique_ptr<Storage> BackendTest::freshStorage() const
     return test::freshStorage (GetParam(), dataDirectory());
 }
 
+std::vector<std::string> BackendTest::storageArguments() const
+{
+    if (GetParam() == "postgres")
+        return { "--postgres", testPostgresUrl() };
+    return { "--data", dataDirectory() };
+}
+
 } // namespace prismara::test

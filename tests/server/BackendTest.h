@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace prismara::test
 {
@@ -22,6 +23,8 @@ protected:
     std::string dataDirectory() const;
     // A fresh, empty storage of the backend in the data folder.
     std::unique_ptr<Storage> freshStorage() const;
+    // The server's options that name this storage (--data or --postgres).
+    std::vector<std::string> storageArguments() const;
 };
 
 } // namespace prismara::test

@@ -31,13 +31,6 @@ protected:
         freshStorage(); // empty database with its schema
     }
 
-    std::vector<std::string> storageArguments() const
-    {
-        if (GetParam() == "postgres")
-            return { "--postgres", testPostgresUrl() };
-        return { "--data", dataDirectory() };
-    }
-
     static Reply post (int port, const std::string& script, const Fields& fields)
     {
         httplib::Client client ("127.0.0.1", port);

@@ -2,6 +2,7 @@
 // and each attempt is judged against its own guesser's session.
 #include "BackendNames.h"
 #include "BackendTest.h"
+#include "storage/GroupCommitter.h"
 #include "storage/StorageError.h"
 
 #include <atomic>
@@ -83,7 +84,7 @@ TEST_P (GroupCommitTest, AFailingWriteDoesNotSpoilTheOthersInItsBatch)
             EXPECT_TRUE (storage->tri (id).has_value()) << id;
 }
 
-TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnSession)
+TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnSessionAndTri)
 {
     // Made first, so it would come last among Tris solved equally often.
     storage->putUser ("maker", "hash");
@@ -102,7 +103,7 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
         { "10.0.0.1", 0, triId, "recorded" },
         { "10.0.0.2", 0, triId, "refused" },         // no session from that address
         { "10.0.0.1", farFuture, triId, "refused" }, // the session is too old
-        { "10.0.0.1", 0, triId + 1000, "failed" },   // no such Tri
+        { "10.0.0.1", 0, triId + 1000, "no Tri" },   // no such Tri
     };
     constexpr int threadsPerKind = 3;
     constexpr int attemptsPerThread = 20;
@@ -119,8 +120,18 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
                     const Attempt attempt{ kind.triId, "real", "apple", true, 4, 0, 1 };
                     try
                     {
-                        ++outcomes[t][storage->addAttempt (attempt, kind.address, kind.notBefore) ? "recorded"
-                                                                                                  : "refused"];
+                        switch (storage->addAttempt (attempt, kind.address, kind.notBefore))
+                        {
+                        case AttemptOutcome::recorded:
+                            ++outcomes[t]["recorded"];
+                            break;
+                        case AttemptOutcome::noSession:
+                            ++outcomes[t]["refused"];
+                            break;
+                        case AttemptOutcome::noSuchTri:
+                            ++outcomes[t]["no Tri"];
+                            break;
+                        }
                     }
                     catch (const StorageError&)
                     {
@@ -152,6 +163,50 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
 }
 
 PRISMARA_ON_BOTH_BACKENDS (GroupCommitTest);
+
+TEST (GroupCommitter, ReportsEachCommitsWritesBeforeTheirCallersReturn)
+{
+    int target = 0;
+    std::atomic<std::size_t> reported{ 0 };
+    std::atomic<std::size_t> largest{ 0 };
+    GroupCommitter<int> committer (
+        [&] (const auto& batch)
+        {
+            for (const auto* work : batch)
+                (*work) (target);
+            return std::vector<std::exception_ptr> (batch.size());
+        },
+        [&] (std::size_t writes)
+        {
+            reported += writes;
+            if (writes > largest)
+                largest = writes;
+        });
+    constexpr int threads = 8;
+    constexpr int writesPerThread = 50;
+    std::atomic<std::size_t> returned{ 0 };
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back (
+            [&]
+            {
+                for (int i = 0; i < writesPerThread; ++i)
+                {
+                    committer.run ([] (int& written) { ++written; });
+                    ++returned;
+                    // Every write whose caller has returned was reported already.
+                    const auto returnedSoFar = returned.load();
+                    EXPECT_GE (reported.load(), returnedSoFar);
+                }
+            });
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_EQ (target, threads * writesPerThread);
+    EXPECT_EQ (reported.load(), std::size_t{ threads * writesPerThread });
+    // A caller waits for its write, so a commit holds at most one write per thread.
+    EXPECT_GE (largest.load(), 1u);
+    EXPECT_LE (largest.load(), std::size_t{ threads });
+}
 
 } // namespace
 } // namespace prismara::test

@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +37,8 @@ ServerProcess::ServerProcess (const std::vector<std::string>& serverArguments, L
         _exit (127);
     }
     close (output[1]);
-    // The first line names the port: "prismara-server listening on 127.0.0.1:PORT (...)".
+    // The first line names the port: "prismara-server listening on 127.0.0.1:PORT (...)", and
+    // with --metrics goes on with ", metrics on 127.0.0.1:PORT".
     FILE* stream = fdopen (output[0], "r");
     char line[512] = {};
     const bool gotLine = std::fgets (line, sizeof line, stream) != nullptr;
@@ -58,6 +61,8 @@ ServerProcess::ServerProcess (const std::vector<std::string>& serverArguments, L
             capturing.join();
         throw std::runtime_error ("the server did not start: " + std::string (line));
     }
+    if (const char* metrics = std::strstr (line, ", metrics on "))
+        boundMetricsPort = std::atoi (std::strrchr (metrics, ':') + 1);
 }
 
 ServerProcess::~ServerProcess()

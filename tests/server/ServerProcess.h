@@ -27,6 +27,8 @@ public:
     ServerProcess& operator= (const ServerProcess&) = delete;
 
     int port() const { return boundPort; }
+    // The port of GET /metrics, when started with --metrics; 0 otherwise.
+    int metricsPort() const { return boundMetricsPort; }
     void kill (int signal);
     // Waits for the process to end; returns its wait status.
     int wait();
@@ -37,6 +39,7 @@ public:
 private:
     pid_t pid = -1;
     int boundPort = 0;
+    int boundMetricsPort = 0;
     std::string captured;
     std::thread capturing;
 };

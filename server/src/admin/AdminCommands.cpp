@@ -25,6 +25,7 @@ struct CommandShape
 const CommandShape commands[] = {
     { "list-players", 0, "list-players               every player with Tris made and solves" },
     { "list-tris", 0, "list-tris                  every Tri, newest first, with solves and difficulty" },
+    { "remove-tri", 1, "remove-tri ID              delete the Tri and its answers, and take back what it counted" },
     { "reset-password", 1, "reset-password NAME        set NAME's password to the first line of standard input" },
     { "ban", 1, "ban NAME                   end NAME's sessions, refuse its log-ins, take its Tris out of the pool" },
     { "unban", 1, "unban NAME                 let NAME log in again and its Tris back into the pool" },
@@ -72,6 +73,8 @@ int AdminCommands::run (const std::string& command, const std::vector<std::strin
             listPlayers (out);
         else if (command == "list-tris")
             listTris (out);
+        else if (command == "remove-tri")
+            removeTri (arguments[0], out);
         else if (command == "reset-password")
             resetPassword (arguments[0], in, out);
         else if (command == "ban" || command == "unban")
@@ -108,6 +111,20 @@ void AdminCommands::listTris (std::ostream& out)
         out << tri.id << "\t" << tri.maker << "\t" << tri.subject << "\t" << tri.counts.guessers << "\t"
             << tri.counts.solves << "\t" << TriDifficulty::of (tri.counts) << "\n";
     out << tris.size() << (tris.size() == 1 ? " Tri\n" : " Tris\n");
+}
+
+void AdminCommands::removeTri (const std::string& idText, std::ostream& out)
+{
+    // Digits only, without a sign or leading zero, and small enough for the id column.
+    const bool wellFormed = ! idText.empty() && idText.size() <= 18 && idText[0] != '0' &&
+                            idText.find_first_not_of ("0123456789") == std::string::npos;
+    if (! wellFormed)
+        throw std::invalid_argument ("A Tri id is a whole number from 1 up, as list-tris shows it");
+    if (! storage.removeTri (std::stoll (idText)))
+        throw std::invalid_argument ("There is no Tri " + idText);
+    out << "Tri " << idText
+        << " is removed: it is no longer handed out, its answers are deleted, and its maker's and solvers'"
+           " statistics no longer count it\n";
 }
 
 void AdminCommands::resetPassword (const std::string& name, std::istream& in, std::ostream& out)

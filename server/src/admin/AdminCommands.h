@@ -12,8 +12,8 @@ namespace prismara
 {
 
 // The operator's commands, run beside a serving server on the same storage: list players,
-// list Tris with their solves and difficulty, reset a password, ban and unban a name, add
-// subjects from a file.
+// list Tris with their solves and difficulty, remove a Tri, reset a password, ban and unban
+// a name, add subjects from a file.
 class AdminCommands
 {
 public:
@@ -32,6 +32,7 @@ public:
 private:
     void listPlayers (std::ostream& out);
     void listTris (std::ostream& out);
+    void removeTri (const std::string& idText, std::ostream& out);
     void resetPassword (const std::string& name, std::istream& in, std::ostream& out);
     void setBanned (const std::string& name, bool banned, std::ostream& out);
     void addSubjects (const std::string& path, std::ostream& out);

@@ -41,6 +41,11 @@ Refusal notLoggedIn()
     return Refusal (RefusalKind::noSession, "You are not logged in, please log in again");
 }
 
+Refusal noSuchTri()
+{
+    return Refusal (RefusalKind::notFound, "That Tri does not exist");
+}
+
 bool isPrintableText (const std::string& text)
 {
     return Utf8Text::isValid (text) && ! Utf8Text::hasControlCharacters (text);
@@ -100,8 +105,10 @@ std::vector<std::string> shippedSubjects()
 
 } // namespace
 
-GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings)
+GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings,
+                          LoginRefusalListener loginRefused)
     : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings)),
+      loginRefused (std::move (loginRefused)),
       creations (this->settings.accountsPerAddressPerHour, std::chrono::hours (1)),
       uploads (this->settings.uploadsPerPlayerPerHour, std::chrono::hours (1)),
       answers (this->settings.answersPerTriPerMinute)
@@ -152,21 +159,36 @@ void GameService::logIn (const std::string& name, const std::string& password, c
 {
     const Refusal wrong (RefusalKind::wrongCredentials, "Wrong username or password");
     if (name.size() > maxNameBytes || password.size() > maxPasswordBytes)
-        throw wrong;
-    checkDeviceId (deviceId);
+        throw refusedLogIn (LoginRefusal::badInput, wrong);
+    try
+    {
+        checkDeviceId (deviceId);
+    }
+    catch (const Refusal& refusal)
+    {
+        throw refusedLogIn (LoginRefusal::badInput, refusal);
+    }
     // Anyone may know the guest's password, so failures under its name say nothing.
     const bool countName = name != guestName;
     if (! throttle.reserve (name, address, countName, LoginThrottle::Clock::now()))
-        throw Refusal (RefusalKind::tooMany, "Too many failed log-ins, please wait a few minutes and try again");
+        throw refusedLogIn (
+            LoginRefusal::throttled,
+            Refusal (RefusalKind::tooMany, "Too many failed log-ins, please wait a few minutes and try again"));
 
+    // An unknown name takes as long as a wrong password, so the reply does not tell them apart.
     const auto storedHash = storage.passwordHash (name);
-    const bool matches = storedHash ? hasher.verify (*storedHash, password) : (hasher.verifyNothing (password), false);
-    if (! matches)
-        throw wrong;
+    if (! storedHash)
+    {
+        hasher.verifyNothing (password);
+        throw refusedLogIn (LoginRefusal::unknownName, wrong);
+    }
+    if (! hasher.verify (*storedHash, password))
+        throw refusedLogIn (LoginRefusal::wrongPassword, wrong);
     throttle.succeeded (name, address, countName);
     // Only someone who knows the password learns that the name is banned.
     if (storage.isBanned (name))
-        throw Refusal (RefusalKind::noSession, "This name is banned from this server");
+        throw refusedLogIn (LoginRefusal::banned,
+                            Refusal (RefusalKind::noSession, "This name is banned from this server"));
     // Players have one session at a time; the shared guest account has one per device.
     storage.openSession ({ name, deviceId, address }, name != guestName);
 }
@@ -185,6 +207,11 @@ void GameService::logOut (const std::string& name, const std::string& deviceId, 
     checkDeviceId (deviceId);
     if (! storage.closeSession (name, deviceId, address))
         throw Refusal (RefusalKind::noSession, "You were not logged in on this device");
+}
+
+std::int64_t GameService::liveSessions()
+{
+    return storage.liveSessionCount (oldestLiveSessionStart());
 }
 
 TriStats GameService::triStats (const std::string& name)
@@ -265,10 +292,18 @@ bool GameService::takeAGuess (const std::string& name, const std::string& answer
     const auto word = subjectWords.find (subjectId);
     attempt.correct =
         word != subjectWords.end() && Utf8Text::comparable (answer) == Utf8Text::comparable (word->second);
-    // The session is checked in the transaction that records the attempt: one trip to the
-    // storage instead of two, and no attempt slips in after the log-out that ended it.
-    if (! storage.addAttempt (attempt, address, oldestLiveSessionStart()))
+    // The session and the Tri are checked in the transaction that records the attempt: one
+    // trip to the storage instead of three, no attempt slips in after the log-out that ended
+    // it, and a Tri an operator removed after its subject was read here is refused as gone.
+    switch (storage.addAttempt (attempt, address, oldestLiveSessionStart()))
+    {
+    case AttemptOutcome::noSession:
         throw notLoggedIn();
+    case AttemptOutcome::noSuchTri:
+        throw noSuchTri();
+    case AttemptOutcome::recorded:
+        break;
+    }
     return attempt.correct;
 }
 
@@ -278,9 +313,16 @@ std::int64_t GameService::subjectOfTri (std::int64_t triId)
         return *known;
     const auto tri = storage.tri (triId);
     if (! tri)
-        throw Refusal (RefusalKind::notFound, "That Tri does not exist");
+        throw noSuchTri();
     triSubjects.remember (tri->id, tri->subjectId);
     return tri->subjectId;
+}
+
+Refusal GameService::refusedLogIn (LoginRefusal cause, Refusal refusal) const
+{
+    if (loginRefused)
+        loginRefused (cause);
+    return refusal;
 }
 
 void GameService::requireSession (const std::string& name, const std::string& address)

@@ -4,11 +4,13 @@
 #include "game/LoginThrottle.h"
 #include "game/RateLimit.h"
 #include "game/PasswordHasher.h"
+#include "game/Refusal.h"
 #include "game/TriSubjects.h"
 #include "storage/Storage.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +32,20 @@ struct GameSettings
     // Answers one player may send to one Tri a minute.
     int answersPerTriPerMinute = 30;
 };
+
+// Why a log-in was turned down, as the operator counts it.
+enum class LoginRefusal
+{
+    // A field too long, or a device id that is not one.
+    badInput,
+    throttled,
+    unknownName,
+    wrongPassword,
+    banned
+};
+
+// Told of every refused log-in, on the thread that refused it.
+using LoginRefusalListener = std::function<void (LoginRefusal)>;
 
 struct VersionInfo
 {
@@ -60,7 +76,8 @@ class GameService
 public:
     static constexpr const char* guestName = "Anonymous";
 
-    GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings);
+    GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings,
+                 LoginRefusalListener loginRefused = {});
 
     // Stores the shipped subjects that are new and makes sure the guest account exists
     // with the configured password. Call once before serving.
@@ -74,6 +91,8 @@ public:
     // For operators: the player's new password works from the next log-in.
     void resetPassword (const std::string& name, const std::string& password);
     void logOut (const std::string& name, const std::string& deviceId, const std::string& address);
+    // Sessions that are still valid, of all players.
+    std::int64_t liveSessions();
 
     TriStats triStats (const std::string& name);
     // How often the player solved others' Tris.
@@ -92,6 +111,7 @@ public:
                      const std::string& address);
 
 private:
+    Refusal refusedLogIn (LoginRefusal cause, Refusal refusal) const;
     void requireSession (const std::string& name, const std::string& address);
     std::int64_t oldestLiveSessionStart() const;
     void requireKnownPlayer (const std::string& name);
@@ -101,6 +121,7 @@ private:
     PasswordHasher& hasher;
     LoginThrottle& throttle;
     const GameSettings settings;
+    const LoginRefusalListener loginRefused;
     std::vector<Subject> subjects;
     std::unordered_map<std::int64_t, std::string> subjectWords;
     TriSubjects triSubjects;

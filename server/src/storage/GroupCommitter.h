@@ -11,6 +11,10 @@
 namespace prismara
 {
 
+// Told how many writes each group commit held, on the writer thread, before their callers
+// are answered.
+using CommitObserver = std::function<void (std::size_t writes)>;
+
 // Runs all writes on one writer thread and commits together whatever writes arrived
 // while the previous commit was syncing: one transaction and one disk flush for many
 // requests. Each caller returns only after the commit holding its write is durable.
@@ -24,7 +28,10 @@ public:
     using Work = std::function<void (Target&)>;
     using BatchRunner = std::function<std::vector<std::exception_ptr> (const std::vector<const Work*>&)>;
 
-    explicit GroupCommitter (BatchRunner runner) : runner (std::move (runner)), writer ([this] { writeLoop(); }) {}
+    explicit GroupCommitter (BatchRunner runner, CommitObserver observer = {})
+        : runner (std::move (runner)), observer (std::move (observer)), writer ([this] { writeLoop(); })
+    {
+    }
 
     // Commits what is queued, then stops the writer thread.
     ~GroupCommitter()
@@ -86,6 +93,8 @@ private:
             {
                 failures.assign (batch.size(), std::current_exception());
             }
+            if (observer)
+                observer (batch.size());
             for (std::size_t i = 0; i < batch.size(); ++i)
             {
                 if (i < failures.size() && failures[i])
@@ -98,6 +107,7 @@ private:
     }
 
     BatchRunner runner;
+    const CommitObserver observer;
     std::mutex mutex;
     std::condition_variable arrived;
     std::vector<Job*> queue;

@@ -42,6 +42,7 @@ const std::pair<const char*, const char*> statements[] = {
       ", counted AS (UPDATE users SET tris_made = users.tris_made + 1 FROM made WHERE users.name = made.maker)"
       " SELECT id FROM made" },
     { "tri", "SELECT id, maker, subject_id, data FROM tris WHERE id = $1" },
+    { "live_sessions", "SELECT count(*) FROM sessions WHERE created_at >= $1" },
     { "only_players_at", "SELECT DISTINCT username FROM sessions WHERE address = $1 AND created_at >= $2 LIMIT 2" },
     { "guess_candidates", "(SELECT id, solves FROM tris t WHERE maker <> $1"
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
@@ -64,6 +65,16 @@ const std::pair<const char*, const char*> statements[] = {
                             " ORDER BY id DESC LIMIT $1" },
     { "public_tri", "SELECT id, maker, data, guessers, solves, wrong_answers, solve_seconds FROM tris t"
                     " WHERE id = $1 AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)" },
+    // Locked first, so no answer to it is recorded between reading its counts and deleting it.
+    { "lock_tri", "SELECT maker, solves, solve_seconds FROM tris WHERE id = $1 FOR UPDATE" },
+    { "unmake_tri", "UPDATE users SET tris_made = tris_made - 1, solves_of_tris = solves_of_tris - $2,"
+                    " solves_of_tris_seconds = solves_of_tris_seconds - $3 WHERE name = $1" },
+    { "unsolve_tri", "UPDATE users SET solves = users.solves - 1, solve_seconds = users.solve_seconds - s.time_spent"
+                     " FROM solves s WHERE s.tri_id = $1 AND users.name = s.guesser" },
+    { "delete_tri_attempts", "DELETE FROM attempts WHERE tri_id = $1" },
+    { "delete_tri_solves", "DELETE FROM solves WHERE tri_id = $1" },
+    { "delete_tri_guessers", "DELETE FROM tri_guessers WHERE tri_id = $1" },
+    { "delete_tri", "DELETE FROM tris WHERE id = $1" },
     { "tris_made_by", "SELECT tris_made FROM users WHERE name = $1" },
     { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0)"
                            " FROM users WHERE name = $1" },
@@ -207,8 +218,9 @@ pqxx::result PostgresStorage::query (const char* statement, const Parameters&...
         });
 }
 
-PostgresStorage::PostgresStorage (const std::string& url, int maxConnections)
-    : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections)
+PostgresStorage::PostgresStorage (const std::string& url, int maxConnections, CommitObserver observeCommits)
+    : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections),
+      writer ([this] { return connect(); }, std::move (observeCommits))
 {
     withConnection (
         [] (pqxx::connection& connection)
@@ -334,6 +346,11 @@ std::optional<std::string> PostgresStorage::onlyPlayerAt (const std::string& add
     return result[0][0].as<std::string>();
 }
 
+std::int64_t PostgresStorage::liveSessionCount (std::int64_t notBefore)
+{
+    return query ("live_sessions", notBefore)[0][0].as<std::int64_t>();
+}
+
 void PostgresStorage::addMissingSubjects (const std::vector<std::string>& words)
 {
     writer.run (
@@ -428,14 +445,39 @@ std::optional<PublicTri> PostgresStorage::publicTri (std::int64_t id)
     return publicTriOf (result[0]);
 }
 
-bool PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
+bool PostgresStorage::removeTri (std::int64_t id)
 {
-    bool recorded = false;
+    bool found = false;
+    writer.run (
+        [&] (PostgresWriteBatch& batch)
+        {
+            auto& work = batch.work();
+            // Answers add to players' counts in an order of their own, so taking counts back
+            // row by row beside them could deadlock. Writes of counts wait for this one
+            // instead, for as long as it takes; reads go on.
+            work.exec ("LOCK TABLE users IN SHARE ROW EXCLUSIVE MODE");
+            const auto tri = work.exec_prepared ("lock_tri", id);
+            found = ! tri.empty();
+            if (! found)
+                return;
+            work.exec_prepared ("unmake_tri", tri[0][0].as<std::string>(), tri[0][1].as<std::int64_t>(),
+                                tri[0][2].as<std::int64_t>());
+            work.exec_prepared ("unsolve_tri", id);
+            for (const auto* statement :
+                 { "delete_tri_attempts", "delete_tri_solves", "delete_tri_guessers", "delete_tri" })
+                work.exec_prepared (statement, id);
+        });
+    return found;
+}
+
+AttemptOutcome PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
+{
+    auto outcome = AttemptOutcome::noSession;
     writer.run (
         [&] (PostgresWriteBatch& batch) {
-            batch.attempts.push_back ({ &attempt, &address, notBefore, &recorded });
+            batch.attempts.push_back ({ &attempt, &address, notBefore, &outcome });
         });
-    return recorded;
+    return outcome;
 }
 
 std::int64_t PostgresStorage::trisMadeBy (const std::string& maker)

@@ -23,7 +23,7 @@ class PostgresStorage : public Storage
 public:
     // Connects, applies the schema migrations that are missing and keeps up to
     // maxConnections connections open.
-    PostgresStorage (const std::string& url, int maxConnections);
+    PostgresStorage (const std::string& url, int maxConnections, CommitObserver observeCommits = {});
     ~PostgresStorage() override;
 
     bool addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash) override;
@@ -37,6 +37,7 @@ public:
     bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
     bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;
     std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) override;
+    std::int64_t liveSessionCount (std::int64_t notBefore) override;
     void addMissingSubjects (const std::vector<std::string>& words) override;
     std::vector<Subject> subjects() override;
     std::vector<PlayerSummary> players() override;
@@ -47,7 +48,8 @@ public:
     std::optional<TriCounts> triCounts (std::int64_t id) override;
     std::vector<PublicTri> recentPublicTris (int limit) override;
     std::optional<PublicTri> publicTri (std::int64_t id) override;
-    bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
+    bool removeTri (std::int64_t id) override;
+    AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;
     SolveSummary solvesBy (const std::string& guesser) override;
@@ -66,7 +68,7 @@ private:
     std::vector<std::unique_ptr<pqxx::connection>> idle;
     int open = 0;
     // Connects only when it first writes, which is after the migrations.
-    PostgresWriter writer{ [this] { return connect(); } };
+    PostgresWriter writer;
 };
 
 } // namespace prismara

@@ -16,10 +16,11 @@ namespace
 // has a statement of its own prepared on the connection.
 constexpr std::size_t rowsPerStatement = 256;
 
-// Records the attempts offered whose guessers have a live session and counts the solves
-// they add (a player's first correct answer to another's Tri): one statement instead of a
-// session check and a few inserts and updates each.
-// $1 is the time stored; each offered row is its index and the columns below.
+// Records the attempts offered whose guessers have a live session and whose Tris are
+// stored, and counts the solves they add (a player's first correct answer to another's
+// Tri): one statement instead of a session check and a few inserts and updates each.
+// $1 is the time stored; each offered row is its index and the columns below. Returns the
+// index of each attempt with a session, and whether its Tri was there.
 std::string recordingSql (std::size_t rows)
 {
     constexpr const char* columnTypes[] = { "integer", "bigint",  "text",    "text", "boolean",
@@ -36,8 +37,11 @@ std::string recordingSql (std::size_t rows)
     }
     return sql +
            ")"
-           ", live AS (SELECT * FROM offered o WHERE EXISTS (SELECT 1 FROM sessions s"
+           ", sessioned AS (SELECT * FROM offered o WHERE EXISTS (SELECT 1 FROM sessions s"
            "   WHERE s.username = o.guesser AND s.address = o.address AND s.created_at >= o.not_before))"
+           // The lock keeps an operator from removing the Tri until this commits; a Tri removed
+           // meanwhile is passed over rather than failing the whole statement.
+           ", live AS (SELECT o.* FROM sessioned o JOIN tris t ON t.id = o.tri_id FOR KEY SHARE OF t)"
            ", stored AS (INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries,"
            "   created_at) SELECT tri_id, guesser, answer, correct, time_spent, hints, tries, $1 FROM live)"
            ", solved AS (INSERT INTO solves (tri_id, guesser, time_spent)"
@@ -73,13 +77,14 @@ std::string recordingSql (std::size_t rows)
            "       UNION ALL SELECT t.maker, 0, 0, 1, s.time_spent FROM solved s JOIN tris t ON t.id = s.tri_id) e"
            "     GROUP BY name) p"
            "   WHERE users.name = p.name)"
-           " SELECT i FROM live";
+           " SELECT i, EXISTS (SELECT 1 FROM live l WHERE l.i = s.i) FROM sessioned s";
 }
 
 } // namespace
 
-PostgresWriter::PostgresWriter (Connector connect)
-    : connect (std::move (connect)), committer ([this] (const auto& batch) { return commitBatch (batch); })
+PostgresWriter::PostgresWriter (Connector connect, CommitObserver observer)
+    : connect (std::move (connect)),
+      committer ([this] (const auto& batch) { return commitBatch (batch); }, std::move (observer))
 {
 }
 
@@ -104,7 +109,9 @@ void PostgresWriter::recordAttempts (pqxx::transaction_base& work, const std::ve
         values.assign (1, std::to_string (secondsSinceEpoch()));
         for (auto i = first; i < end; ++i)
         {
-            const auto& [attempt, address, notBefore, recorded] = pending[i];
+            const auto& [attempt, address, notBefore, outcome] = pending[i];
+            // A batch that failed runs again write by write: what its first run found does not count.
+            *outcome = AttemptOutcome::noSession;
             values.insert (values.end(), { std::to_string (i), std::to_string (attempt->triId), attempt->guesser,
                                            attempt->answer, attempt->correct ? "true" : "false",
                                            std::to_string (attempt->timeSpent), std::to_string (attempt->hints),
@@ -114,7 +121,8 @@ void PostgresWriter::recordAttempts (pqxx::transaction_base& work, const std::ve
         if (preparedSizes.insert (end - first).second)
             connection->prepare (statement, recordingSql (end - first));
         for (const auto& row : work.exec_prepared (statement, pqxx::prepare::make_dynamic_params (values)))
-            *pending[row[0].as<std::size_t>()].recorded = true;
+            *pending[row[0].as<std::size_t>()].outcome =
+                row[1].as<bool>() ? AttemptOutcome::recorded : AttemptOutcome::noSuchTri;
     }
 }
 

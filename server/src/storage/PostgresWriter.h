@@ -21,7 +21,7 @@ struct PendingAttempt
     const Attempt* attempt;
     const std::string* address;
     std::int64_t notBefore;
-    bool* recorded;
+    AttemptOutcome* outcome;
 };
 
 // What the writes of one commit work on: the transaction, begun when a write first asks
@@ -50,7 +50,7 @@ public:
     using Work = GroupCommitter<PostgresWriteBatch>::Work;
     using Connector = std::function<std::unique_ptr<pqxx::connection>()>;
 
-    explicit PostgresWriter (Connector connect);
+    explicit PostgresWriter (Connector connect, CommitObserver observer = {});
     ~PostgresWriter();
 
     PostgresWriter (const PostgresWriter&) = delete;

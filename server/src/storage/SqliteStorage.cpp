@@ -59,6 +59,14 @@ bool sessionExists (SqliteConnection& db, const std::string& username, const std
     return found;
 }
 
+// An operator may have removed the Tri since the server last read it.
+bool triExists (SqliteConnection& db, std::int64_t triId)
+{
+    bool found = false;
+    db.statement ("SELECT 1 FROM tris WHERE id = ?").bind (triId).forEachRow ([&] (auto&) { found = true; });
+    return found;
+}
+
 // A player other than the maker answering a Tri is one more guesser the first time, and a
 // wrong answer before solving it is one more wrong answer.
 void countForDifficulty (SqliteConnection& db, const Attempt& attempt)
@@ -122,10 +130,10 @@ private:
     std::unique_ptr<SqliteConnection> connection;
 };
 
-SqliteStorage::SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes)
+SqliteStorage::SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes, CommitObserver observeCommits)
     : path (databasePath (directory)), walLimitBytes (walLimitBytes),
       writeConnection (openWriter (path, walLimitBytes)),
-      writer ([this] (const auto& batch) { return commitBatch (batch); })
+      writer ([this] (const auto& batch) { return commitBatch (batch); }, std::move (observeCommits))
 {
 }
 
@@ -327,6 +335,17 @@ std::optional<std::string> SqliteStorage::onlyPlayerAt (const std::string& addre
     return names.front();
 }
 
+std::int64_t SqliteStorage::liveSessionCount (std::int64_t notBefore)
+{
+    ReaderLease db (*this);
+    std::int64_t sessions = 0;
+    (*db)
+        .statement ("SELECT count(*) FROM sessions WHERE created_at >= ?")
+        .bind (notBefore)
+        .forEachRow ([&] (auto& row) { sessions = row.integer (0); });
+    return sessions;
+}
+
 void SqliteStorage::addMissingSubjects (const std::vector<std::string>& words)
 {
     writer.run (
@@ -472,14 +491,46 @@ std::optional<PublicTri> SqliteStorage::publicTri (std::int64_t id)
     return found;
 }
 
-bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
+bool SqliteStorage::removeTri (std::int64_t id)
 {
-    bool recorded = false;
+    bool found = false;
+    writer.run (
+        [&] (SqliteConnection& db)
+        {
+            // The maker's counts lose the Tri and its solves; no row changed means no such Tri.
+            db.statement ("UPDATE users SET tris_made = tris_made - 1, solves_of_tris = solves_of_tris - t.solves,"
+                          " solves_of_tris_seconds = solves_of_tris_seconds - t.solve_seconds"
+                          " FROM tris t WHERE t.id = ? AND users.name = t.maker")
+                .bind (id)
+                .run();
+            found = db.changes() == 1;
+            if (! found)
+                return;
+            db.statement ("UPDATE users SET solves = solves - 1, solve_seconds = solve_seconds - s.time_spent"
+                          " FROM solves s WHERE s.tri_id = ? AND users.name = s.guesser")
+                .bind (id)
+                .run();
+            db.statement ("DELETE FROM attempts WHERE tri_id = ?").bind (id).run();
+            db.statement ("DELETE FROM solves WHERE tri_id = ?").bind (id).run();
+            db.statement ("DELETE FROM tri_guessers WHERE tri_id = ?").bind (id).run();
+            db.statement ("DELETE FROM tris WHERE id = ?").bind (id).run();
+        });
+    return found;
+}
+
+AttemptOutcome SqliteStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
+{
+    auto outcome = AttemptOutcome::noSession;
     writer.run (
         [&] (SqliteConnection& db)
         {
             if (! sessionExists (db, attempt.guesser, address, notBefore))
                 return;
+            if (! triExists (db, attempt.triId))
+            {
+                outcome = AttemptOutcome::noSuchTri;
+                return;
+            }
             db.statement (
                   "INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries, created_at)"
                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
@@ -509,9 +560,9 @@ bool SqliteStorage::addAttempt (const Attempt& attempt, const std::string& addre
                         .run();
                 }
             }
-            recorded = true;
+            outcome = AttemptOutcome::recorded;
         });
-    return recorded;
+    return outcome;
 }
 
 std::int64_t SqliteStorage::trisMadeBy (const std::string& maker)

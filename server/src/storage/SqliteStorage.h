@@ -22,7 +22,8 @@ public:
 
     // Past walLimitBytes the write-ahead log is written back into the database after a
     // commit and, at its next reuse, cut down to that size.
-    explicit SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes = 16 << 20);
+    explicit SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes = 16 << 20,
+                            CommitObserver observeCommits = {});
 
     bool addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash) override;
     void putUser (const std::string& name, const std::string& passwordHash) override;
@@ -35,6 +36,7 @@ public:
     bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
     bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;
     std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) override;
+    std::int64_t liveSessionCount (std::int64_t notBefore) override;
     void addMissingSubjects (const std::vector<std::string>& words) override;
     std::vector<Subject> subjects() override;
     std::vector<PlayerSummary> players() override;
@@ -45,7 +47,8 @@ public:
     std::optional<TriCounts> triCounts (std::int64_t id) override;
     std::vector<PublicTri> recentPublicTris (int limit) override;
     std::optional<PublicTri> publicTri (std::int64_t id) override;
-    bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
+    bool removeTri (std::int64_t id) override;
+    AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;
     SolveSummary solvesBy (const std::string& guesser) override;

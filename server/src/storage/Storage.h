@@ -85,6 +85,16 @@ struct PublicTri
     TriCounts counts;
 };
 
+// What became of an attempt offered for recording.
+enum class AttemptOutcome
+{
+    recorded,
+    // The guesser has no live session from the address.
+    noSession,
+    // The Tri is not stored (any more): removed by an operator after it was handed out.
+    noSuchTri
+};
+
 // Count of correct attempts and their average time in seconds (empty when none).
 struct SolveSummary
 {
@@ -125,6 +135,8 @@ public:
     // The name when every session from the address opened at or after notBefore belongs to
     // it; empty when there are none or they belong to several names.
     virtual std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) = 0;
+    // Sessions of any name opened at or after notBefore.
+    virtual std::int64_t liveSessionCount (std::int64_t notBefore) = 0;
 
     // Adds the words not stored yet, in order; stored words keep their ids.
     virtual void addMissingSubjects (const std::vector<std::string>& words) = 0;
@@ -149,11 +161,16 @@ public:
     virtual std::vector<PublicTri> recentPublicTris (int limit) = 0;
     // Empty when there is no such Tri or its maker is banned.
     virtual std::optional<PublicTri> publicTri (std::int64_t id) = 0;
+    // Deletes the Tri with its attempts and solves, and takes back what it added to the
+    // counts beside its maker's and its solvers' accounts, so every count stays what a
+    // recount of the stored rows gives. False when there is no such Tri.
+    virtual bool removeTri (std::int64_t id) = 0;
 
     // Records the attempt when its guesser has a session from the address opened at or
-    // after notBefore, checked in the same transaction as the write. False, with nothing
-    // recorded, when there is no such session.
-    virtual bool addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) = 0;
+    // after notBefore and the Tri is stored, both checked in the same transaction as the
+    // write. Otherwise nothing is recorded, and the outcome says why (a missing session
+    // first).
+    virtual AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) = 0;
 
     // Statistics are counts kept beside each account and updated in the transaction of the
     // write that changes them: one row to read, however many Tris and answers there are.

@@ -1,0 +1,41 @@
+// The command line's --metrics address.
+#include "ServerOptions.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace prismara::test
+{
+namespace
+{
+
+ServerOptions parsed (const std::vector<const char*>& arguments)
+{
+    std::vector<const char*> argv{ "prismara-server" };
+    argv.insert (argv.end(), arguments.begin(), arguments.end());
+    return ServerOptions::parse (static_cast<int> (argv.size()), argv.data());
+}
+
+TEST (ServerOptions, MetricsAreOffUnlessGivenAnAddressAndPort)
+{
+    EXPECT_EQ (parsed ({}).metricsHost, "");
+
+    const std::tuple<const char*, const char*, int> accepted[] = {
+        { "127.0.0.1:9100", "127.0.0.1", 9100 },
+        { "0.0.0.0:0", "0.0.0.0", 0 },
+        { "[::1]:9100", "::1", 9100 },
+        { "monitor.local:65535", "monitor.local", 65535 },
+    };
+    for (const auto& [text, host, port] : accepted)
+    {
+        const auto options = parsed ({ "--metrics", text });
+        EXPECT_EQ (options.metricsHost, host) << text;
+        EXPECT_EQ (options.metricsPort, port) << text;
+    }
+    for (const auto* text : { "9100", ":9100", "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:http", "127.0.0.1:-1" })
+        EXPECT_THROW (parsed ({ "--metrics", text }), std::invalid_argument) << text;
+    EXPECT_THROW (parsed ({ "--metrics" }), std::invalid_argument);
+}
+
+} // namespace
+} // namespace prismara::test
