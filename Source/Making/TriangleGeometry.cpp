@@ -47,3 +47,8 @@ juce::Point<int> TriangleCentroid (const Triangle& t)
 
     return { scaled (t[0].x + t[1].x + t[2].x), scaled (t[0].y + t[1].y + t[2].y) };
 }
+
+long long TriangleTurn (const Triangle& t)
+{
+    return (long long)(t[1].x - t[0].x) * (t[2].y - t[0].y) - (long long)(t[1].y - t[0].y) * (t[2].x - t[0].x);
+}
