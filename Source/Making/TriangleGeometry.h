@@ -35,3 +35,6 @@ constexpr int meshNodeCount = 49;
 
 /** The centres of the mesh's nodes, in node index order. */
 using NodeCentres = std::array<juce::Point<int>, meshNodeCount>;
+
+/** The index of the first node centred on the point, or meshNodeCount when there is none. */
+int NodeAt (const NodeCentres& centres, juce::Point<int> point);

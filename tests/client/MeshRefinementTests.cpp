@@ -1,4 +1,5 @@
 #include "Making/EdgeSumsCache.h"
+#include "Making/MeshJoins.h"
 #include "Making/NodeMesh.h"
 #include "Making/PreviewErrorModel.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -85,6 +87,55 @@ double PixelByPixelShare (const Triangle& t, const juce::Image& picture, const j
 
     return share;
 }
+
+std::set<std::pair<int, int>> JoinedPairs (const NodeCentres& centres, NodeMesh& mesh)
+{
+    std::set<std::pair<int, int>> pairs;
+
+    for (const auto& meshLine : mesh.getLines (centres))
+    {
+        const auto a = (int)(std::find (centres.begin(), centres.end(), meshLine.line.getStart()) - centres.begin());
+        const auto b = (int)(std::find (centres.begin(), centres.end(), meshLine.line.getEnd()) - centres.begin());
+        pairs.insert ({ std::min (a, b), std::max (a, b) });
+    }
+
+    return pairs;
+}
+
+/** Free centres spread at random but at least 16 pixels apart, as the fit keeps them. */
+NodeCentres SpreadMesh (juce::Random& random)
+{
+    for (;;)
+    {
+        const auto centres = UniformMesh (random);
+        bool apart = true;
+
+        for (size_t i = 0; i < centres.size() && apart; ++i)
+            for (size_t j = i + 1; j < centres.size() && apart; ++j)
+                apart = centres[i].getDistanceSquaredFrom (centres[j]) >= 16 * 16;
+
+        if (apart)
+            return centres;
+    }
+}
+
+/** Moves of one free node, small and large, each tried from the mesh that the moves before it
+    left. */
+std::vector<std::pair<int, P>> SomeMoves (juce::Random& random, int count)
+{
+    std::vector<std::pair<int, P>> moves;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto reach = i % 3 == 0 ? 40 : 6;
+        moves.push_back ({ 4 + random.nextInt (meshNodeCount - 4),
+                           { random.nextInt ({ -reach, reach + 1 }), random.nextInt ({ -reach, reach + 1 }) } });
+    }
+
+    return moves;
+}
+
+const juce::Rectangle<int> editorReach (8, 8, 625, 465);
 
 TEST (PreviewErrorModel, ATrianglesShareIsThatOfItsOwnPixels)
 {
@@ -165,5 +216,46 @@ TEST (EdgeSumsCache, GivesTheModelsSumsEitherWayRoundAsItGrows)
                 ASSERT_EQ (sums.count, expected.count);
             }
         }
+}
+
+TEST (MeshJoins, SaysWhetherAMoveKeepsTheMeshsJoins)
+{
+    juce::Random random (9);
+    NodeMesh mesh;
+    int kept = 0, changed = 0;
+
+    for (int m = 0; m < 6; ++m)
+    {
+        auto centres = SpreadMesh (random);
+        MeshJoins joins;
+        joins.reset (centres, mesh.getLines (centres));
+        auto pairs = JoinedPairs (centres, mesh);
+
+        for (const auto& [node, by] : SomeMoves (random, 150))
+        {
+            auto moved = centres;
+            moved[(size_t)node] = editorReach.getConstrainedPoint (moved[(size_t)node] + by);
+
+            if (std::count (moved.begin(), moved.end(), moved[(size_t)node]) > 1)
+                continue;
+
+            const auto movedPairs = JoinedPairs (moved, mesh);
+            const auto keeps = joins.keepsJoinsIfMoved (node, moved[(size_t)node]);
+            ASSERT_EQ (keeps, movedPairs == pairs) << "mesh " << m << " node " << node << " by " << by.toString();
+
+            if (keeps)
+            {
+                // Taking the move must leave the joins ready for the next question.
+                joins.moveAskedNode();
+                centres = moved;
+                ++kept;
+            }
+            else
+                ++changed;
+        }
+    }
+
+    EXPECT_GT (kept, 100);
+    EXPECT_GT (changed, 100);
 }
 } // namespace
