@@ -14,8 +14,9 @@ namespace
 // The fixed corner nodes come first among the nodes.
 constexpr int fixedCorners = 4;
 
-// Mesh computations that the fit may spend on refining the nodes' places.
-constexpr int fitRefinementSteps = 300;
+// What the fit may spend on refining the nodes' places: on a 640 x 480 photograph about 20 ms,
+// the most of which goes on the first few thousand trials.
+constexpr RefinementBudget fitRefinementBudget{ 9000, 160 };
 } // namespace
 
 ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<NodeMesh>())
@@ -286,10 +287,9 @@ void ShapeShifter::fitToPicture()
     const auto points = StrongestPicturePoints (canvas, meshNodeCount - fixedCorners, reach, fixedCentres);
     std::copy (points.begin(), points.end(), centres.begin() + fixedCorners);
 
-    // Then the nodes are nudged while the triangles come closer to the picture, a few hundred
-    // mesh computations in all.
+    // Then the nodes are moved while the triangles come closer to the picture.
     RefineNodeCentres (centres, fixedCorners, canvas, blurredCanvas, reach, nodes.front().getWidth(),
-                       fitRefinementSteps, *mesh);
+                       fitRefinementBudget, *mesh);
 
     std::vector<NodeMoves::Move> moves;
 

@@ -1,5 +1,7 @@
 #include "Making/EdgeSumsCache.h"
 #include "Making/MeshJoins.h"
+#include "Making/MeshPreviewError.h"
+#include "Making/MeshRefinement.h"
 #include "Making/NodeMesh.h"
 #include "Making/PreviewErrorModel.h"
 
@@ -86,6 +88,25 @@ double PixelByPixelShare (const Triangle& t, const juce::Image& picture, const j
             }
 
     return share;
+}
+
+/** The mesh's triangles as the nodes at their corners. */
+std::set<std::array<int, 3>> TrianglesByNode (const NodeCentres& centres, NodeMesh& mesh)
+{
+    std::set<std::array<int, 3>> triangles;
+
+    for (const auto& t : mesh.getTriangles (mesh.getLines (centres), centres))
+    {
+        std::array<int, 3> corners;
+
+        for (size_t k = 0; k < 3; ++k)
+            corners[k] = (int)(std::find (centres.begin(), centres.end(), t[k]) - centres.begin());
+
+        std::sort (corners.begin(), corners.end());
+        triangles.insert (corners);
+    }
+
+    return triangles;
 }
 
 std::set<std::pair<int, int>> JoinedPairs (const NodeCentres& centres, NodeMesh& mesh)
@@ -257,5 +278,161 @@ TEST (MeshJoins, SaysWhetherAMoveKeepsTheMeshsJoins)
 
     EXPECT_GT (kept, 100);
     EXPECT_GT (changed, 100);
+}
+
+TEST (MeshPreviewError, AMovesChangeIsThatOfTheWholeMeshJoinedAsBefore)
+{
+    const auto picture = Noise (640, 480, 10), colours = Noise (640, 480, 11);
+    const PreviewErrorModel model (picture, colours);
+    juce::Random random (12);
+    NodeMesh mesh;
+    int moves = 0, turnedOver = 0, rejoined = 0;
+
+    for (int m = 0; m < 3; ++m)
+    {
+        auto centres = SpreadMesh (random);
+        MeshPreviewError error (model, mesh);
+        error.reset (centres);
+
+        for (const auto& [node, by] : SomeMoves (random, 120))
+        {
+            const auto to = editorReach.getConstrainedPoint (centres[(size_t)node] + by);
+
+            if (std::count (centres.begin(), centres.end(), to) > 0)
+                continue;
+
+            // The whole error, worked out afresh with every triangle on the nodes it had.
+            auto moved = centres;
+            moved[(size_t)node] = to;
+            double expected = model.blackError(), before = 0.0;
+            bool flips = false;
+
+            for (const auto& corners : TrianglesByNode (centres, mesh))
+            {
+                const Triangle old{ centres[(size_t)corners[0]], centres[(size_t)corners[1]],
+                                    centres[(size_t)corners[2]] };
+                const Triangle now{ moved[(size_t)corners[0]], moved[(size_t)corners[1]], moved[(size_t)corners[2]] };
+                flips = flips || (Cross (old[0], old[1], old[2]) > 0) != (Cross (now[0], now[1], now[2]) > 0) ||
+                        Cross (now[0], now[1], now[2]) == 0;
+                before += model.shareOf (old);
+                expected += model.shareOf (now);
+            }
+
+            ASSERT_NEAR (error.getError(), model.blackError() + before, 1e-9 * model.blackError());
+            const auto change = error.changeIfMoved (node, to);
+            ASSERT_EQ (change.has_value(), ! flips) << "node " << node << " to " << to.toString();
+
+            if (! change)
+            {
+                ++turnedOver;
+                continue;
+            }
+
+            ASSERT_NEAR (error.getError() + *change, expected, 1e-9 * model.blackError());
+
+            if (error.moveIfJoinsStay (node, to))
+            {
+                // Joined as before, so the whole mesh computed again agrees.
+                ASSERT_EQ (TrianglesByNode (moved, mesh), TrianglesByNode (centres, mesh));
+                MeshPreviewError fresh (model, mesh);
+                fresh.reset (moved);
+                ASSERT_NEAR (error.getError(), fresh.getError(), 1e-9 * model.blackError());
+                centres = moved;
+                ++moves;
+            }
+            else
+            {
+                ASSERT_NE (JoinedPairs (moved, mesh), JoinedPairs (centres, mesh));
+                ASSERT_EQ (error.getCentres(), centres) << "a refused move leaves everything";
+                ++rejoined;
+            }
+        }
+    }
+
+    EXPECT_GT (moves, 50);
+    EXPECT_GT (turnedOver, 5);
+    EXPECT_GT (rejoined, 5);
+}
+
+TEST (MeshPreviewError, TakesOtherCentresOnlyWhenTheyComeCloser)
+{
+    const PreviewErrorModel model (Noise (640, 480, 13), Noise (640, 480, 14));
+    juce::Random random (15);
+    NodeMesh mesh;
+    const auto first = SpreadMesh (random), second = SpreadMesh (random);
+    MeshPreviewError a (model, mesh), b (model, mesh);
+    a.reset (first);
+    b.reset (second);
+    const auto [worse, better] = a.getError() > b.getError() ? std::pair{ first, second } : std::pair{ second, first };
+
+    MeshPreviewError error (model, mesh);
+    error.reset (better);
+    EXPECT_FALSE (error.adoptIfCloser (worse));
+    EXPECT_EQ (error.getCentres(), better);
+
+    error.reset (worse);
+    EXPECT_TRUE (error.adoptIfCloser (better));
+    EXPECT_EQ (error.getCentres(), better);
+}
+
+/** A picture of a few plain shapes, and its blurred copy as the editor makes one. */
+struct ShapesPicture
+{
+    ShapesPicture()
+    {
+        juce::Graphics g (picture);
+        g.fillAll (juce::Colours::darkblue);
+        g.setColour (juce::Colours::orange);
+        g.fillEllipse (80, 60, 260, 200);
+        g.setColour (juce::Colours::white);
+        g.fillRect (360, 240, 200, 160);
+        colours = picture.createCopy();
+        juce::ImageConvolutionKernel kernel (7);
+        kernel.createGaussianBlur (3.0f);
+        kernel.applyToImage (colours, picture, picture.getBounds());
+    }
+
+    juce::Image picture{ juce::Image::RGB, 640, 480, true };
+    juce::Image colours;
+};
+
+TEST (RefineNodeCentres, ComesCloserWithinTheRulesAndTheSameEachTime)
+{
+    const ShapesPicture shapes;
+    const PreviewErrorModel model (shapes.picture, shapes.colours);
+    juce::Random random (16);
+    const auto start = SpreadMesh (random);
+    NodeMesh mesh;
+
+    const auto errorOf = [&] (const NodeCentres& centres)
+    {
+        MeshPreviewError error (model, mesh);
+        error.reset (centres);
+        return error.getError();
+    };
+
+    auto refined = start;
+    RefineNodeCentres (refined, 4, shapes.picture, shapes.colours, editorReach, 16, { 4000, 100 }, mesh);
+    EXPECT_LT (errorOf (refined), 0.8 * errorOf (start));
+
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ (refined[i], start[i]) << "fixed node " << i;
+
+    for (size_t i = 0; i < refined.size(); ++i)
+    {
+        EXPECT_EQ (editorReach.getConstrainedPoint (refined[i]), refined[i]) << i;
+
+        for (size_t j = i + 1; j < refined.size(); ++j)
+            EXPECT_GE (refined[i].getDistanceFrom (refined[j]), 16) << i << " " << j;
+    }
+
+    auto again = start;
+    RefineNodeCentres (again, 4, shapes.picture, shapes.colours, editorReach, 16, { 4000, 100 }, mesh);
+    EXPECT_EQ (again, refined);
+
+    // Without a mesh computation to spare nothing is weighed, and nothing moves.
+    auto unrefined = start;
+    RefineNodeCentres (unrefined, 4, shapes.picture, shapes.colours, editorReach, 16, { 4000, 0 }, mesh);
+    EXPECT_EQ (unrefined, start);
 }
 } // namespace
