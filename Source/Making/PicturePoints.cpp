@@ -206,7 +206,7 @@ std::vector<juce::Point<int>> StrongestPicturePoints (const juce::Image& picture
     // Corners first, then edges, and both again closer together until enough are found.
     for (auto spacing = 0.7f * evenSpacing; taken.size() < wanted && spacing >= 1.0f; spacing *= 0.8f)
     {
-        TakeSpaced (corners, spacing, alreadyTaken.size() + (size_t)count / 2, taken);
+        TakeSpaced (corners, spacing, alreadyTaken.size() + (size_t)count / 3, taken);
         TakeSpaced (edges, spacing, wanted, taken);
     }
 
