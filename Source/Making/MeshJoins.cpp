@@ -19,9 +19,11 @@ void MeshJoins::reset (const NodeCentres& newCentres, const std::vector<MeshLine
     askedNode = -1;
     joined.fill (false);
     keptLines.clear();
+    droppedLines.clear();
 
-    for (auto& list : neighbours)
-        list.clear();
+    for (auto* lists : { &neighbours, &droppedAt })
+        for (auto& list : *lists)
+            list.clear();
 
     PointBounds bounds;
 
@@ -49,8 +51,19 @@ void MeshJoins::reset (const NodeCentres& newCentres, const std::vector<MeshLine
 
     for (int a = 0; a < meshNodeCount; ++a)
         for (int b = a + 1; b < meshNodeCount; ++b)
-            if (const auto pair = pairOf (a, b); ! joined[pair] && ! findBlocker (a, b, pair, blockers[pair]))
+        {
+            const auto pair = pairOf (a, b);
+
+            if (joined[pair])
+                continue;
+
+            droppedLines.push_back ({ (std::uint8_t)a, (std::uint8_t)b });
+            droppedAt[(size_t)a].push_back ((std::uint8_t)b);
+            droppedAt[(size_t)b].push_back ((std::uint8_t)a);
+
+            if (! findBlocker (a, b, pair, blockers[pair]))
                 usable = false; // not the mesh's own lines: no move is vouched for
+        }
 }
 
 bool MeshJoins::keepsJoinsIfMoved (int node, juce::Point<int> to)
@@ -105,40 +118,45 @@ void MeshJoins::moveAskedNode()
 
 bool MeshJoins::movedNodeKeepsJoins (int node)
 {
-    // The node's own lines: kept ones cross no other kept line, dropped ones are still blocked.
-    for (int other = 0; other < meshNodeCount; ++other)
+    // The node's dropped lines must still be blocked.
+    for (const auto other : droppedAt[(size_t)node])
+        if (! reblock (node, other))
+            return false;
+
+    // Its kept lines may cross no other kept line; most lie far apart, which their bounds show.
+    const auto at = centres[(size_t)node];
+    const auto& ownEnds = neighbours[(size_t)node];
+
+    for (const auto kept : keptLines)
     {
-        if (other == node)
+        if (kept.first == node || kept.second == node)
             continue;
 
-        if (joined[pairOf (node, other)])
-        {
-            const juce::Line<int> line (centres[(size_t)node], centres[(size_t)other]);
+        const auto start = centres[kept.first], end = centres[kept.second];
+        const auto left = std::min (start.x, end.x), right = std::max (start.x, end.x);
+        const auto top = std::min (start.y, end.y), bottom = std::max (start.y, end.y);
 
-            for (const auto kept : keptLines)
-                if (kept.first != node && kept.second != node && kept.first != other && kept.second != other &&
-                    NodeMesh::crossesExactly (line, { centres[kept.first], centres[kept.second] }))
-                    return false;
+        for (const auto other : ownEnds)
+        {
+            const auto far = centres[other];
+
+            if (std::max (at.x, far.x) < left || std::min (at.x, far.x) > right || std::max (at.y, far.y) < top ||
+                std::min (at.y, far.y) > bottom || other == kept.first || other == kept.second)
+                continue;
+
+            if (NodeMesh::crossesExactly ({ at, far }, { start, end }))
+                return false;
         }
-        else if (! reblock (node, other))
-            return false;
     }
 
     // Lines elsewhere that one of the node's lines blocked.
-    for (int a = 0; a < meshNodeCount; ++a)
+    for (const auto [a, b] : droppedLines)
     {
-        if (a == node)
-            continue;
+        const auto blocker = blockers[pairOf (a, b)];
 
-        for (int b = a + 1; b < meshNodeCount; ++b)
-        {
-            const auto pair = pairOf (a, b);
-            const auto blocker = blockers[pair];
-
-            if (b != node && ! joined[pair] && (blocker / meshNodeCount == node || blocker % meshNodeCount == node) &&
-                ! reblock (a, b))
-                return false;
-        }
+        if (a != node && b != node && (blocker / meshNodeCount == node || blocker % meshNodeCount == node) &&
+            ! reblock (a, b))
+            return false;
     }
 
     return true;
@@ -158,7 +176,7 @@ bool MeshJoins::reblock (int a, int b)
     return true;
 }
 
-bool MeshJoins::blocks (KeptLine kept, int a, int b) const noexcept
+bool MeshJoins::blocks (NodePair kept, int a, int b) const noexcept
 {
     return kept.first != a && kept.first != b && kept.second != a && kept.second != b &&
            isEarlier (pairOf (kept.first, kept.second), pairOf (a, b)) &&
@@ -189,7 +207,7 @@ bool MeshJoins::findBlocker (int a, int b, Pair hint, Pair& blocker) const
             return true;
 
     const auto found =
-        std::find_if (keptLines.begin(), keptLines.end(), [&] (KeptLine kept) { return blocks (kept, a, b); });
+        std::find_if (keptLines.begin(), keptLines.end(), [&] (NodePair kept) { return blocks (kept, a, b); });
 
     if (found == keptLines.end())
         return false;

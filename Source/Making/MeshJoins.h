@@ -32,14 +32,14 @@ public:
 private:
     using Pair = std::uint16_t; // first node * meshNodeCount + second node, first below second
 
-    struct KeptLine
+    struct NodePair
     {
         std::uint8_t first, second;
     };
 
     static Pair pairOf (int a, int b) noexcept;
     bool isEarlier (Pair a, Pair b) const noexcept;
-    bool blocks (KeptLine kept, int a, int b) const noexcept;
+    bool blocks (NodePair kept, int a, int b) const noexcept;
     bool findBlocker (int a, int b, Pair hint, Pair& blocker) const;
     std::pair<int, int> gapTowards (int node, juce::Point<int> target) const;
     bool movedNodeKeepsJoins (int node);
@@ -50,8 +50,9 @@ private:
     std::array<int, meshNodeCount * meshNodeCount> lengths{};
     std::array<bool, meshNodeCount * meshNodeCount> joined{};
     std::array<Pair, meshNodeCount * meshNodeCount> blockers{}; // for the pairs not joined
-    std::vector<KeptLine> keptLines;
-    std::array<std::vector<std::uint8_t>, meshNodeCount> neighbours;
+    std::vector<NodePair> keptLines, droppedLines;
+    std::array<std::vector<std::uint8_t>, meshNodeCount> neighbours; // joined to each node
+    std::array<std::vector<std::uint8_t>, meshNodeCount> droppedAt;  // not joined to each node
     bool usable = false;
 
     // The move last asked about, with the blockers that it would change.
