@@ -26,7 +26,7 @@ private:
     void grow();
 
     const PreviewErrorModel& model;
-    int bits = 12;
+    int bits = 15;
     std::vector<Slot> slots;
     size_t used = 0;
 

@@ -23,6 +23,23 @@ juce::PixelRGB RgbPixel (const juce::Image::BitmapData& data, int x, int y)
     return rgb;
 }
 
+/** A whole row of pixels the same way, the format looked at once for the row. */
+void RgbLine (const juce::Image::BitmapData& data, int y, std::vector<juce::PixelRGB>& line)
+{
+    if (data.pixelFormat != juce::Image::RGB)
+    {
+        for (int x = 0; x < data.width; ++x)
+            line[(size_t)x] = RgbPixel (data, x, y);
+
+        return;
+    }
+
+    const auto* pixel = data.getLinePointer (y);
+
+    for (int x = 0; x < data.width; ++x, pixel += data.pixelStride)
+        line[(size_t)x].set (*reinterpret_cast<const juce::PixelRGB*> (pixel));
+}
+
 /** Walks down one edge of a triangle a row at a time, giving for each row the first column
     whose pixel centre lies at or right of the edge where it crosses the row's centre line:
     the edge's x there, less a half, rounded up. What the rounding added is carried from row to
@@ -77,16 +94,17 @@ PreviewErrorModel::PreviewErrorModel (const juce::Image& picture, const juce::Im
 {
     jassert ((long long)width * height <= maxPixels);
     const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+    std::vector<juce::PixelRGB> line ((size_t)width);
 
     for (int y = 0; y < height; ++y)
     {
+        RgbLine (pixels, y, line);
         auto* sums = &rowSums[(size_t)((width + 1) * y)];
         long long squares = 0;
 
         for (int x = 0; x < width; ++x)
         {
-            const auto pixel = RgbPixel (pixels, x, y);
-            const int r = pixel.getRed(), g = pixel.getGreen(), b = pixel.getBlue();
+            const int r = line[(size_t)x].getRed(), g = line[(size_t)x].getGreen(), b = line[(size_t)x].getBlue();
             sums[x + 1] = { sums[x].red + r, sums[x].green + g, sums[x].blue + b, x + 1 };
             squares += r * r + g * g + b * b;
         }
