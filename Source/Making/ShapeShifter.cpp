@@ -14,9 +14,9 @@ namespace
 // The fixed corner nodes come first among the nodes.
 constexpr int fixedCorners = 4;
 
-// What the fit may spend on refining the nodes' places: on a 640 x 480 photograph about 20 ms,
-// the most of which goes on the first few thousand trials.
-constexpr RefinementBudget fitRefinementBudget{ 9000, 160 };
+// What the fit may spend on refining the nodes' places, some 25 ms for a 640 x 480 picture; the
+// first few thousand trials bring most of the gain.
+constexpr RefinementBudget fitRefinementBudget{ 7000, 130 };
 } // namespace
 
 ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<NodeMesh>())
