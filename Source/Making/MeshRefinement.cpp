@@ -118,6 +118,8 @@ private:
     const juce::Rectangle<int> reach;
     const int gap;
     RefinementBudget& budget;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NodeDescent)
 };
 
 /** Settles the marked nodes with each step from the given one down to a pixel. */

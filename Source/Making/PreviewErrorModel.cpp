@@ -84,6 +84,8 @@ private:
 
     long long divisor;
     long long column = 0, slack = 0, wholeStep = 0, partStep = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EdgeWalk)
 };
 } // namespace
 
