@@ -21,7 +21,21 @@ public:
     /** JUCE's segment intersection rule (`juce::Line<float>::intersects`, first segment first)
         in integer arithmetic, for segments that share no end point and whose coordinates keep
         single precision exact: there the two give the same answer on every pair. */
-    static bool crossesExactly (const juce::Line<int>& first, const juce::Line<int>& second) noexcept;
+    static bool crossesExactly (const juce::Line<int>& first, const juce::Line<int>& second) noexcept
+    {
+        // The float rule divides these same integers: with exact operands its two parameters lie
+        // in [0, 1] exactly when these quotients do. Written without branches: on random meshes
+        // each outcome is a coin toss that the branch predictor would lose.
+        const auto p1 = first.getStart(), p2 = first.getEnd(), p3 = second.getStart(), p4 = second.getEnd();
+        const auto d1 = p2 - p1, d2 = p4 - p3;
+        const int divisor = d1.x * d2.y - d2.x * d1.y;
+        const int sign = divisor < 0 ? -1 : 1;
+        const int along1 = sign * ((p1.y - p3.y) * d2.x - (p1.x - p3.x) * d2.y);
+        const int along2 = sign * ((p1.y - p3.y) * d1.x - (p1.x - p3.x) * d1.y);
+        const int range = sign * divisor;
+
+        return (range != 0) & (along1 >= 0) & (along1 <= range) & (along2 >= 0) & (along2 <= range);
+    }
 
     /** Candidate lines between all pairs of centres, shortest first (equal lengths in pair
         order), each kept when it crosses no line kept before it. */

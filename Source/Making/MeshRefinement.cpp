@@ -1,190 +1,190 @@
 #include "Making/MeshRefinement.h"
 
-#include "Making/NodeMesh.h"
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdint>
-#include <map>
-#include <vector>
+#include "Making/MeshPreviewError.h"
+#include "Making/PreviewErrorModel.h"
 
 namespace
 {
-/** Running sums of each colour channel along every row of a picture, so that the sum over any
-    run of pixels in a row takes one subtraction per channel. */
-class RowSums
+// The longest step tried first, halved down to a pixel.
+constexpr int longestStep = 32;
+
+// From this step on, a move that would join the nodes otherwise is weighed on the whole mesh:
+// shorter ones seldom gain enough to pay for it.
+constexpr int shortestRejoiningStep = 8;
+
+// How far a push may move a node, and the longest step its neighbourhood then settles with.
+constexpr int pushReach = 30;
+constexpr int settlingStep = 8;
+
+using NodeFlags = std::array<bool, meshNodeCount>;
+
+/** Moves one node at a time by a given step while that brings the preview closer. */
+class NodeDescent
 {
 public:
-    explicit RowSums (const juce::Image& picture)
-        : width (picture.getWidth()), height (picture.getHeight()), sums ((size_t)(height * (width + 1) * 3), 0)
+    NodeDescent (MeshPreviewError& errorToUse, int firstFreeNode, juce::Rectangle<int> reachToUse, int gapToUse,
+                 RefinementBudget& budgetToUse)
+        : error (errorToUse), firstFree (firstFreeNode), reach (reachToUse), gap (gapToUse), budget (budgetToUse)
     {
-        const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < height; ++y)
-        {
-            auto* row = &sums[(size_t)(y * (width + 1) * 3)];
-
-            for (int x = 0; x < width; ++x)
-            {
-                const auto c = pixels.getPixelColour (x, y);
-                row[3 * (x + 1) + 0] = row[3 * x + 0] + c.getRed();
-                row[3 * (x + 1) + 1] = row[3 * x + 1] + c.getGreen();
-                row[3 * (x + 1) + 2] = row[3 * x + 2] + c.getBlue();
-            }
-        }
     }
 
-    /** The change in summed squared error when the pixels of the triangle, black before, are
-        filled with the colour: n c^2 - 2 c S per channel over the triangle's n pixels of sum S. */
-    double fillGain (const Triangle& t, juce::Colour colour) const
+    /** Tries the unsettled nodes until none of them moves; a node that moves unsettles itself
+        and its neighbours, whose triangles it changed. */
+    void settle (int step, NodeFlags& unsettled)
     {
-        const double c[] = { colour.getRed(), colour.getGreen(), colour.getBlue() };
-        long long count = 0, sum[3] = { 0, 0, 0 };
-
-        const auto top = std::max (0, std::min ({ t[0].y, t[1].y, t[2].y }));
-        const auto bottom = std::min (height - 1, std::max ({ t[0].y, t[1].y, t[2].y }));
-
-        for (int y = top; y <= bottom; ++y)
+        for (bool moved = true; moved;)
         {
-            // Where the row's centre line crosses the triangle's edges.
-            float left = (float)width, right = -1.0f;
-            const auto rowY = (float)y;
+            moved = false;
 
-            for (int e = 0; e < 3; ++e)
+            for (int node = firstFree; node < meshNodeCount && budget.trials > 0; ++node)
             {
-                const auto& a = t[(size_t)e];
-                const auto& b = t[(size_t)((e + 1) % 3)];
+                if (! unsettled[(size_t)node])
+                    continue;
 
-                if ((a.y <= y && b.y >= y) || (b.y <= y && a.y >= y))
+                unsettled[(size_t)node] = false;
+
+                if (tryStep (node, step))
                 {
-                    const auto x = a.y == b.y
-                                       ? (float)std::min (a.x, b.x)
-                                       : (float)a.x + (rowY - (float)a.y) * (float)(b.x - a.x) / (float)(b.y - a.y);
-                    const auto otherX = a.y == b.y ? (float)std::max (a.x, b.x) : x;
-                    left = std::min (left, x);
-                    right = std::max (right, otherX);
+                    unsettleAround (node, unsettled);
+                    moved = true;
                 }
             }
+        }
+    }
 
-            const auto first = std::max (0, (int)std::ceil (left));
-            const auto last = std::min (width - 1, (int)std::floor (right));
+    void unsettleAround (int node, NodeFlags& unsettled) const
+    {
+        unsettled[(size_t)node] = true;
+        error.forEachNeighbour (node, [&] (int neighbour) { unsettled[(size_t)neighbour] = true; });
+    }
 
-            if (first > last)
+    /** Whether a node at the point would stay within reach and apart from all but the given one. */
+    bool canTake (int node, juce::Point<int> place) const
+    {
+        const auto& centres = error.getCentres();
+
+        if (reach.getConstrainedPoint (place) != place)
+            return false;
+
+        for (int other = 0; other < meshNodeCount; ++other)
+            if (other != node && centres[(size_t)other].getDistanceSquaredFrom (place) < gap * gap)
+                return false;
+
+        return true;
+    }
+
+private:
+    bool tryStep (int node, int step)
+    {
+        static constexpr juce::Point<int> directions[] = { { 1, 0 },  { 1, 1 },   { 0, 1 },  { -1, 1 },
+                                                           { -1, 0 }, { -1, -1 }, { 0, -1 }, { 1, -1 } };
+        const auto from = error.getCentres()[(size_t)node];
+        auto bestChange = 0.0;
+        auto bestPlace = from;
+
+        for (const auto direction : directions)
+        {
+            const auto to = reach.getConstrainedPoint (from + direction * step);
+
+            if (to == from || ! canTake (node, to) || budget.trials <= 0)
                 continue;
 
-            const auto* row = &sums[(size_t)(y * (width + 1) * 3)];
-            count += last - first + 1;
+            --budget.trials;
 
-            for (int ch = 0; ch < 3; ++ch)
-                sum[ch] += row[3 * (last + 1) + ch] - row[3 * first + ch];
-        }
-
-        double gain = 0.0;
-
-        for (int ch = 0; ch < 3; ++ch)
-            gain += (double)count * c[ch] * c[ch] - 2.0 * c[ch] * (double)sum[ch];
-
-        return gain;
-    }
-
-private:
-    int width, height;
-    std::vector<int> sums;
-};
-
-/** The preview's squared error against the picture, less the picture's own squared sum, which
-    no node position changes. A move changes only the triangles around one node, so each
-    triangle's share is kept, by its corner points, for the evaluations that follow. */
-class PreviewError
-{
-public:
-    PreviewError (const juce::Image& picture, const juce::Image& colourSourceToUse, NodeMesh& meshToUse)
-        : sums (picture), colourSource (colourSourceToUse), mesh (meshToUse)
-    {
-    }
-
-    double of (const NodeCentres& centres)
-    {
-        double error = 0.0;
-
-        for (const auto& triangle : mesh.getTriangles (mesh.getLines (centres), centres))
-        {
-            const auto [known, isNew] = shares.try_emplace (keyOf (triangle), 0.0);
-
-            if (isNew)
+            if (const auto change = error.changeIfMoved (node, to); change && *change < bestChange)
             {
-                const auto centroid = TriangleCentroid (triangle);
-                known->second = sums.fillGain (triangle, colourSource.getPixelAt (centroid.x, centroid.y));
+                bestChange = *change;
+                bestPlace = to;
             }
-
-            error += known->second;
         }
 
-        return error;
+        if (bestPlace == from)
+            return false;
+
+        if (error.moveIfJoinsStay (node, bestPlace))
+            return true;
+
+        if (step < shortestRejoiningStep || budget.meshComputations <= 0)
+            return false;
+
+        --budget.meshComputations;
+        auto moved = error.getCentres();
+        moved[(size_t)node] = bestPlace;
+        return error.adoptIfCloser (moved);
     }
 
-private:
-    /** The three corners in a fixed order, whatever order the mesh gives them in. The vertex
-        order also fixes the centroid, so equal keys have equal shares. */
-    static std::array<std::uint32_t, 3> keyOf (const Triangle& t)
-    {
-        std::array<std::uint32_t, 3> key;
+    MeshPreviewError& error;
+    const int firstFree;
+    const juce::Rectangle<int> reach;
+    const int gap;
+    RefinementBudget& budget;
 
-        for (size_t i = 0; i < 3; ++i)
-            key[i] = ((std::uint32_t)t[i].x << 16) | (std::uint32_t) (t[i].y & 0xffff);
-
-        return key;
-    }
-
-    RowSums sums;
-    const juce::Image& colourSource;
-    NodeMesh& mesh;
-    std::map<std::array<std::uint32_t, 3>, double> shares;
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NodeDescent)
 };
+
+/** Settles the marked nodes with each step from the given one down to a pixel. */
+void SettleFrom (int firstStep, NodeDescent& descent, const NodeFlags& marked)
+{
+    for (int step = firstStep; step >= 1; step /= 2)
+    {
+        auto unsettled = marked;
+        descent.settle (step, unsettled);
+    }
+}
 } // namespace
 
 void RefineNodeCentres (NodeCentres& centres, int firstFree, const juce::Image& picture,
-                        const juce::Image& colourSource, juce::Rectangle<int> reach, int gap, int evaluations,
+                        const juce::Image& colourSource, juce::Rectangle<int> reach, int gap, RefinementBudget budget,
                         NodeMesh& mesh)
 {
-    if (! picture.isValid() || ! colourSource.isValid() || evaluations <= 0)
+    if (! picture.isValid() || ! colourSource.isValid() || budget.meshComputations <= 0 ||
+        (long long)picture.getWidth() * picture.getHeight() > PreviewErrorModel::maxPixels)
         return;
 
-    PreviewError previewError (picture, colourSource, mesh);
-    auto best = previewError.of (centres);
-    const juce::Point<int> directions[] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } };
+    const PreviewErrorModel model (picture, colourSource);
+    MeshPreviewError error (model, mesh);
+    error.reset (centres);
+    --budget.meshComputations;
 
-    for (int step = 16; step >= 1 && evaluations > 0;)
+    NodeDescent descent (error, firstFree, reach, gap, budget);
+    NodeFlags freeNodes{};
+    std::fill (freeNodes.begin() + firstFree, freeNodes.end(), true);
+    SettleFrom (longestStep, descent, freeNodes);
+
+    // A push moves the whole mesh into another valley, which settling alone would not leave;
+    // it and the way back each take a mesh computation.
+    juce::Random random (1);
+
+    while (budget.trials > 0 && budget.meshComputations >= 2 && firstFree < meshNodeCount)
     {
-        bool gained = false;
+        const auto node = firstFree + random.nextInt (meshNodeCount - firstFree);
+        const auto before = error.getCentres();
+        const auto errorBefore = error.getError();
+        auto pushed = before;
+        pushed[(size_t)node] = reach.getConstrainedPoint (
+            before[(size_t)node] + juce::Point<int> (random.nextInt ({ -pushReach, pushReach + 1 }),
+                                                     random.nextInt ({ -pushReach, pushReach + 1 })));
 
-        for (int i = firstFree; i < meshNodeCount && evaluations > 0; ++i)
-            for (const auto& direction : directions)
-            {
-                auto candidate = centres;
-                auto& moved = candidate[(size_t)i];
-                moved = reach.getConstrainedPoint (moved + direction * step);
+        // A push that would crowd another node costs a trial, so that the loop always ends.
+        if (! descent.canTake (node, pushed[(size_t)node]))
+        {
+            --budget.trials;
+            continue;
+        }
 
-                const auto crowded = std::any_of (centres.begin(), centres.end(),
-                                                  [&] (juce::Point<int> other) {
-                                                      return other != centres[(size_t)i] &&
-                                                             other.getDistanceSquaredFrom (moved) < gap * gap;
-                                                  });
+        error.reset (pushed);
+        --budget.meshComputations;
 
-                if (moved == centres[(size_t)i] || crowded || evaluations-- <= 0)
-                    continue;
+        NodeFlags around{};
+        descent.unsettleAround (node, around);
+        SettleFrom (settlingStep, descent, around);
 
-                if (const auto error = previewError.of (candidate); error < best)
-                {
-                    best = error;
-                    centres = candidate;
-                    gained = true;
-                    break;
-                }
-            }
-
-        if (! gained)
-            step /= 2;
+        if (error.getError() >= errorBefore)
+        {
+            error.reset (before);
+            --budget.meshComputations;
+        }
     }
+
+    centres = error.getCentres();
 }

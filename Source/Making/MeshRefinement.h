@@ -6,12 +6,28 @@
 
 class NodeMesh;
 
-/** Moves the free node centres (those from firstFree on) a few pixels at a time, within the
-    reach, while the mesh's preview comes closer to the picture: each triangle filled with the
-    colour of the colour source at its centroid, against the picture's own pixels, in summed
-    squared differences. No node comes closer than the gap to another, so that each can still
-    be grabbed. Steps start at 16 pixels and halve when no node gains; the search ends
-    after the given number of mesh evaluations, so its cost is bounded whatever the picture. */
+/** What a refinement may spend: trials weigh one node's move by its own few triangles, mesh
+    computations find the whole mesh again where a move would join the nodes otherwise. */
+struct RefinementBudget
+{
+    int trials = 0;
+    int meshComputations = 0;
+};
+
+/** Moves the free node centres (those from firstFree on) while the mesh's preview comes closer
+    to the picture: each triangle filled with the colour of the colour source at its centroid,
+    against the picture's own pixels, in summed squared differences.
+
+    First each node in turn tries steps in eight directions, long ones first, then ever shorter,
+    and takes the one that its own triangles gain most from: at once when the mesh keeps its
+    joins, and for long steps also when it does not, if the whole mesh, computed again, gains.
+    Then, while the budget lasts, one node at a time is pushed a random distance, its
+    neighbourhood settles again, and the push is kept when the whole has come closer. The pushes
+    are drawn from a fixed seed: the same picture and start always give the same result.
+
+    Nodes stay within the reach and never come closer than the gap to another, so that each can
+    still be grabbed. The budget bounds the cost whatever the picture. Pictures larger than
+    PreviewErrorModel::maxPixels are left as they are. */
 void RefineNodeCentres (NodeCentres& centres, int firstFree, const juce::Image& picture,
-                        const juce::Image& colourSource, juce::Rectangle<int> reach, int gap, int evaluations,
+                        const juce::Image& colourSource, juce::Rectangle<int> reach, int gap, RefinementBudget budget,
                         NodeMesh& mesh);

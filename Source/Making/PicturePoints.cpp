@@ -24,21 +24,26 @@ Plane HalfSizeBrightness (const juce::Image& picture)
     Plane plane (std::max (1, picture.getWidth() / 2), std::max (1, picture.getHeight() / 2));
     const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
 
+    // The usual format directly; reading through a colour costs a call per pixel.
+    const auto brightnessAt = [&pixels] (int x, int y)
+    {
+        x = std::min (x, pixels.width - 1);
+        y = std::min (y, pixels.height - 1);
+
+        if (pixels.pixelFormat == juce::Image::RGB)
+        {
+            const auto* p = reinterpret_cast<const juce::PixelRGB*> (pixels.getPixelPointer (x, y));
+            return 0.299f * p->getRed() + 0.587f * p->getGreen() + 0.114f * p->getBlue();
+        }
+
+        const auto c = pixels.getPixelColour (x, y);
+        return 0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue();
+    };
+
     for (int y = 0; y < plane.height; ++y)
         for (int x = 0; x < plane.width; ++x)
-        {
-            float sum = 0.0f;
-
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx)
-                {
-                    const auto c = pixels.getPixelColour (std::min (2 * x + dx, pixels.width - 1),
-                                                          std::min (2 * y + dy, pixels.height - 1));
-                    sum += 0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue();
-                }
-
-            plane.at (x, y) = sum * 0.25f;
-        }
+            plane.at (x, y) = 0.25f * (brightnessAt (2 * x, 2 * y) + brightnessAt (2 * x + 1, 2 * y) +
+                                       brightnessAt (2 * x, 2 * y + 1) + brightnessAt (2 * x + 1, 2 * y + 1));
 
     return plane;
 }
@@ -47,29 +52,39 @@ Plane HalfSizeBrightness (const juce::Image& picture)
 void Smooth (Plane& plane)
 {
     constexpr float weights[] = { 1.0f / 16, 4.0f / 16, 6.0f / 16, 4.0f / 16, 1.0f / 16 };
-    Plane across (plane.width, plane.height);
+    const auto w = plane.width, h = plane.height;
 
-    for (int y = 0; y < plane.height; ++y)
-        for (int x = 0; x < plane.width; ++x)
-        {
-            float sum = 0.0f;
+    // Each row padded with its edge values, so that the inner loop needs no bounds.
+    std::vector<float> padded ((size_t)(w + 4));
+    Plane across (w, h);
 
-            for (int k = -2; k <= 2; ++k)
-                sum += weights[k + 2] * plane.at (std::clamp (x + k, 0, plane.width - 1), y);
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* row = &plane.values[(size_t)(y * w)];
+        std::copy (row, row + w, padded.begin() + 2);
+        padded[0] = padded[1] = row[0];
+        padded[(size_t)w + 2] = padded[(size_t)w + 3] = row[w - 1];
+        auto* out = &across.values[(size_t)(y * w)];
 
-            across.at (x, y) = sum;
-        }
+        for (int x = 0; x < w; ++x)
+            out[x] = weights[0] * padded[(size_t)x] + weights[1] * padded[(size_t)x + 1] +
+                     weights[2] * padded[(size_t)x + 2] + weights[3] * padded[(size_t)x + 3] +
+                     weights[4] * padded[(size_t)x + 4];
+    }
 
-    for (int y = 0; y < plane.height; ++y)
-        for (int x = 0; x < plane.width; ++x)
-        {
-            float sum = 0.0f;
+    for (int y = 0; y < h; ++y)
+    {
+        const float* rows[5];
 
-            for (int k = -2; k <= 2; ++k)
-                sum += weights[k + 2] * across.at (x, std::clamp (y + k, 0, plane.height - 1));
+        for (int k = 0; k < 5; ++k)
+            rows[k] = &across.values[(size_t)(std::clamp (y + k - 2, 0, h - 1) * w)];
 
-            plane.at (x, y) = sum;
-        }
+        auto* out = &plane.values[(size_t)(y * w)];
+
+        for (int x = 0; x < w; ++x)
+            out[x] = weights[0] * rows[0][x] + weights[1] * rows[1][x] + weights[2] * rows[2][x] +
+                     weights[3] * rows[3][x] + weights[4] * rows[4][x];
+    }
 }
 
 struct Strengths
@@ -191,7 +206,7 @@ std::vector<juce::Point<int>> StrongestPicturePoints (const juce::Image& picture
     // Corners first, then edges, and both again closer together until enough are found.
     for (auto spacing = 0.7f * evenSpacing; taken.size() < wanted && spacing >= 1.0f; spacing *= 0.8f)
     {
-        TakeSpaced (corners, spacing, alreadyTaken.size() + (size_t)count / 2, taken);
+        TakeSpaced (corners, spacing, alreadyTaken.size() + (size_t)count / 3, taken);
         TakeSpaced (edges, spacing, wanted, taken);
     }
 

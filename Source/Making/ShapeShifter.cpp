@@ -14,8 +14,9 @@ namespace
 // The fixed corner nodes come first among the nodes.
 constexpr int fixedCorners = 4;
 
-// Mesh computations that the fit may spend on refining the nodes' places.
-constexpr int fitRefinementSteps = 300;
+// What the fit may spend on refining the nodes' places, some 25 ms for a 640 x 480 picture; the
+// first few thousand trials bring most of the gain.
+constexpr RefinementBudget fitRefinementBudget{ 7000, 130 };
 } // namespace
 
 ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<NodeMesh>())
@@ -286,10 +287,9 @@ void ShapeShifter::fitToPicture()
     const auto points = StrongestPicturePoints (canvas, meshNodeCount - fixedCorners, reach, fixedCentres);
     std::copy (points.begin(), points.end(), centres.begin() + fixedCorners);
 
-    // Then the nodes are nudged while the triangles come closer to the picture, a few hundred
-    // mesh computations in all.
+    // Then the nodes are moved while the triangles come closer to the picture.
     RefineNodeCentres (centres, fixedCorners, canvas, blurredCanvas, reach, nodes.front().getWidth(),
-                       fitRefinementSteps, *mesh);
+                       fitRefinementBudget, *mesh);
 
     std::vector<NodeMoves::Move> moves;
 

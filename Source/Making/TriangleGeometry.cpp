@@ -1,5 +1,7 @@
 #include "Making/TriangleGeometry.h"
 
+#include <algorithm>
+
 bool TrianglesAreTheSame (const Triangle& a, const Triangle& b)
 {
     // Only the first of b's vertices that equals a's first vertex is paired with it; the other
@@ -46,4 +48,14 @@ juce::Point<int> TriangleCentroid (const Triangle& t)
     const auto scaled = [] (int sum) { return (int)(float)((double)(float)sum * 0.333); };
 
     return { scaled (t[0].x + t[1].x + t[2].x), scaled (t[0].y + t[1].y + t[2].y) };
+}
+
+long long TriangleTurn (const Triangle& t)
+{
+    return (long long)(t[1].x - t[0].x) * (t[2].y - t[0].y) - (long long)(t[1].y - t[0].y) * (t[2].x - t[0].x);
+}
+
+int NodeAt (const NodeCentres& centres, juce::Point<int> point)
+{
+    return (int)(std::find (centres.begin(), centres.end(), point) - centres.begin());
 }

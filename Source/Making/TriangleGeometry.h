@@ -19,6 +19,10 @@ bool PointInsideTriangle (const Triangle& t, const juce::Point<int>& p);
 /** The pixel at which a triangle's colour is sampled: the coordinate sums times 0.333, truncated. */
 juce::Point<int> TriangleCentroid (const Triangle& t);
 
+/** Twice the triangle's signed area, exactly: positive when its vertices run clockwise on the
+    screen (y downwards), negative the other way round, zero when they lie on one line. */
+long long TriangleTurn (const Triangle& t);
+
 /** A line between two node centres: its start is the centre of the lower-index node, and its
     length is the Euclidean distance truncated towards zero. */
 struct MeshLine
@@ -31,3 +35,6 @@ constexpr int meshNodeCount = 49;
 
 /** The centres of the mesh's nodes, in node index order. */
 using NodeCentres = std::array<juce::Point<int>, meshNodeCount>;
+
+/** The index of the first node centred on the point, or meshNodeCount when there is none. */
+int NodeAt (const NodeCentres& centres, juce::Point<int> point);

@@ -72,8 +72,8 @@ void FitMeshToPhotograph (benchmark::State& state, const char* file)
     editor.setBounds (0, 0, 640, 480);
     editor.setImage (photo);
 
-    // From the second iteration on the nodes are already in place and nothing moves; the
-    // search for the points is the whole cost.
+    // Every iteration searches from the same points again and finds the same places, so from
+    // the second one on nothing moves, but the whole search is timed each time.
     for (auto _ : state)
         editor.fitToPicture();
 
