@@ -11,9 +11,9 @@ packages=(
   libpng-dev libturbojpeg0-dev libwebp-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   # server
-  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libpq-dev libsodium-dev libicu-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql wrk nginx-light
+  libboost-dev libsqlite3-dev libpqxx-dev libpq-dev libsodium-dev libicu-dev
+  # tests and benchmarks (cpp-httplib: their HTTP client, and the client tests' server)
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql wrk nginx-light
   # artwork generation and looking at the running game
   imagemagick fonts-dejavu-core fonts-urw-base35 xdotool x11-apps curl python3
   # Debian packages: building, checking, and trying them in a fresh root with a menu

@@ -96,7 +96,7 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     game = std::make_unique<GameService> (*storage, hasher, throttle, std::move (settings));
     game->start();
     HttpSettings httpSettings;
-    httpSettings.threads = 32;
+    httpSettings.workers = 32;
     httpSettings.logRequests = false;
     GameScripts::addTo (routes, *game);
     http = std::make_unique<HttpServer> (routes, httpSettings);
