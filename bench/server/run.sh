@@ -56,8 +56,10 @@ measure() { # URL BODY [CONNECTIONS]
           printf "%.0f %.2f\n", rps, p99 }' "$work/wrk.out"
 }
 
-wait_for_server() {
+wait_for_server() { # PID
   for _ in $(seq 1 100); do
+    # Another server on the port (another benchmark) would answer in its place.
+    kill -0 "$1" 2>/dev/null || { echo "the server exited: is port $server_port in use?" >&2; exit 1; }
     curl -s -o /dev/null -X POST "http://127.0.0.1:$server_port/VersionCheck.php" && return 0
     sleep 0.1
   done
@@ -88,14 +90,18 @@ nginx -c "$work/nginx.conf"
 read -r nginx_rps nginx_p99 < <(measure "http://127.0.0.1:$nginx_port/static.txt" GET)
 
 results=()
+# wrk's connections all come from 127.0.0.1, as many as an address may hold, and those of
+# the measurement before may still be closing: allow the address more.
+server_args=(--port "$server_port" --quiet --connections-per-address 256)
+
 run_backend() { # NAME SERVER_ARGS...
   local name=$1
   shift
   # One player answers one Tri as fast as it can: lift the answer limit to measure writes.
-  "$server_bin" --port "$server_port" --quiet --answers-per-minute 1000000 "$@" >"$work/server-$name.log" 2>&1 &
+  "$server_bin" "${server_args[@]}" --answers-per-minute 1000000 "$@" >"$work/server-$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
-  wait_for_server
+  wait_for_server "$pid"
   post CreateUser.php "username=bench&password=benchmark" >/dev/null
   local tri
   tri=$(post UploadTri.php "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" | sed -n 2p)
@@ -112,9 +118,9 @@ tests/server/pg-test-cluster.sh start "$work/pg.state" "$pg_port" >/dev/null
 run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/postgres"
 
 # --- slow clients: connections that drip a header line every two seconds
-"$server_bin" --port "$server_port" --quiet --data "$work/slow" >"$work/server-slow.log" 2>&1 &
+"$server_bin" "${server_args[@]}" --data "$work/slow" >"$work/server-slow.log" 2>&1 &
 pids+=("$!")
-wait_for_server
+wait_for_server "$!"
 login="username=Anonymous&password=$(grep -m1 'PRISMARA_GUEST_PASSWORD:' "$build/CMakeCache.txt" | cut -d= -f2)&deviceid=bench"
 read -r login_rps login_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
 read -r subject_rps subject_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")

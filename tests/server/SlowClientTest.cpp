@@ -20,14 +20,22 @@ namespace
 
 using namespace std::chrono_literals;
 
-// The transport alone, on routes of its own: "echo" answers with the body it got, "hold"
-// waits until the test lets it go.
+// The transport alone, on routes of its own: "echo" answers with the body it got,
+// "nothing" with 204 (and a body the status cannot carry), "hold" waits until the test lets
+// it go.
 class SlowClientTest : public ::testing::Test
 {
 protected:
     SlowClientTest()
     {
         routes.add ("POST", "echo", [] (const HttpRequest& request) { return answer ("echo:" + request.body); });
+        routes.add ("POST", "nothing",
+                    [] (const HttpRequest&)
+                    {
+                        auto response = answer ("not for this status");
+                        response.status = 204;
+                        return response;
+                    });
         routes.add ("POST", "hold",
                     [this] (const HttpRequest&)
                     {
@@ -154,13 +162,22 @@ TEST_F (SlowClientTest, ARouteThatBlocksHoldsUpNoReadingOrRefusing)
     std::thread holding ([&] { held = RawHttp::postFrom (port, "127.0.0.1", "hold", ""); });
     entered.get_future().wait();
     // The only worker is busy; requests that need none are still read and answered.
-    EXPECT_EQ (RawHttp::status (RawHttp::postFrom (port, "127.0.0.1", "nothing.php", "x=1")), 404);
+    EXPECT_EQ (RawHttp::status (RawHttp::postFrom (port, "127.0.0.1", "missing.php", "x=1")), 404);
     EXPECT_EQ (RawHttp::status (RawHttp::exchange (port, "POST /echo HTTP/1.1\r\nHost: x\r\n"
                                                          "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab")),
                400);
     release.set_value();
     holding.join();
     EXPECT_EQ (RawHttp::body (held), "done");
+}
+
+TEST_F (SlowClientTest, AStatusWithoutBodyGoesOutWithoutTheRoutesBody)
+{
+    start();
+    const auto response = RawHttp::postFrom (port, "127.0.0.1", "nothing", "");
+    EXPECT_EQ (RawHttp::status (response), 204) << response;
+    EXPECT_EQ (RawHttp::body (response), "") << response;
+    EXPECT_EQ (served ("127.0.0.1"), 200);
 }
 
 TEST_F (SlowClientTest, ConnectionsPastACapAreClosedAtOnceWhileOthersAreServed)

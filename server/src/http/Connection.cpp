@@ -244,7 +244,10 @@ void Connection::refuse (int status)
 
 void Connection::reply (HttpResponse content)
 {
-    if (content.status >= 400 && content.body.empty())
+    // These statuses carry no body; the HTTP library refuses to send one with them.
+    if (content.status < 200 || content.status == 204 || content.status == 304)
+        content.body.clear();
+    else if (content.status >= 400 && content.body.empty())
     {
         content.body = Replies::textForStatus (content.status);
         content.contentType = textType;
