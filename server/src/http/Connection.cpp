@@ -8,9 +8,10 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
+#include <boost/beast/http/status.hpp>
 #include <cstdio>
 #include <ctime>
+#include <sys/socket.h>
 #include <utility>
 
 namespace prismara
@@ -114,6 +115,55 @@ int statusForShape (const http::request_parser<http::string_body>& parser)
     if (beast::iequals (header[http::field::content_type].substr (0, 10), "multipart/"))
         return 415;
     return 0;
+}
+
+// How a reply is written: in the request's HTTP version, and whether the connection stays.
+struct Reply
+{
+    unsigned version;
+    bool keepAlive;
+};
+
+bool carriesBody (int status)
+{
+    return status >= 200 && status != 204 && status != 304;
+}
+
+// The reply as it goes on the wire. A refusal without text of its own gets the usual one.
+std::string replyBytes (const HttpResponse& content, Reply form)
+{
+    std::string body, type = content.contentType;
+    if (carriesBody (content.status))
+        body = content.body;
+    if (content.status >= 400 && body.empty())
+    {
+        body = Replies::textForStatus (content.status);
+        type = textType;
+    }
+    const auto reason = http::obsolete_reason (static_cast<http::status> (content.status));
+    std::string bytes = form.version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+    bytes += std::to_string (content.status) + " " + std::string (reason.data(), reason.size()) + "\r\n";
+    if (carriesBody (content.status))
+        bytes += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string (body.size()) + "\r\n";
+    if (! form.keepAlive)
+        bytes += "Connection: close\r\n";
+    else if (form.version == 10)
+        bytes += "Connection: keep-alive\r\n";
+    return bytes + "\r\n" + body;
+}
+
+// Sends what the socket takes without waiting; the rest is left to the I/O threads.
+std::size_t sendNow (int socket, const std::string& bytes)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size())
+    {
+        const auto written = ::send (socket, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (written <= 0)
+            break;
+        sent += static_cast<std::size_t> (written);
+    }
+    return sent;
 }
 
 // Runs on a worker: a failure thrown by the route becomes a refusal.
@@ -227,11 +277,19 @@ void Connection::handOver()
     auto& request = parser->get();
     HttpRequest exchange{ std::string (request.method_string()), path, std::move (request.body()), clientAddress() };
     context.workers.submit (
-        [self = shared_from_this(), chosen = route, exchange = std::move (exchange)]
+        [self = shared_from_this(), chosen = route, exchange = std::move (exchange), version = request.version(),
+         keepAlive = request.keep_alive()]
         {
-            auto content = runRoute (*chosen, exchange, self->context.errors);
+            const auto content = runRoute (*chosen, exchange, self->context.errors);
+            const Reply form{ version, keepAlive && ! self->context.underWay.stopping() };
+            auto bytes = replyBytes (content, form);
+            // While a request is at a worker its connection has no operation pending, so the
+            // worker may send the reply itself: the client need not wait for an I/O thread.
+            const auto sent = sendNow (self->stream.socket().native_handle(), bytes);
+            bytes.erase (0, sent);
             net::post (self->stream.get_executor(),
-                       [self, content = std::move (content)]() mutable { self->reply (std::move (content)); });
+                       [self, status = content.status, form, rest = std::move (bytes)]() mutable
+                       { self->finishReply (status, form.keepAlive, std::move (rest)); });
         });
 }
 
@@ -239,32 +297,23 @@ void Connection::refuse (int status)
 {
     HttpResponse content;
     content.status = status;
-    reply (std::move (content));
+    // A request whose body was left unread cannot be followed by another on this connection.
+    const Reply form{ parser->get().version(),
+                      parser->is_done() && parser->get().keep_alive() && ! context.underWay.stopping() };
+    finishReply (status, form.keepAlive, replyBytes (content, form));
 }
 
-void Connection::reply (HttpResponse content)
+void Connection::finishReply (int status, bool keepAlive, std::string unsent)
 {
-    // These statuses carry no body; the HTTP library refuses to send one with them.
-    if (content.status < 200 || content.status == 204 || content.status == 304)
-        content.body.clear();
-    else if (content.status >= 400 && content.body.empty())
-    {
-        content.body = Replies::textForStatus (content.status);
-        content.contentType = textType;
-    }
-    const auto& request = parser->get();
-    response = {};
-    response.version (request.version() == 10 ? 10 : 11);
-    response.result (static_cast<unsigned> (content.status));
-    response.set (http::field::content_type, content.contentType);
-    response.body() = std::move (content.body);
-    // A request whose body was left unread cannot be followed by another on this connection.
-    response.keep_alive (parser->is_done() && request.keep_alive() && ! context.underWay.stopping());
-    response.prepare_payload();
+    replyStatus = status;
+    replyKeepAlive = keepAlive;
+    if (unsent.empty())
+        return replyWritten ({});
+    pending = std::move (unsent);
     stream.expires_after (context.settings.writeTime);
-    http::async_write (stream, response,
-                       [self = shared_from_this()] (beast::error_code error, std::size_t)
-                       { self->replyWritten (error); });
+    net::async_write (stream, net::buffer (pending),
+                      [self = shared_from_this()] (beast::error_code error, std::size_t)
+                      { self->replyWritten (error); });
 }
 
 void Connection::replyWritten (beast::error_code error)
@@ -273,7 +322,7 @@ void Connection::replyWritten (beast::error_code error)
     underWay.reset();
     if (error)
         return;
-    if (response.keep_alive())
+    if (replyKeepAlive && ! context.underWay.stopping())
         return waitForRequest();
     closeGently();
 }
@@ -300,11 +349,10 @@ void Connection::drain()
 void Connection::record() const
 {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - arrival;
-    const int status = static_cast<int> (response.result_int());
     if (context.observer)
-        context.observer (route != nullptr ? route->name : std::string(), status, elapsed.count());
+        context.observer (route != nullptr ? route->name : std::string(), replyStatus, elapsed.count());
     if (context.settings.logRequests)
-        logRequest (clientAddress(), std::string (parser->get().method_string()), path, status,
+        logRequest (clientAddress(), std::string (parser->get().method_string()), path, replyStatus,
                     elapsed.count() * 1000.0);
 }
 

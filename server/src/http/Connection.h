@@ -9,7 +9,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
@@ -21,8 +20,9 @@ namespace prismara
 {
 
 // One client's connection. Reads each request within its deadlines, refuses it for its
-// form or hands it whole to a worker, writes the reply and waits for the next request.
-// Runs on its own strand; it lives while one of its operations is pending.
+// form or hands it whole to a worker, sees the reply written and waits for the next
+// request. Runs on its own strand, but for the worker that sends the reply it made; it
+// lives while one of its operations (or its request at a worker) is pending.
 class Connection : public std::enable_shared_from_this<Connection>
 {
 public:
@@ -43,7 +43,7 @@ private:
     void bodyRead (boost::beast::error_code error);
     void handOver();
     void refuse (int status);
-    void reply (HttpResponse content);
+    void finishReply (int status, bool keepAlive, std::string unsent);
     void replyWritten (boost::beast::error_code error);
     void closeGently();
     void drain();
@@ -56,12 +56,15 @@ private:
     const ConnectionContext& context;
     boost::beast::flat_buffer buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser;
-    boost::beast::http::response<boost::beast::http::string_body> response;
     // The request now being served: its place in the count, route, decoded path and arrival.
     std::optional<RequestsUnderWay::Ticket> underWay;
     const Routes::Route* route = nullptr;
     std::string path;
     std::chrono::steady_clock::time_point arrival;
+    // Its reply: status, whether the connection stays, and what is still to be written.
+    int replyStatus = 0;
+    bool replyKeepAlive = false;
+    std::string pending;
 };
 
 } // namespace prismara
