@@ -150,7 +150,7 @@ std::string ServerOptions::usage()
            "  --version-link URL          opened by older clients' Go To Link button\n"
            "  --threads N                 worker threads that run requests once they have\n"
            "                              arrived whole (default 64)\n"
-           "  --io-threads N              threads that read requests and write replies\n"
+           "  --io-threads N              threads that accept connections and read requests\n"
            "                              (default 2)\n"
            "  --max-body BYTES            largest request body (default 262144)\n"
            "  --timeout SECONDS           a request's headers must arrive within SECONDS of its\n"

@@ -10,10 +10,11 @@ namespace prismara
 
 struct HttpSettings
 {
-    // Threads that run the routes. Routes may block (a password hash, a commit), so there
-    // are enough of them for the requests that wait on storage at once.
+    // Threads that run the routes and send their replies. Routes may block (a password
+    // hash, a commit), so there are enough of them for the requests that wait at once.
     int workers = 64;
-    // Threads that accept connections, read requests and write replies; they never block.
+    // Threads that accept connections, read requests and write what a worker could not
+    // send at once; they never block.
     int ioThreads = 2;
     std::size_t maxBodyBytes = 256 * 1024;
     // A request's line and headers must arrive within headerTime of its first byte (of the
