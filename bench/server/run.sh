@@ -3,7 +3,9 @@
 # write ("TakeAGuess.php") at 64 connections, on SQLite and on PostgreSQL, each as a ratio
 # to a static file served by nginx in the same run (the machine's ceiling). Then checks
 # log-ins and "GetSubject.php" while slow clients hold connections open, each sending one
-# header line every 2 s.
+# header line every 2 s and opening a new connection when the server closes one at its
+# deadline. They come from 50 loopback addresses (127.0.1.x), as from many machines: from
+# one address, all but the first 64 would be refused at once.
 #
 #   bench/server/run.sh [SECONDS [SLOW_CLIENTS]]   (default 10 seconds per measurement,
 #                                                   1000 slow clients)
@@ -49,12 +51,15 @@ measure() { # URL BODY [CONNECTIONS]
     /^ +99%/ { v = $2; unit = v; gsub(/[0-9.]/, "", unit); gsub(/[a-z]/, "", v);
                p99 = unit == "us" ? v / 1000 : unit == "s" ? v * 1000 : unit == "m" ? v * 60000 : v }
     /Non-2xx/ { bad = $NF }
+    /Socket errors/ { print "wrk: " $0 > "/dev/stderr" }
     END { if (bad > 0) { print "wrk: " bad " non-2xx replies" > "/dev/stderr" }
           printf "%.0f %.2f\n", rps, p99 }' "$work/wrk.out"
 }
 
-wait_for_server() {
+wait_for_server() { # PID
   for _ in $(seq 1 100); do
+    # Another server on the port (another benchmark) would answer in its place.
+    kill -0 "$1" 2>/dev/null || { echo "the server exited: is port $server_port in use?" >&2; exit 1; }
     curl -s -o /dev/null -X POST "http://127.0.0.1:$server_port/VersionCheck.php" && return 0
     sleep 0.1
   done
@@ -85,14 +90,18 @@ nginx -c "$work/nginx.conf"
 read -r nginx_rps nginx_p99 < <(measure "http://127.0.0.1:$nginx_port/static.txt" GET)
 
 results=()
+# wrk's connections all come from 127.0.0.1, as many as an address may hold, and those of
+# the measurement before may still be closing: allow the address more.
+server_args=(--port "$server_port" --quiet --connections-per-address 256)
+
 run_backend() { # NAME SERVER_ARGS...
   local name=$1
   shift
   # One player answers one Tri as fast as it can: lift the answer limit to measure writes.
-  "$server_bin" --port "$server_port" --quiet --answers-per-minute 1000000 "$@" >"$work/server-$name.log" 2>&1 &
+  "$server_bin" "${server_args[@]}" --answers-per-minute 1000000 "$@" >"$work/server-$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
-  wait_for_server
+  wait_for_server "$pid"
   post CreateUser.php "username=bench&password=benchmark" >/dev/null
   local tri
   tri=$(post UploadTri.php "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" | sed -n 2p)
@@ -109,22 +118,38 @@ tests/server/pg-test-cluster.sh start "$work/pg.state" "$pg_port" >/dev/null
 run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/postgres"
 
 # --- slow clients: connections that drip a header line every two seconds
-"$server_bin" --port "$server_port" --quiet --data "$work/slow" >"$work/server-slow.log" 2>&1 &
+"$server_bin" "${server_args[@]}" --data "$work/slow" >"$work/server-slow.log" 2>&1 &
 pids+=("$!")
-wait_for_server
+wait_for_server "$!"
 login="username=Anonymous&password=$(grep -m1 'PRISMARA_GUEST_PASSWORD:' "$build/CMakeCache.txt" | cut -d= -f2)&deviceid=bench"
 read -r login_rps login_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
 read -r subject_rps subject_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")
 # One perl process (perl-base is part of every Debian) holds the connections, so the
 # clients themselves cost no CPU worth mentioning.
-perl -MIO::Socket::INET -e '
-  my @c = map { IO::Socket::INET->new(PeerAddr => "127.0.0.1:'"$server_port"'") or die } 1 .. '"$slow_clients"';
-  print {$_} "POST /LogIn.php HTTP/1.1\r\nHost: x\r\n" for @c;
-  while (sleep 2) { print {$_} "X-Slow: 1\r\n" for @c }' &
+perl -MIO::Socket::INET -MIO::Select -e '
+  $SIG{PIPE} = "IGNORE";
+  sub slow { my $i = shift;
+    my $c = IO::Socket::INET->new(PeerAddr => "127.0.0.1:'"$server_port"'", LocalAddr => "127.0.1." . (1 + $i % 50))
+      or return undef;
+    print {$c} "POST /LogIn.php HTTP/1.1\r\nHost: x\r\n";
+    $c }
+  my @c = map { slow($_) } 0 .. '"$slow_clients"' - 1;
+  while (sleep 2) {
+    for my $i (0 .. $#c) {
+      next if $c[$i] && !IO::Select->new($c[$i])->can_read(0) && print {$c[$i]} "X-Slow: 1\r\n";
+      close $c[$i] if $c[$i];
+      $c[$i] = slow($i);
+    } }' &
 pids+=("$!")
 sleep 1
+# Established connections to the server now (/proc/net/tcp, state 01).
+open_connections() {
+  awk -v port=":$(printf '%04X' "$server_port")" '$2 ~ port "$" && $4 == "01"' /proc/net/tcp | wc -l
+}
+slow_open=$(open_connections)
 read -r slow_rps slow_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
 read -r slow_subject_rps slow_subject_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")
+slow_open_after=$(open_connections)
 
 echo
 echo "wrk -t2 -c$connections -d${seconds}s over loopback, $(nproc) cores"
@@ -135,6 +160,7 @@ for line in "${results[@]}"; do
   printf '%-11s %-24s %10s %10s %7s%%\n' "$name" "$request" "$rps" "$p99" "$(awk -v a="$rps" -v b="$nginx_rps" 'BEGIN { printf "%.0f", 100 * a / b }')"
 done
 echo
-echo "With $slow_clients slow clients connected (a p99 of 0 means no request was answered):"
+echo "With $slow_clients slow clients connected ($slow_open connections open before, $slow_open_after after the"
+echo "measurements; a p99 of 0 means no request was answered):"
 echo "  LogIn.php (Argon2id interactive), 1 connection: p99 $login_p99 ms alone, $slow_p99 ms with them"
 echo "  GetSubject.php, $connections connections: $subject_rps req/s alone, $slow_subject_rps req/s with them"

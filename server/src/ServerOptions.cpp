@@ -2,6 +2,7 @@
 
 #include "ServerConfig.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <tuple>
@@ -100,13 +101,22 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
         else if (option == "--version-link")
             options.game.versionLink = value;
         else if (option == "--threads")
-            options.http.threads = parseNumber (option, value, 4, 4096);
+            options.http.workers = parseNumber (option, value, 1, 4096);
+        else if (option == "--io-threads")
+            options.http.ioThreads = parseNumber (option, value, 1, 64);
         else if (option == "--max-body")
             options.http.maxBodyBytes = static_cast<std::size_t> (parseNumber (option, value, 1024, 16 << 20));
         else if (option == "--timeout")
-            options.http.readTimeoutSeconds = parseNumber (option, value, 1, 600);
+        {
+            const std::chrono::seconds limit (parseNumber (option, value, 1, 600));
+            options.http.headerTime = options.http.bodyTime = options.http.writeTime = limit;
+        }
         else if (option == "--keep-alive")
-            options.http.keepAliveSeconds = parseNumber (option, value, 0, 600);
+            options.http.keepAlive = std::chrono::seconds (parseNumber (option, value, 0, 600));
+        else if (option == "--connections-per-address")
+            options.http.connectionsPerAddress = parseNumber (option, value, 1, 1000000);
+        else if (option == "--max-connections")
+            options.http.maxConnections = parseNumber (option, value, 1, 1000000);
         else if (option == "--concurrent-hashes")
             options.concurrentHashes = parseNumber (option, value, 1, 64);
         else if (option == "--accounts-per-hour")
@@ -156,10 +166,19 @@ std::string ServerOptions::usage()
            "  --client-version TEXT       current client version (default " PRISMARA_CLIENT_VERSION ")\n"
            "  --version-message TEXT      shown by older clients\n"
            "  --version-link URL          opened by older clients' Go To Link button\n"
-           "  --threads N                 connection threads (default 128)\n"
+           "  --threads N                 worker threads that run requests once they have\n"
+           "                              arrived whole (default 64)\n"
+           "  --io-threads N              threads that accept connections and read requests\n"
+           "                              (default 2)\n"
            "  --max-body BYTES            largest request body (default 262144)\n"
-           "  --timeout SECONDS           read and write time-out per connection (default 5)\n"
+           "  --timeout SECONDS           a request's headers must arrive within SECONDS of its\n"
+           "                              first byte and its body within SECONDS more, and a\n"
+           "                              reply must be taken within SECONDS (default 10)\n"
            "  --keep-alive SECONDS        idle keep-alive time-out (default 5)\n"
+           "  --connections-per-address N connections open at once from one client address;\n"
+           "                              more are closed at once (default 64; a trusted proxy\n"
+           "                              is not capped)\n"
+           "  --max-connections N         connections open at once in all (default 10000)\n"
            "  --concurrent-hashes N       log-in password checks run at once, 64 MiB each\n"
            "                              (default 2); new accounts' hashes run one at a time\n"
            "                              beside them\n"

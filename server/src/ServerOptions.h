@@ -2,7 +2,7 @@
 
 #include "game/GameService.h"
 #include "game/PasswordHasher.h"
-#include "http/HttpServer.h"
+#include "http/HttpSettings.h"
 
 #include <string>
 

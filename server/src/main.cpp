@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace prismara;
@@ -58,7 +59,8 @@ MetricsHooks hooksInto (ServerMetrics* metrics)
 // A scraper or two, never the game's players.
 HttpSettings metricsSettings (HttpSettings settings)
 {
-    settings.threads = 4;
+    settings.workers = 2;
+    settings.ioThreads = 1;
     settings.trustProxy = false;
     return settings;
 }
@@ -93,6 +95,24 @@ int runAdmin (int argc, char* argv[])
     }
 }
 
+// Every open connection takes a descriptor, and the usual soft limit of 1024 is far below
+// the connection cap: raise it as far as the system lets this process.
+void raiseDescriptorLimit (int connections)
+{
+    rlimit limit{};
+    if (getrlimit (RLIMIT_NOFILE, &limit) != 0)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit (RLIMIT_NOFILE, &limit);
+    // Descriptors beyond connections: the database, its log, the listening socket, ...
+    constexpr rlim_t reserve = 64;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < static_cast<rlim_t> (connections) + reserve)
+        std::fprintf (stderr,
+                      "prismara-server: this process may open %llu files, fewer than --max-connections %d needs;"
+                      " connections past that wait in the listen queue\n",
+                      static_cast<unsigned long long> (limit.rlim_cur), connections);
+}
+
 } // namespace
 
 int main (int argc, char* argv[])
@@ -124,6 +144,7 @@ int main (int argc, char* argv[])
     sigaddset (&stopSignals, SIGINT);
     pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
     std::signal (SIGPIPE, SIG_IGN);
+    raiseDescriptorLimit (options.http.maxConnections);
 
     try
     {

@@ -3,6 +3,7 @@
 #include "RawHttp.h"
 #include "TestServer.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace prismara::test
@@ -66,6 +67,30 @@ TEST_F (RequestFormTest, BytesAfterARefusedRequestAreNotTakenForARequest)
     EXPECT_EQ (RawHttp::status (response), 400) << response;
     EXPECT_EQ (response.find ("HTTP/1.1", 1), std::string::npos) << response;
     EXPECT_EQ (server.post ("CreateUser.php", { { "username", "smuggler" }, { "password", "other" } }).body, "succes");
+}
+
+TEST_F (RequestFormTest, ChunkedBodiesAreReadUpToTheSizeLimit)
+{
+    const auto chunked = [] (const std::string& body)
+    {
+        std::string chunks;
+        for (std::size_t at = 0; at < body.size(); at += 4096)
+        {
+            const auto piece = body.substr (at, 4096);
+            char size[16];
+            std::snprintf (size, sizeof size, "%zx\r\n", piece.size());
+            chunks += size + piece + "\r\n";
+        }
+        return "POST /CreateUser.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n" +
+               chunks + "0\r\n\r\n";
+    };
+    const auto accepted = RawHttp::exchange (server.port(), chunked ("username=chunky&password=secret"));
+    EXPECT_EQ (RawHttp::body (accepted), "succes") << accepted;
+    const auto refused =
+        RawHttp::exchange (server.port(), chunked ("username=" + std::string (300 * 1024, 'a') + "&password=x"));
+    EXPECT_EQ (RawHttp::status (refused), 413) << refused.substr (0, 200);
+    EXPECT_EQ (RawHttp::body (refused), "The request is too large");
 }
 
 TEST_F (RequestFormTest, RepeatedEqualBodyLengthIsAccepted)

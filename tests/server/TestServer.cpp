@@ -103,7 +103,7 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     game->start();
     gallery = std::make_unique<Gallery> (*storage);
     HttpSettings httpSettings;
-    httpSettings.threads = 32;
+    httpSettings.workers = 32;
     httpSettings.logRequests = false;
     GameScripts::addTo (routes, *game);
     GalleryRoutes::addTo (routes, *gallery);

@@ -1,44 +1,41 @@
 #pragma once
 
-#include "http/ConnectionCloser.h"
+#include "http/ConnectionContext.h"
+#include "http/ConnectionLimits.h"
 #include "http/ErrorLog.h"
+#include "http/HttpSettings.h"
+#include "http/RequestsUnderWay.h"
 #include "http/Routes.h"
+#include "http/WorkerPool.h"
 
+#include <chrono>
 #include <condition_variable>
-#include <cstddef>
-#include <functional>
-#include <httplib.h>
+#include <memory>
 #include <mutex>
 #include <string>
+
+namespace boost::asio
+{
+class io_context;
+}
 
 namespace prismara
 {
 
-struct HttpSettings
-{
-    // Each open connection holds a thread while it lives, so the pool is sized for slow
-    // or idle clients as well as for busy ones.
-    int threads = 128;
-    std::size_t maxBodyBytes = 256 * 1024;
-    int readTimeoutSeconds = 5;
-    int keepAliveSeconds = 5;
-    // Take the client's address from X-Real-IP when the connection comes from a reverse
-    // proxy on this machine.
-    bool trustProxy = false;
-    bool logRequests = true;
-};
+class Listener;
 
-// Called once a reply is written: the route's name (empty when no route took the request),
-// the status and the seconds from the request's arrival.
-using RequestObserver = std::function<void (const std::string& route, int status, double seconds)>;
-
-// Carries HTTP requests to the routes and their replies back. Requests are refused here
-// for their form (ambiguous lengths, multipart bodies, oversized bodies, unknown paths)
-// before any route sees them, and a failure thrown by a route becomes a refusal.
+// Carries HTTP requests to the routes and their replies back. A few I/O threads read
+// requests and write replies without ever blocking; each request that arrived whole is
+// run by a worker. Requests are refused here for their form (ambiguous lengths, multipart
+// bodies, oversized bodies, unknown paths) before any route sees them, and a failure
+// thrown by a route becomes a refusal.
 class HttpServer
 {
 public:
     HttpServer (const Routes& routes, HttpSettings settings, RequestObserver observer = {});
+    ~HttpServer();
+    HttpServer (const HttpServer&) = delete;
+    HttpServer& operator= (const HttpServer&) = delete;
 
     // Binds to the address; port 0 picks a free port. Returns the port bound to, or
     // throws std::runtime_error.
@@ -50,17 +47,16 @@ public:
     void stop();
 
 private:
-    void handle (const httplib::Request& request, httplib::Response& response,
-                 const httplib::ContentReader* readContent);
-    std::string clientAddress (const httplib::Request& request) const;
-
-    const Routes& routes;
     const HttpSettings settings;
     const RequestObserver observer;
-    ConnectionCloser closer;
     ErrorLog errors{ stderr, std::chrono::minutes (1) };
-    httplib::Server server;
-    int listeningSocket = -1;
+    ConnectionLimits limits;
+    RequestsUnderWay underWay;
+    // Destroyed after the listener and the workers, and before what connections use.
+    std::unique_ptr<boost::asio::io_context> io;
+    WorkerPool workers;
+    const ConnectionContext context;
+    std::unique_ptr<Listener> listener;
     std::mutex runMutex;
     std::condition_variable runEnded;
     bool runFinished = false;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace prismara
+{
+
+struct HttpSettings
+{
+    // Threads that run the routes and send their replies. Routes may block (a password
+    // hash, a commit), so there are enough of them for the requests that wait at once.
+    int workers = 64;
+    // Threads that accept connections, read requests and write what a worker could not
+    // send at once; they never block.
+    int ioThreads = 2;
+    std::size_t maxBodyBytes = 256 * 1024;
+    // A request's line and headers must arrive within headerTime of its first byte (of the
+    // connection's start, for its first request) and its body within bodyTime after them,
+    // however the client spreads its bytes. Slower requests lose their connection.
+    std::chrono::milliseconds headerTime = std::chrono::seconds (10);
+    std::chrono::milliseconds bodyTime = std::chrono::seconds (10);
+    // How long an idle connection waits for its next request, and a reply for its client.
+    std::chrono::milliseconds keepAlive = std::chrono::seconds (5);
+    std::chrono::milliseconds writeTime = std::chrono::seconds (10);
+    // Connections open at once from one client address, and in all; connections past
+    // either cap are closed as soon as they are accepted.
+    int connectionsPerAddress = 64;
+    int maxConnections = 10000;
+    // Take the client's address from X-Real-IP when the connection comes from a reverse
+    // proxy on this machine; the proxy's own connections then count only towards the
+    // total cap, as they carry many players.
+    bool trustProxy = false;
+    bool logRequests = true;
+
+    bool trustsProxyAt (const std::string& peerAddress) const
+    {
+        return trustProxy && (peerAddress == "127.0.0.1" || peerAddress == "::1");
+    }
+};
+
+// Called once a reply is written: the route's name (empty when no route took the request),
+// the status and the seconds from the request's arrival.
+using RequestObserver = std::function<void (const std::string& route, int status, double seconds)>;
+
+} // namespace prismara

@@ -1,0 +1,105 @@
+#include "http/Listener.h"
+
+#include "http/Connection.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/post.hpp>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+namespace prismara
+{
+
+namespace net = boost::asio;
+using net::ip::tcp;
+
+namespace
+{
+
+// Many players connecting at once must not find the queue of new connections full.
+constexpr int listenBacklog = 1024;
+
+} // namespace
+
+Listener::Listener (net::io_context& io, ConnectionLimits& limits, const ConnectionContext& context)
+    : io (io), strand (net::make_strand (io)), acceptor (strand), pause (strand), limits (limits), context (context)
+{
+}
+
+int Listener::bind (const std::string& host, int port)
+{
+    try
+    {
+        tcp::resolver resolver (io);
+        const auto endpoint =
+            resolver.resolve (host, std::to_string (port), tcp::resolver::passive | tcp::resolver::numeric_service)
+                ->endpoint();
+        acceptor.open (endpoint.protocol());
+        // Only SO_REUSEADDR: with SO_REUSEPORT a second server started on the same port
+        // would silently share it instead of failing.
+        acceptor.set_option (tcp::acceptor::reuse_address (true));
+        acceptor.bind (endpoint);
+        acceptor.listen (listenBacklog);
+    }
+    catch (const boost::system::system_error&)
+    {
+        throw std::runtime_error ("cannot listen on " + host + ":" + std::to_string (port) + " (is the port in use?)");
+    }
+    net::post (strand, [this] { accept(); });
+    return acceptor.local_endpoint().port();
+}
+
+void Listener::stop (std::function<void()> then)
+{
+    net::post (strand,
+               [this, then = std::move (then)]
+               {
+                   boost::system::error_code ignored;
+                   acceptor.close (ignored);
+                   pause.cancel();
+                   then();
+               });
+}
+
+void Listener::accept()
+{
+    // Each connection gets a strand of its own, so the I/O threads serve many at once.
+    acceptor.async_accept (net::make_strand (io),
+                           net::bind_executor (strand,
+                                               [this] (const boost::system::error_code& error, tcp::socket socket)
+                                               { accepted (error, std::move (socket)); }));
+}
+
+void Listener::accepted (const boost::system::error_code& error, tcp::socket socket)
+{
+    if (! acceptor.is_open())
+        return;
+    if (error == net::error::no_descriptors || error == net::error::no_buffer_space || error == net::error::no_memory)
+    {
+        pause.expires_after (std::chrono::milliseconds (100));
+        pause.async_wait (
+            [this] (const boost::system::error_code& cancelled)
+            {
+                if (! cancelled && acceptor.is_open())
+                    accept();
+            });
+        return;
+    }
+    boost::system::error_code ignored;
+    const auto peer = error ? tcp::endpoint() : socket.remote_endpoint (ignored);
+    if (! error && ! ignored)
+    {
+        const auto address = peer.address().to_string();
+        if (auto slot = limits.admit (address, ! context.settings.trustsProxyAt (address)))
+        {
+            // Without it a keep-alive client waits on Nagle's algorithm for every reply.
+            socket.set_option (tcp::no_delay (true), ignored);
+            std::make_shared<Connection> (std::move (socket), address, std::move (*slot), context)->start();
+        }
+    }
+    // A socket not handed to a connection (one past a cap) is closed as it goes out of scope.
+    accept();
+}
+
+} // namespace prismara
