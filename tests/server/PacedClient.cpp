@@ -1,7 +1,7 @@
 #include "PacedClient.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "LoopbackSocket.h"
+
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -13,16 +13,6 @@ namespace prismara::test
 
 namespace
 {
-
-sockaddr_in loopback (const std::string& address, int port)
-{
-    sockaddr_in socketAddress{};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_port = htons (static_cast<uint16_t> (port));
-    if (inet_pton (AF_INET, address.c_str(), &socketAddress.sin_addr) != 1)
-        throw std::invalid_argument ("not an IPv4 address: " + address);
-    return socketAddress;
-}
 
 // The length of a complete response at the start of the text, 0 while it is incomplete.
 std::size_t completeResponseLength (const std::string& text)
@@ -42,15 +32,9 @@ std::size_t completeResponseLength (const std::string& text)
 
 PacedClient::PacedClient (int port, const std::string& sourceAddress)
 {
-    socket = ::socket (AF_INET, SOCK_STREAM, 0);
-    const auto source = loopback (sourceAddress, 0);
-    const auto target = loopback ("127.0.0.1", port);
-    if (::bind (socket, reinterpret_cast<const sockaddr*> (&source), sizeof source) != 0 ||
-        ::connect (socket, reinterpret_cast<const sockaddr*> (&target), sizeof target) != 0)
-    {
-        ::close (socket);
+    socket = connectFromLoopback (sourceAddress, port);
+    if (socket < 0)
         throw std::runtime_error ("cannot connect from " + sourceAddress);
-    }
 }
 
 PacedClient::~PacedClient()

@@ -1,7 +1,7 @@
 #include "RawHttp.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "LoopbackSocket.h"
+
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -12,16 +12,6 @@ namespace prismara::test
 
 namespace
 {
-
-sockaddr_in loopback (const std::string& address, int port)
-{
-    sockaddr_in socketAddress{};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_port = htons (static_cast<uint16_t> (port));
-    if (inet_pton (AF_INET, address.c_str(), &socketAddress.sin_addr) != 1)
-        throw std::invalid_argument ("not an IPv4 address: " + address);
-    return socketAddress;
-}
 
 void sendAll (int socket, const std::string& bytes)
 {
@@ -40,18 +30,12 @@ void sendAll (int socket, const std::string& bytes)
 std::string RawHttp::exchange (int port, const std::string& request, const std::string& sourceAddress,
                                const std::string& sentAfterReply)
 {
-    const int socket = ::socket (AF_INET, SOCK_STREAM, 0);
+    const int socket = connectFromLoopback (sourceAddress, port);
+    if (socket < 0)
+        return {};
     // A safety net so a server that never answers fails the test instead of hanging it.
     timeval limit{ 30, 0 };
     setsockopt (socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    const auto source = loopback (sourceAddress, 0);
-    const auto target = loopback ("127.0.0.1", port);
-    if (::bind (socket, reinterpret_cast<const sockaddr*> (&source), sizeof source) != 0 ||
-        ::connect (socket, reinterpret_cast<const sockaddr*> (&target), sizeof target) != 0)
-    {
-        ::close (socket);
-        return {};
-    }
     sendAll (socket, request);
     std::string response;
     char buffer[4096];

@@ -1,5 +1,6 @@
 #include "http/Connection.h"
 
+#include "http/PercentEscapes.h"
 #include "http/Replies.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -56,36 +57,13 @@ void logRequest (const std::string& clientAddress, const std::string& method, co
     std::fflush (stdout);
 }
 
-int hexDigit (char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The path of a request target without its query, percent escapes decoded.
+// The path of a request target without its query, percent escapes decoded; a broken
+// escape is kept as it came, and matches no route.
 std::string pathOf (beast::string_view target)
 {
     target = target.substr (0, target.find_first_of ("?#"));
-    std::string path;
-    path.reserve (target.size());
-    for (std::size_t i = 0; i < target.size(); ++i)
-    {
-        const int high = target[i] == '%' && i + 2 < target.size() ? hexDigit (target[i + 1]) : -1;
-        const int low = high >= 0 ? hexDigit (target[i + 2]) : -1;
-        if (low < 0)
-        {
-            path += target[i];
-            continue;
-        }
-        path += static_cast<char> (high * 16 + low);
-        i += 2;
-    }
-    return path;
+    const std::string_view path (target.data(), target.size());
+    return decodePercentEscapes (path, false).value_or (std::string (path));
 }
 
 // The status for a request that could not be read, or 0 when there is nobody to tell:

@@ -2,6 +2,7 @@
 
 #include "game/Refusal.h"
 #include "game/Utf8Text.h"
+#include "http/PercentEscapes.h"
 
 namespace prismara
 {
@@ -9,43 +10,12 @@ namespace prismara
 namespace
 {
 
-int hexValue (char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string decode (const std::string& encoded)
 {
-    std::string decoded;
-    decoded.reserve (encoded.size());
-    for (std::size_t i = 0; i < encoded.size(); ++i)
-    {
-        const char c = encoded[i];
-        if (c == '+')
-        {
-            decoded += ' ';
-        }
-        else if (c == '%')
-        {
-            const int high = i + 2 < encoded.size() ? hexValue (encoded[i + 1]) : -1;
-            const int low = high >= 0 ? hexValue (encoded[i + 2]) : -1;
-            if (low < 0)
-                throw Refusal (RefusalKind::badInput, "The request could not be read");
-            decoded += static_cast<char> (high * 16 + low);
-            i += 2;
-        }
-        else
-        {
-            decoded += c;
-        }
-    }
-    return decoded;
+    auto decoded = decodePercentEscapes (encoded, true);
+    if (! decoded)
+        throw Refusal (RefusalKind::badInput, "The request could not be read");
+    return std::move (*decoded);
 }
 
 } // namespace
