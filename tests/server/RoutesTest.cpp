@@ -34,16 +34,11 @@ TEST (Routes, FindTheRouteForMethodAndPathUnderTheBasePath)
         const char* expected; // null: no route
     };
     const Case cases[] = {
-        { "POST", "/game/LogIn.php", "log-in" },
-        { "GET", "/game/LogIn.php", nullptr },
-        { "POST", "/LogIn.php", nullptr },
-        { "POST", "/game/LogIn.php/", nullptr },
-        { "GET", "/game/tri/12.svg", "tri" },
-        { "GET", "/game/tri/", "tri" },
-        { "GET", "/game/tri", nullptr },
-        { "GET", "/game/gallery", "gallery" },
-        { "GET", "/game/gallery2", nullptr },
-        { "GET", "/gam", nullptr },
+        { "POST", "/game/LogIn.php", "log-in" }, { "GET", "/game/LogIn.php", nullptr },
+        { "POST", "/LogIn.php", nullptr },       { "POST", "/game/LogIn.php/", nullptr },
+        { "GET", "/game/tri/12.svg", "tri" },    { "GET", "/game/tri/", "tri" },
+        { "GET", "/game/tri", nullptr },         { "GET", "/game/gallery", "gallery" },
+        { "GET", "/game/gallery2", nullptr },    { "GET", "/gam", nullptr },
     };
     for (const auto& c : cases)
     {
