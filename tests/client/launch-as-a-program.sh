@@ -20,11 +20,12 @@ echo "$output" | grep -q 'needs a graphical display' || fail "without a display 
 config=$(mktemp -d); trap 'rm -rf "$config"' EXIT
 XDG_CONFIG_HOME=$config PRISMARA_SERVER_URL=http://127.0.0.1:9/ "$game" &
 pid=$!
-for _ in $(seq 1 100); do
+# A loaded machine (the fuzzers run beside this test) can take many seconds to show it.
+for _ in $(seq 1 600); do
   xdotool search --all --pid "$pid" --name '^Prismara$' >/dev/null 2>&1 && break
   sleep 0.1
 done
-xdotool search --all --pid "$pid" --name '^Prismara$' >/dev/null 2>&1 || fail "no window appeared"
+xdotool search --all --pid "$pid" --name '^Prismara$' >/dev/null 2>&1 || fail "no window appeared within 60 s"
 kill -TERM "$pid"
 for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "still running 15 s after SIGTERM"; }
