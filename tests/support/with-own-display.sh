@@ -5,13 +5,25 @@
 # starts never race for one.
 set -uo pipefail
 
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-xvfb_pid=$XVFB_PID
-if ! read -r -t 20 display <&"${XVFB[0]}"; then
-    echo "with-own-display: Xvfb did not start" >&2
+xvfb_pid=
+trap '[ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }' EXIT
+
+# Starts an Xvfb and sets display; fails unless a client can connect to it. With many
+# servers starting and stopping at once, a new one can come up that no client reaches.
+start_display() {
+    coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+    xvfb_pid=$XVFB_PID
+    read -r -t 20 display <&"${XVFB[0]}" && DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
     kill "$xvfb_pid" 2>/dev/null
-    exit 1
-fi
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null' EXIT
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    return 1
+}
+
+started=
+for _ in 1 2 3; do
+    start_display && { started=yes; break; }
+done
+[ -n "$started" ] || { echo "with-own-display: no usable Xvfb display" >&2; exit 1; }
 
 DISPLAY=":$display" "$@"
