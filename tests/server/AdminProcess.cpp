@@ -1,5 +1,7 @@
 #include "AdminProcess.h"
 
+#include "ChildProcess.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
@@ -8,22 +10,6 @@
 
 namespace prismara::test
 {
-
-namespace
-{
-
-std::string contentOf (std::FILE* file)
-{
-    std::rewind (file);
-    std::string content;
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread (chunk, 1, sizeof chunk, file)) > 0;)
-        content.append (chunk, got);
-    std::fclose (file);
-    return content;
-}
-
-} // namespace
 
 AdminProcess::Finished AdminProcess::run (const std::vector<std::string>& adminArguments)
 {
@@ -41,16 +27,14 @@ AdminProcess::Finished AdminProcess::run (const std::vector<std::string>& adminA
         dup2 (nothing, STDIN_FILENO);
         dup2 (fileno (out), STDOUT_FILENO);
         dup2 (fileno (errors), STDERR_FILENO);
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
-        execv (argv[0], argv.data());
-        _exit (127);
+        becomeProgram (arguments);
     }
     int status = 0;
     waitpid (pid, &status, 0);
-    return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, contentOf (out), contentOf (errors) };
+    Finished finished{ WIFEXITED (status) ? WEXITSTATUS (status) : -1, wholeContentOf (out), wholeContentOf (errors) };
+    std::fclose (out);
+    std::fclose (errors);
+    return finished;
 }
 
 } // namespace prismara::test

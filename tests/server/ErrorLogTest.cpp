@@ -1,5 +1,6 @@
 // The operator's log stays readable: a storage error that every request meets is written
 // once with a count, and behind a proxy the log names the player's address.
+#include "ChildProcess.h"
 #include "RawHttp.h"
 #include "ServerProcess.h"
 #include "TestServer.h"
@@ -25,16 +26,6 @@ std::vector<std::string> linesOf (const std::string& text)
     return lines;
 }
 
-std::string contentOf (std::FILE* file)
-{
-    std::rewind (file);
-    std::string text;
-    char chunk[1024];
-    for (std::size_t got; (got = std::fread (chunk, 1, sizeof chunk, file)) > 0;)
-        text.append (chunk, got);
-    return text;
-}
-
 TEST (ErrorLogTest, RepeatsWithinTheIntervalAreCountedNotWritten)
 {
     std::FILE* file = std::tmpfile();
@@ -51,7 +42,7 @@ TEST (ErrorLogTest, RepeatsWithinTheIntervalAreCountedNotWritten)
         log.write ("storage error: database away", at (63));
     }
     EXPECT_EQ (
-        linesOf (contentOf (file)),
+        linesOf (wholeContentOf (file)),
         (std::vector<std::string>{ "storage error: database away", "internal error: other",
                                    "storage error: database away (and 49 times more since it was last written)",
                                    "storage error: database away (and 2 times more since it was last written)" }));

@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "ChildProcess.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +31,7 @@ ServerProcess::ServerProcess (const std::vector<std::string>& serverArguments, L
             dup2 (output[1], STDERR_FILENO);
         close (output[0]);
         close (output[1]);
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
-        execv (argv[0], argv.data());
-        _exit (127);
+        becomeProgram (arguments);
     }
     close (output[1]);
     // The first line names the port: "prismara-server listening on 127.0.0.1:PORT (...)", and
