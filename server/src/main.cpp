@@ -2,6 +2,7 @@
 #include "admin/AdminCommands.h"
 #include "game/Gallery.h"
 #include "game/GameService.h"
+#include "game/Leaderboard.h"
 #include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
 #include "http/GalleryRoutes.h"
@@ -157,10 +158,11 @@ int main (int argc, char* argv[])
         GameService game (*storage, hasher, throttle, options.game, std::move (hooks.loginRefusals));
         game.start();
         Gallery gallery (*storage);
+        Leaderboard leaderboard (*storage);
 
         Routes routes (options.basePath);
         GameScripts::addTo (routes, game);
-        GalleryRoutes::addTo (routes, gallery);
+        GalleryRoutes::addTo (routes, gallery, leaderboard);
         HttpServer http (routes, options.http, std::move (hooks.requests));
         const int port = http.bind (options.host, options.port);
 

@@ -130,6 +130,60 @@ TEST_P (GalleryTest, ShowsTheNewestTrisWithMakerSolvesAndDifficultyButNeverTheSu
     EXPECT_FALSE (holdsWord (page.body, word)) << word;
 }
 
+TEST_P (GalleryTest, TheLeaderboardRanksPlayersByPointsThisWeekAndEver)
+{
+    createAndLogIn ("maker");
+    const auto [subjectId, word] = subject();
+    std::vector<long long> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back (upload ("maker", subjectId));
+    const std::string hostile = "<b>ann</b> & co";
+    for (const auto& name : { hostile, std::string ("bob"), std::string ("cy"), std::string ("banned") })
+        createAndLogIn (name);
+    ASSERT_EQ (post ("LogIn.php", { { "username", "Anonymous" }, { "password", "417" }, { "deviceid", "d" } }).body,
+               "succes");
+    // Each Tri's first solve earns 100 points, its second 71, its third 66.
+    for (const auto id : ids)
+        guess (hostile, id, word);
+    guess ("bob", ids[0], word);
+    for (const auto id : ids)
+        guess ("banned", id, word);
+    guess ("cy", ids[1], word);
+    guess ("Anonymous", ids[2], word);
+    // Bob's solve was long ago, and the banned player's points are not shown.
+    runOnDatabase ("UPDATE solves SET solved_at = 0 WHERE guesser = 'bob'");
+    ASSERT_TRUE (storageBeside()->setBanned ("banned", true));
+
+    const auto page = server->get ("leaderboard");
+    ASSERT_EQ (page.status, 200) << page.body;
+    EXPECT_EQ (page.header ("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ (page.header ("Content-Security-Policy"), pagePolicy);
+    EXPECT_EQ (page.header ("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ (htmlProblems (page.body, dataDirectory()), "");
+    EXPECT_EQ (page.body.find ("<b>"), std::string::npos);
+
+    // Each list's names and points in order, as "name points; ...".
+    const auto ranking = [&page] (const std::string& heading)
+    {
+        const auto start = page.body.find ("<h2>" + heading + "</h2>");
+        const auto section = page.body.substr (start, page.body.find ("</section>", start) - start);
+        const std::regex entry ("<bdi class=\"name\">([^<]*)</bdi> <span class=\"points\">([0-9]+) points?</span>");
+        std::string listed;
+        for (std::sregex_iterator it (section.begin(), section.end(), entry), end; it != end; ++it)
+            listed += (*it)[1].str() + " " + (*it)[2].str() + "; ";
+        return start == std::string::npos ? "no list " + heading : listed;
+    };
+    const std::string ann = "&lt;b&gt;ann&lt;/b&gt; &amp; co";
+    EXPECT_EQ (ranking ("Top guessers this week"), ann + " 300; cy 66; ");
+    EXPECT_EQ (ranking ("Top guessers of all time"), ann + " 300; bob 71; cy 66; ");
+    // A quarter of the difficulty before each solve, whoever solved: 12, 5 and 4 for each Tri's
+    // first, second and third; bob's 5 are not this week's.
+    EXPECT_EQ (ranking ("Top makers this week"), "maker 58; ");
+    EXPECT_EQ (ranking ("Top makers of all time"), "maker 63; ");
+    EXPECT_NE (page.body.find ("<a href=\"gallery\">"), std::string::npos);
+    EXPECT_NE (gallery().body.find ("<a href=\"leaderboard\">"), std::string::npos);
+}
+
 TEST_P (GalleryTest, AHostileNameArrivesEscaped)
 {
     const std::string hostile = "<script>alert(\"x\")</script> & 'co'";
@@ -233,8 +287,9 @@ TEST_P (GalleryUnderBasePathTest, PicturesAreFoundBelowTheBasePath)
     storage->putUser ("maker", "hash");
     const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1,[0,0,1,0,0,1,9,9,9]]");
     Gallery gallery (*storage);
+    Leaderboard leaderboard (*storage);
     Routes routes ("/game/");
-    GalleryRoutes::addTo (routes, gallery);
+    GalleryRoutes::addTo (routes, gallery, leaderboard);
 
     const auto path = "/game/tri/" + std::to_string (triId) + ".svg";
     const auto* route = routes.find ("GET", path);

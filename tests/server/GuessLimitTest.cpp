@@ -39,7 +39,8 @@ TEST_P (GuessLimitTest, AnswersPastTheLimitAreRefusedWithAWait)
     EXPECT_EQ (refused.status, 429);
     EXPECT_EQ (refused.body, "You have answered this Tri very often, please wait a minute and try again");
     // The refused answer was not judged: the bot has solved nothing.
-    EXPECT_EQ (post ("GetGuessStats.php", { { "username", "bot" } }).body, "succesGuesses\nSolved: 0\nAvg Time: n/a");
+    EXPECT_EQ (post ("GetGuessStats.php", { { "username", "bot" } }).body,
+               "succesGuesses\nSolved: 0\nAvg Time: n/a\nPoints: 0");
     EXPECT_EQ (guess ("bot", second, word).body, "succes\n1");
     EXPECT_EQ (guess ("amy", first, word).body, "succes\n1");
 }

@@ -102,11 +102,12 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     game = std::make_unique<GameService> (*storage, hasher, throttle, std::move (settings));
     game->start();
     gallery = std::make_unique<Gallery> (*storage);
+    leaderboard = std::make_unique<Leaderboard> (*storage);
     HttpSettings httpSettings;
     httpSettings.workers = 32;
     httpSettings.logRequests = false;
     GameScripts::addTo (routes, *game);
-    GalleryRoutes::addTo (routes, *gallery);
+    GalleryRoutes::addTo (routes, *gallery, *leaderboard);
     http = std::make_unique<HttpServer> (routes, httpSettings);
     boundPort = http->bind ("127.0.0.1", 0);
     serving = std::thread ([this] { http->run(); });

@@ -75,6 +75,7 @@ private:
     LoginThrottle throttle;
     std::unique_ptr<GameService> game;
     std::unique_ptr<Gallery> gallery;
+    std::unique_ptr<Leaderboard> leaderboard;
     Routes routes;
     std::unique_ptr<HttpServer> http;
     int boundPort = 0;

@@ -1,10 +1,14 @@
 #include "game/GameService.h"
 
+#include "game/CloseAnswer.h"
 #include "game/GuessChoice.h"
+#include "game/HintText.h"
 #include "game/PlayerName.h"
 #include "game/Refusal.h"
 #include "game/SubjectList.h"
+#include "game/Points.h"
 #include "game/TriData.h"
+#include "game/TriDifficulty.h"
 #include "game/Utf8Text.h"
 #include "storage/Clock.h"
 #include "storage/EmbeddedFiles.h"
@@ -44,6 +48,19 @@ Refusal notLoggedIn()
 Refusal noSuchTri()
 {
     return Refusal (RefusalKind::notFound, "That Tri does not exist");
+}
+
+Refusal unknownSubject()
+{
+    return Refusal (RefusalKind::unavailable, "This server cannot help with that Tri yet, please try again later");
+}
+
+// The refusal for help that did not reach the storage's records.
+Refusal refusedHelp (HelpOutcome outcome)
+{
+    if (outcome == HelpOutcome::ownTri)
+        return Refusal (RefusalKind::badInput, "You made this Tri, so there are no hints for you");
+    return outcome == HelpOutcome::noSuchTri ? noSuchTri() : notLoggedIn();
 }
 
 bool isPrintableText (const std::string& text)
@@ -221,7 +238,7 @@ TriStats GameService::triStats (const std::string& name)
     return { storage.trisMadeBy (name), solves };
 }
 
-SolveSummary GameService::guessStats (const std::string& name)
+GuessSummary GameService::guessStats (const std::string& name)
 {
     requireKnownPlayer (name);
     return storage.solvesBy (name);
@@ -269,29 +286,37 @@ TriToGuess GameService::triToGuess (const std::string& address)
     throw Refusal (RefusalKind::notFound, "There are no Tris to guess yet, why not make one?");
 }
 
-bool GameService::takeAGuess (const std::string& name, const std::string& answer, const std::string& triId,
-                              const std::string& timeSpent, const std::string& hints, const std::string& tries,
-                              const std::string& address)
+Verdict GameService::takeAGuess (const std::string& name, const std::string& answer, const std::string& triId,
+                                 const std::string& timeSpent, const std::string& hints, const std::string& tries,
+                                 const std::string& address)
 {
     if (name.size() > maxNameBytes)
         throw notLoggedIn();
     if (answer.size() > maxAnswerBytes || ! Utf8Text::isValid (answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
-    const auto id = parseCount (triId, INT64_MAX / 10, "Tri id");
-    if (! answers.reserve (name, address, id, AnswerThrottle::Clock::now()))
-        throw Refusal (RefusalKind::tooMany,
-                       "You have answered this Tri very often, please wait a minute and try again");
-    const auto subjectId = subjectOfTri (id);
+    const auto id = countAnswer (name, triId, address);
+    const auto word = subjectWordOfTri (id);
     Attempt attempt{ id,
                      name,
                      answer,
-                     false,
+                     ! word.empty() && Utf8Text::comparable (answer) == Utf8Text::comparable (word),
                      parseCount (timeSpent, maxTimeSpent, "time spent"),
                      parseCount (hints, maxHints, "hint count"),
                      parseCount (tries, maxTries, "count of tries") };
-    const auto word = subjectWords.find (subjectId);
-    attempt.correct =
-        word != subjectWords.end() && Utf8Text::comparable (answer) == Utf8Text::comparable (word->second);
+    attempt.close = ! attempt.correct && ! word.empty() && CloseAnswer::isClose (answer, word);
+    if (attempt.correct)
+    {
+        // Scored from the hints the server gave and the wrong answers it recorded, not the
+        // counts the form claims.
+        const auto history = storage.guessHistory (id, name);
+        if (! history)
+            throw noSuchTri();
+        if (history->gaveUp)
+            throw Refusal (RefusalKind::conflict, "You gave up on this Tri, so you cannot solve it any more");
+        const auto difficulty = TriDifficulty::of (history->counts);
+        attempt.points = Points::forGuesser (difficulty, history->wrongAnswers, history->hints, attempt.timeSpent);
+        attempt.makerPoints = Points::forMaker (difficulty);
+    }
     // The session and the Tri are checked in the transaction that records the attempt: one
     // trip to the storage instead of three, no attempt slips in after the log-out that ended
     // it, and a Tri an operator removed after its subject was read here is refused as gone.
@@ -304,7 +329,53 @@ bool GameService::takeAGuess (const std::string& name, const std::string& answer
     case AttemptOutcome::recorded:
         break;
     }
-    return attempt.correct;
+    return { attempt.correct, attempt.close };
+}
+
+Hint GameService::hint (const std::string& name, const std::string& triId, const std::string& address)
+{
+    if (name.size() > maxNameBytes)
+        throw notLoggedIn();
+    const auto id = countAnswer (name, triId, address);
+    const auto word = subjectWordOfTri (id);
+    if (word.empty())
+        throw unknownSubject();
+    const auto given = storage.addHint (id, name, address, oldestLiveSessionStart(), HintText::mostHints (word));
+    if (given.outcome != HelpOutcome::given)
+        throw refusedHelp (given.outcome);
+    return { given.hints, HintText::after (given.hints, word) };
+}
+
+std::string GameService::giveUp (const std::string& name, const std::string& triId, const std::string& address)
+{
+    if (name.size() > maxNameBytes)
+        throw notLoggedIn();
+    const auto id = countAnswer (name, triId, address);
+    const auto word = subjectWordOfTri (id);
+    if (word.empty())
+        throw unknownSubject();
+    // Makers know their subjects already.
+    const auto outcome = storage.giveUp (id, name, address, oldestLiveSessionStart());
+    if (outcome != HelpOutcome::given && outcome != HelpOutcome::ownTri)
+        throw refusedHelp (outcome);
+    return word;
+}
+
+std::int64_t GameService::countAnswer (const std::string& name, const std::string& triId, const std::string& address)
+{
+    const auto id = parseCount (triId, INT64_MAX / 10, "Tri id");
+    if (! answers.reserve (name, address, id, AnswerThrottle::Clock::now()))
+        throw Refusal (RefusalKind::tooMany,
+                       "You have answered this Tri very often, please wait a minute and try again");
+    return id;
+}
+
+std::string GameService::subjectWordOfTri (std::int64_t triId)
+{
+    const auto word = subjectWords.find (subjectOfTri (triId));
+    // A subject another server process added after this one started: answers to its Tris
+    // are wrong here until this process starts again and reads it.
+    return word == subjectWords.end() ? std::string() : word->second;
 }
 
 std::int64_t GameService::subjectOfTri (std::int64_t triId)

@@ -54,4 +54,10 @@ const std::string& FormFields::required (const std::string& name) const
     return found->second;
 }
 
+bool FormFields::has (const std::string& name, const std::string& value) const
+{
+    const auto field = values.find (name);
+    return field != values.end() && field->second == value;
+}
+
 } // namespace prismara

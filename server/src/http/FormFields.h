@@ -16,6 +16,8 @@ public:
 
     // The decoded value of a field the script needs; a refusal names the missing field.
     const std::string& required (const std::string& name) const;
+    // True when the form has the field with this value.
+    bool has (const std::string& name, const std::string& value) const;
 
 private:
     std::map<std::string, std::string> values;

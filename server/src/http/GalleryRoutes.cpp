@@ -1,6 +1,7 @@
 #include "http/GalleryRoutes.h"
 
 #include "pages/GalleryPage.h"
+#include "pages/LeaderboardPage.h"
 #include "pages/TriSvg.h"
 
 #include <string>
@@ -38,12 +39,17 @@ HttpResponse notFound (std::string sentence)
 
 } // namespace
 
-void GalleryRoutes::addTo (Routes& routes, Gallery& gallery)
+void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leaderboard)
 {
     routes.add (
         "GET", "gallery",
         [&gallery] (const HttpRequest&)
         { return securedResponse ("text/html; charset=utf-8", GalleryPage::html (gallery.recent()), pagePolicy); });
+    routes.add ("GET", "leaderboard",
+                [&leaderboard] (const HttpRequest&) {
+                    return securedResponse ("text/html; charset=utf-8", LeaderboardPage::html (leaderboard.tables()),
+                                            pagePolicy);
+                });
 
     const auto picturesFolder = routes.basePath() + "tri/";
     routes.add ("GET", "tri/*",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/Gallery.h"
+#include "game/Leaderboard.h"
 #include "http/Routes.h"
 
 #include <cstdint>
@@ -10,13 +11,13 @@
 namespace prismara
 {
 
-// The gallery for browsers: GET gallery, a page of the newest Tris, and GET tri/ID.svg, one
-// Tri as an SVG file to keep or share. Both are sent with a security policy that lets them
-// load nothing from anywhere.
+// The pages for browsers: GET gallery, a page of the newest Tris, GET tri/ID.svg, one Tri as
+// an SVG file to keep or share, and GET leaderboard, the players with the most points. All
+// are sent with a security policy that lets them load nothing from anywhere.
 class GalleryRoutes
 {
 public:
-    static void addTo (Routes& routes, Gallery& gallery);
+    static void addTo (Routes& routes, Gallery& gallery, Leaderboard& leaderboard);
 
     // The Tri id in a file name "ID.svg" whose ID is 1 to 18 digits; empty for anything else.
     static std::optional<std::int64_t> triIdIn (std::string_view fileName);

@@ -67,11 +67,17 @@ void GameScripts::addTo (Routes& routes, GameService& game)
     addScript (routes, "TakeAGuess.php",
                [&game] (const FormFields& form, const std::string& address)
                {
-                   const bool correct = game.takeAGuess (form.required ("username"), form.required ("answer"),
+                   const auto verdict = game.takeAGuess (form.required ("username"), form.required ("answer"),
                                                          form.required ("tri"), form.required ("timespent"),
                                                          form.required ("hints"), form.required ("tries"), address);
-                   return Replies::guessJudged (correct);
+                   return Replies::guessJudged (verdict, form.has ("close", "1"));
                });
+    addScript (routes, "GetHint.php",
+               [&game] (const FormFields& form, const std::string& address)
+               { return Replies::hint (game.hint (form.required ("username"), form.required ("tri"), address)); });
+    addScript (routes, "GiveUp.php",
+               [&game] (const FormFields& form, const std::string& address)
+               { return Replies::gaveUp (game.giveUp (form.required ("username"), form.required ("tri"), address)); });
 }
 
 } // namespace prismara

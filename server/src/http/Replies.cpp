@@ -26,6 +26,11 @@ std::string averageTimeText (const SolveSummary& summary)
     return std::to_string (seconds / 3600) + " h " + std::to_string (seconds % 3600 / 60) + " min";
 }
 
+std::string pointsLine (const SolveSummary& summary)
+{
+    return "\nPoints: " + std::to_string (summary.points);
+}
+
 int statusFor (RefusalKind kind)
 {
     switch (kind)
@@ -74,12 +79,16 @@ std::string Replies::version (const VersionInfo& info)
 std::string Replies::triStats (const TriStats& stats)
 {
     return success() + "Tri\nCreated: " + std::to_string (stats.created) +
-           "\nSolved: " + std::to_string (stats.solves.solved) + "\nAvg Time: " + averageTimeText (stats.solves);
+           "\nSolved: " + std::to_string (stats.solves.solved) + "\nAvg Time: " + averageTimeText (stats.solves) +
+           pointsLine (stats.solves);
 }
 
-std::string Replies::guessStats (const SolveSummary& solves)
+std::string Replies::guessStats (const GuessSummary& guesses)
 {
-    return success() + "Guesses\nSolved: " + std::to_string (solves.solved) + "\nAvg Time: " + averageTimeText (solves);
+    // Only players of clients that can give up see the line.
+    const auto gaveUp = guesses.gaveUp == 0 ? "" : "\nGiven up: " + std::to_string (guesses.gaveUp);
+    return success() + "Guesses\nSolved: " + std::to_string (guesses.solves.solved) + gaveUp +
+           "\nAvg Time: " + averageTimeText (guesses.solves) + pointsLine (guesses.solves);
 }
 
 std::string Replies::subject (const Subject& chosen)
@@ -97,9 +106,22 @@ std::string Replies::triToGuess (const TriToGuess& tri)
     return success() + "\n" + std::to_string (tri.id) + "\n" + tri.maker + "\n" + tri.data;
 }
 
-std::string Replies::guessJudged (bool correct)
+std::string Replies::guessJudged (const Verdict& verdict, bool withCloseness)
 {
-    return success() + (correct ? "\n1" : "\n0");
+    const auto judged = success() + (verdict.correct ? "\n1" : "\n0");
+    if (! withCloseness)
+        return judged;
+    return judged + (verdict.close ? "\n1" : "\n0");
+}
+
+std::string Replies::hint (const Hint& given)
+{
+    return success() + "\n" + std::to_string (given.count) + "\n" + given.text;
+}
+
+std::string Replies::gaveUp (const std::string& subject)
+{
+    return success() + "\n" + subject;
 }
 
 FailureReply Replies::forException (std::exception_ptr failure, ErrorLog& errors)

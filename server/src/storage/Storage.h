@@ -32,6 +32,11 @@ struct Attempt
     std::int64_t timeSpent;
     std::int64_t hints;
     std::int64_t tries;
+    // A wrong answer that came near the subject.
+    bool close = false;
+    // What a solve earns its guesser and the Tri's maker, if it is the guesser's first.
+    std::int64_t points = 0;
+    std::int64_t makerPoints = 0;
 };
 
 struct Session
@@ -95,11 +100,62 @@ enum class AttemptOutcome
     noSuchTri
 };
 
-// Count of correct attempts and their average time in seconds (empty when none).
+// Count of correct attempts, their average time in seconds (empty when none) and the points
+// they earned.
 struct SolveSummary
 {
     std::int64_t solved = 0;
     std::optional<double> averageSeconds;
+    std::int64_t points = 0;
+};
+
+// A guesser's solves and the Tris they gave up on.
+struct GuessSummary
+{
+    SolveSummary solves;
+    std::int64_t gaveUp = 0;
+};
+
+// What a player did with one Tri so far: the hints the server gave them, whether they gave
+// up, and their wrong answers; with the Tri's counts, for the difficulty. Read when an answer
+// is right, to score it.
+struct GuessHistory
+{
+    std::int64_t hints = 0;
+    bool gaveUp = false;
+    std::int64_t wrongAnswers = 0;
+    TriCounts counts;
+};
+
+// What became of a request for help with a Tri (a hint, or its subject on giving up).
+enum class HelpOutcome
+{
+    given,
+    // The guesser has no live session from the address.
+    noSession,
+    noSuchTri,
+    // The guesser made the Tri.
+    ownTri
+};
+
+struct HintCount
+{
+    HelpOutcome outcome;
+    // The hints given to the guesser for the Tri, this one included.
+    std::int64_t hints;
+};
+
+// A player and their points, on a leaderboard.
+struct Scorer
+{
+    std::string name;
+    std::int64_t points;
+};
+
+enum class ScoreRole
+{
+    guesser,
+    maker
 };
 
 // Where the game keeps its accounts, sessions, subjects, Tris and attempts. Every
@@ -171,14 +227,33 @@ public:
     // write. Otherwise nothing is recorded, and the outcome says why (a missing session
     // first).
     virtual AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) = 0;
+    // Empty when there is no such Tri.
+    virtual std::optional<GuessHistory> guessHistory (std::int64_t triId, const std::string& guesser) = 0;
+
+    // Counts one more hint for the guesser and Tri, up to mostHints, when the guesser has a
+    // session as for addAttempt and did not make the Tri.
+    virtual HintCount addHint (std::int64_t triId, const std::string& guesser, const std::string& address,
+                               std::int64_t notBefore, std::int64_t mostHints) = 0;
+    // Records that the guesser gave up on the Tri, so they can no longer solve it: a guesser
+    // who did not solve it, for its difficulty, and one more Tri given up in their
+    // statistics. A Tri already solved or given up, or one's own, changes nothing.
+    virtual HelpOutcome giveUp (std::int64_t triId, const std::string& guesser, const std::string& address,
+                                std::int64_t notBefore) = 0;
+
+    // The players with the most points, most first (equal points by name), at most limit,
+    // leaving out banned names and the excluded one: all of them, or only those earned from
+    // solves at or after since (seconds since the epoch).
+    virtual std::vector<Scorer> topScorers (ScoreRole role, std::optional<std::int64_t> since, int limit,
+                                            const std::string& excluded) = 0;
 
     // Statistics are counts kept beside each account and updated in the transaction of the
     // write that changes them: one row to read, however many Tris and answers there are.
     virtual std::int64_t trisMadeBy (const std::string& maker) = 0;
     // A solve is a player's first correct answer to a Tri someone else made; answering
     // again, or answering one's own Tri, is recorded as an attempt but counts for nothing.
+    // The points are the makers' for solves of their Tris, and the guessers' for theirs.
     virtual SolveSummary solvesOfTrisBy (const std::string& maker) = 0;
-    virtual SolveSummary solvesBy (const std::string& guesser) = 0;
+    virtual GuessSummary solvesBy (const std::string& guesser) = 0;
 };
 
 } // namespace prismara
