@@ -334,12 +334,7 @@ Verdict GameService::takeAGuess (const std::string& name, const std::string& ans
 
 Hint GameService::hint (const std::string& name, const std::string& triId, const std::string& address)
 {
-    if (name.size() > maxNameBytes)
-        throw notLoggedIn();
-    const auto id = countAnswer (name, triId, address);
-    const auto word = subjectWordOfTri (id);
-    if (word.empty())
-        throw unknownSubject();
+    const auto [id, word] = triToHelpWith (name, triId, address);
     const auto given = storage.addHint (id, name, address, oldestLiveSessionStart(), HintText::mostHints (word));
     if (given.outcome != HelpOutcome::given)
         throw refusedHelp (given.outcome);
@@ -348,17 +343,24 @@ Hint GameService::hint (const std::string& name, const std::string& triId, const
 
 std::string GameService::giveUp (const std::string& name, const std::string& triId, const std::string& address)
 {
-    if (name.size() > maxNameBytes)
-        throw notLoggedIn();
-    const auto id = countAnswer (name, triId, address);
-    const auto word = subjectWordOfTri (id);
-    if (word.empty())
-        throw unknownSubject();
+    const auto [id, word] = triToHelpWith (name, triId, address);
     // Makers know their subjects already.
     const auto outcome = storage.giveUp (id, name, address, oldestLiveSessionStart());
     if (outcome != HelpOutcome::given && outcome != HelpOutcome::ownTri)
         throw refusedHelp (outcome);
     return word;
+}
+
+std::pair<std::int64_t, std::string> GameService::triToHelpWith (const std::string& name, const std::string& triId,
+                                                                 const std::string& address)
+{
+    if (name.size() > maxNameBytes)
+        throw notLoggedIn();
+    const auto id = countAnswer (name, triId, address);
+    auto word = subjectWordOfTri (id);
+    if (word.empty())
+        throw unknownSubject();
+    return { id, std::move (word) };
 }
 
 std::int64_t GameService::countAnswer (const std::string& name, const std::string& triId, const std::string& address)

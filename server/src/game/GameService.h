@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace prismara
@@ -138,6 +139,9 @@ private:
     std::int64_t subjectOfTri (std::int64_t triId);
     // The Tri id, once the player's answer (or request for help) fits the answer limit.
     std::int64_t countAnswer (const std::string& name, const std::string& triId, const std::string& address);
+    // The id and subject of the Tri a player asks help with, once the request fits the answer limit.
+    std::pair<std::int64_t, std::string> triToHelpWith (const std::string& name, const std::string& triId,
+                                                        const std::string& address);
     // Empty when this process does not know the subject.
     std::string subjectWordOfTri (std::int64_t triId);
 
