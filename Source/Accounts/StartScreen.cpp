@@ -3,8 +3,8 @@
 #include "BinaryData.h"
 #include "Communication/BrowserLauncher.h"
 #include "Communication/DeviceId.h"
-#include "App/ReplyTo.h"
-#include "App/ScreenOwner.h"
+#include "ScreenSupport/ReplyTo.h"
+#include "ScreenSupport/ScreenOwner.h"
 #include "Communication/ServerProtocol.h"
 #include "Settings.h"
 

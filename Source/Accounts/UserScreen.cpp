@@ -1,7 +1,7 @@
 #include "Accounts/UserScreen.h"
 
 #include "BinaryData.h"
-#include "App/ScreenOwner.h"
+#include "ScreenSupport/ScreenOwner.h"
 #include "Communication/ServerProtocol.h"
 
 UserScreen::UserScreen (ScreenOwner* ownerToUse)

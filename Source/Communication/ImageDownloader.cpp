@@ -1,6 +1,6 @@
 #include "Communication/ImageDownloader.h"
 
-#include "Communication/PictureDecoding.h"
+#include "Pictures/PictureDecoding.h"
 
 #include <filesystem>
 

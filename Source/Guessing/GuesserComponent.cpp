@@ -1,7 +1,7 @@
 #include "Guessing/GuesserComponent.h"
 
-#include "Making/MeshPainting.h"
-#include "Making/TriDataReading.h"
+#include "Tri/MeshPainting.h"
+#include "Tri/TriDataReading.h"
 #include "common/TriFormat.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "Making/ShapeShifter.h"
 
 #include "BinaryData.h"
-#include "Making/MeshPainting.h"
+#include "Tri/MeshPainting.h"
 #include "Making/MeshRefinement.h"
-#include "Making/NodeMesh.h"
+#include "Tri/NodeMesh.h"
 #include "Making/PicturePoints.h"
 #include "common/TriFormat.h"
 

@@ -1,7 +1,7 @@
 #include "Making/TriScreen.h"
 
-#include "App/ReplyTo.h"
-#include "App/ScreenOwner.h"
+#include "ScreenSupport/ReplyTo.h"
+#include "ScreenSupport/ScreenOwner.h"
 #include "BinaryData.h"
 #include "Communication/BrowserLauncher.h"
 #include "Communication/ServerProtocol.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Communication/ImageDownloader.h"
-#include "Communication/PictureDecoding.h"
+#include "Pictures/PictureDecoding.h"
 #include "MessageLoop.h"
 #include "ScriptedServer.h"
 

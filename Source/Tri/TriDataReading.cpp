@@ -1,4 +1,4 @@
-#include "Making/TriDataReading.h"
+#include "Tri/TriDataReading.h"
 
 #include <algorithm>
 #include <cfloat>
