@@ -5,6 +5,7 @@
 #include "Communication/DeviceId.h"
 #include "ScreenSupport/ReplyTo.h"
 #include "ScreenSupport/ScreenOwner.h"
+#include "ScreenSupport/ShowText.h"
 #include "Communication/ServerProtocol.h"
 #include "Settings.h"
 
@@ -114,8 +115,7 @@ void StartScreen::tryLogin()
 
 void StartScreen::showStatus (const juce::String& text, juce::Colour colour)
 {
-    statusLabel.setColour (juce::Label::textColourId, colour);
-    statusLabel.setText (text, juce::dontSendNotification);
+    ShowText (statusLabel, text, colour);
 }
 
 void StartScreen::offerName (const juce::String& name)

@@ -6,13 +6,6 @@
 
 #include <vector>
 
-/** A triangle of a Tri with the opaque colour it is drawn in. */
-struct ColouredTriangle
-{
-    Triangle triangle;
-    juce::Colour colour;
-};
-
 /** Shows another player's Tri: its coloured triangles, opaque, on black, exactly as the maker
     saw them in the editor's preview. The triangles are scaled to the viewer's size when the Tri
     data is loaded and keep those pixel coordinates afterwards. */
@@ -36,8 +29,6 @@ public:
     void resized() override;
 
 private:
-    juce::String readTriangles (const juce::String& triData);
-
     std::vector<ColouredTriangle> triangles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuesserComponent)
