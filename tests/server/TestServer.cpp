@@ -127,6 +127,8 @@ GameSettings TestServer::defaultSettings()
     // Every test's players come from this machine.
     settings.limits.accountsPerAddress = 1000;
     settings.limits.uploadsPerPlayer = 1000000;
+    settings.limits.answersPerPlayerAndTri = 1000000;
+    settings.limits.answersPerNetworkAndTri = 1000000;
     return settings;
 }
 
