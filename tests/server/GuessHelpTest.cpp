@@ -115,7 +115,7 @@ TEST_P (GuessHelpTest, GivingUpShowsTheSubjectCountsAsAMissAndEndsTheChanceToSol
 TEST_P (GuessHelpTest, HintsAndGivingUpCountAgainstTheAnswerLimit)
 {
     auto settings = TestServer::defaultSettings();
-    settings.answersPerTriPerMinute = 3;
+    settings.limits.answersPerPlayerAndTri = 3;
     server.reset();
     server = std::make_unique<TestServer> (GetParam(), dataDirectory(), settings);
     createAndLogIn ("maker");
@@ -124,7 +124,8 @@ TEST_P (GuessHelpTest, HintsAndGivingUpCountAgainstTheAnswerLimit)
     EXPECT_EQ (hint ("bot", triId).status, 200);
     EXPECT_EQ (answer ("bot", triId, "melon").body, "succes\n0\n0");
     EXPECT_EQ (hint ("bot", triId).status, 200);
-    const std::string wait = "You have answered this Tri very often, please wait a minute and try again";
+    const std::string wait = "You have used up your answers to this Tri for this hour, please try another Tri and "
+                             "come back to this one later";
     for (const auto& refused : { hint ("bot", triId), giveUp ("bot", triId), answer ("bot", triId, "lemon") })
     {
         EXPECT_EQ (refused.status, 429);

@@ -122,13 +122,10 @@ std::vector<std::string> shippedSubjects()
 
 } // namespace
 
-GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings,
+GameService::GameService (Storage& storage, PasswordHasher& hasher, GameSettings settings,
                           LoginRefusalListener loginRefused)
-    : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings)),
-      loginRefused (std::move (loginRefused)),
-      creations (this->settings.accountsPerAddressPerHour, std::chrono::hours (1)),
-      uploads (this->settings.uploadsPerPlayerPerHour, std::chrono::hours (1)),
-      answers (this->settings.answersPerTriPerMinute)
+    : storage (storage), hasher (hasher), settings (std::move (settings)), loginRefused (std::move (loginRefused)),
+      throttle (storage.limits()), limits (storage.limits(), this->settings.limits)
 {
 }
 
@@ -162,8 +159,7 @@ void GameService::createUser (const std::string& name, const std::string& passwo
     checkName (name);
     PlayerName::checkNew (name);
     checkPassword (password);
-    if (! creations.reserve (address, RateLimit::Clock::now()))
-        throw Refusal (RefusalKind::tooMany, "Too many new accounts from your address, please try again later");
+    limits.newAccount (address, PlayLimits::Clock::now());
     if (! storage.addUser (name, PlayerName::key (name), hasher.hash (password)))
         throw Refusal (RefusalKind::conflict, "Username already taken");
     // The client treats a new account as logged in without sending its device id, so
@@ -185,8 +181,20 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     {
         throw refusedLogIn (LoginRefusal::badInput, refusal);
     }
-    // Anyone may know the guest's password, so failures under its name say nothing.
+    // Anyone may know the guest's password, so failures under its name say nothing; every
+    // log-in under it counts instead, so that nobody can keep the password checks busy with it.
     const bool countName = name != guestName;
+    if (! countName)
+    {
+        try
+        {
+            limits.guestLogIn (address, PlayLimits::Clock::now());
+        }
+        catch (const Refusal& refusal)
+        {
+            throw refusedLogIn (LoginRefusal::throttled, refusal);
+        }
+    }
     if (! throttle.reserve (name, address, countName, LoginThrottle::Clock::now()))
         throw refusedLogIn (
             LoginRefusal::throttled,
@@ -202,12 +210,12 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     if (! hasher.verify (*storedHash, password))
         throw refusedLogIn (LoginRefusal::wrongPassword, wrong);
     throttle.succeeded (name, address, countName);
+    // Players have one session at a time; the shared guest account has one per device. The
+    // ban is checked in the session's own transaction, so a ban under way cannot miss it.
     // Only someone who knows the password learns that the name is banned.
-    if (storage.isBanned (name))
+    if (! storage.openSession ({ name, deviceId, address }, name != guestName))
         throw refusedLogIn (LoginRefusal::banned,
                             Refusal (RefusalKind::noSession, "This name is banned from this server"));
-    // Players have one session at a time; the shared guest account has one per device.
-    storage.openSession ({ name, deviceId, address }, name != guestName);
 }
 
 void GameService::resetPassword (const std::string& name, const std::string& password)
@@ -256,8 +264,7 @@ std::int64_t GameService::uploadTri (const std::string& name, const std::string&
                                      const std::string& address)
 {
     requireSession (name, address);
-    if (! uploads.reserve (name, RateLimit::Clock::now()))
-        throw Refusal (RefusalKind::tooMany, "You have made many Tris this hour, please wait a while before the next");
+    limits.upload (name, PlayLimits::Clock::now());
     const auto subject = subjectWords.find (parseCount (subjectId, INT64_MAX / 10, "subject id"));
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");
@@ -294,15 +301,16 @@ Verdict GameService::takeAGuess (const std::string& name, const std::string& ans
         throw notLoggedIn();
     if (answer.size() > maxAnswerBytes || ! Utf8Text::isValid (answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
+    // Read before the answer is counted: a form refused for them counts nothing.
+    const auto seconds = parseCount (timeSpent, maxTimeSpent, "time spent");
+    const auto hintCount = parseCount (hints, maxHints, "hint count");
+    const auto tryCount = parseCount (tries, maxTries, "count of tries");
     const auto id = countAnswer (name, triId, address);
     const auto word = subjectWordOfTri (id);
-    Attempt attempt{ id,
-                     name,
-                     answer,
-                     ! word.empty() && Utf8Text::comparable (answer) == Utf8Text::comparable (word),
-                     parseCount (timeSpent, maxTimeSpent, "time spent"),
-                     parseCount (hints, maxHints, "hint count"),
-                     parseCount (tries, maxTries, "count of tries") };
+    Attempt attempt{ id,      name,
+                     answer,  ! word.empty() && Utf8Text::comparable (answer) == Utf8Text::comparable (word),
+                     seconds, hintCount,
+                     tryCount };
     attempt.close = ! attempt.correct && ! word.empty() && CloseAnswer::isClose (answer, word);
     if (attempt.correct)
     {
@@ -366,9 +374,11 @@ std::pair<std::int64_t, std::string> GameService::triToHelpWith (const std::stri
 std::int64_t GameService::countAnswer (const std::string& name, const std::string& triId, const std::string& address)
 {
     const auto id = parseCount (triId, INT64_MAX / 10, "Tri id");
-    if (! answers.reserve (name, address, id, AnswerThrottle::Clock::now()))
-        throw Refusal (RefusalKind::tooMany,
-                       "You have answered this Tri very often, please wait a minute and try again");
+    // An answer that would be refused anyway counts against no limit, so made-up names and
+    // Tris leave nothing behind.
+    subjectOfTri (id);
+    requireSession (name, address);
+    limits.answer (name, name == guestName, address, id, PlayLimits::Clock::now());
     return id;
 }
 
