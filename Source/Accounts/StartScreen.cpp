@@ -25,6 +25,10 @@ StartScreen::StartScreen (ScreenOwner* ownerToUse)
     passwordEditor.setText (Settings::guestPassword);
     passwordEditor.addListener (this);
 
+    // A click or Tab into a box and typing replace what it holds, as a newcomer expects.
+    for (auto* editor : { &nameEditor, &passwordEditor })
+        editor->setSelectAllWhenFocused (true);
+
     addAndMakeVisible (logInButton);
     logInButton.addListener (this);
 
@@ -45,6 +49,9 @@ void StartScreen::visibilityChanged()
 
     statusLabel.setText ({}, juce::dontSendNotification);
 
+    if (isShowing())
+        nameEditor.grabKeyboardFocus();
+
     database.request (ScriptRequest ("VersionCheck.php"), ReplyTo (this, &StartScreen::handleVersionReply));
 }
 
@@ -60,7 +67,8 @@ void StartScreen::resized()
     passwordEditor.setBounds (nameEditor.getBounds().translated (0, 28));
     logInButton.setBounds (passwordEditor.getBounds().translated (0, 36));
     newUserToggle.setBounds (passwordEditor.getX() + 162, passwordEditor.getY(), 24, passwordEditor.getHeight());
-    statusLabel.setBounds (logInButton.getX(), logInButton.getY() + 28, logInButton.getWidth(), 48);
+    // Down to the window's edge: a refusal or a failure with its cause on up to four lines.
+    statusLabel.setBounds (logInButton.getX(), logInButton.getY() + 28, logInButton.getWidth(), 64);
     goToLinkButton.setBounds (logInButton.getBounds().translated (-300, 0));
     versionLabel.setBounds (goToLinkButton.getX(), goToLinkButton.getY() - 108, goToLinkButton.getWidth(), 96);
 }
@@ -115,7 +123,7 @@ void StartScreen::tryLogin()
 void StartScreen::showStatus (const juce::String& text, juce::Colour colour)
 {
     statusLabel.setColour (juce::Label::textColourId, colour);
-    statusLabel.setText (text, juce::dontSendNotification);
+    statusLabel.setText (ShownText (text), juce::dontSendNotification);
 }
 
 void StartScreen::offerName (const juce::String& name)
@@ -129,14 +137,15 @@ void StartScreen::offerName (const juce::String& name)
 
 void StartScreen::handleVersionReply (const juce::String& reply)
 {
+    // A server that cannot be reached is worth knowing before a log-in is tried.
     if (! BeginsWithSuccess (reply))
-        return;
+        return showStatus (reply, juce::Colours::red);
 
     const auto lines = ReplyFields (reply);
 
     if (lines[1] != Settings::clientVersion)
     {
-        versionLabel.setText (lines[2], juce::dontSendNotification);
+        versionLabel.setText (ShownText (lines[2]), juce::dontSendNotification);
         goToLinkButton.setVisible (true);
         linkURL = juce::URL::createWithoutParsing (lines[3]);
     }
@@ -151,7 +160,11 @@ void StartScreen::handleVersionReply (const juce::String& reply)
 void StartScreen::handleAccountReply (const juce::String& reply)
 {
     if (IsExactSuccess (reply))
+    {
+        // The account exists now: the next log-in, after a log-out, must not try to make it again.
+        newUserToggle.setToggleState (false, juce::dontSendNotification);
         owner->LoginSucceededForUsername (nameEditor.getText());
+    }
     else
         showStatus (reply, juce::Colours::red);
 }

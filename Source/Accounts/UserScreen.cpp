@@ -33,18 +33,19 @@ void UserScreen::requestStatistics (const juce::String& script, juce::Label User
 {
     juce::Component::SafePointer<UserScreen> safeThis (this);
 
-    database.request (
-        ScriptRequest (script, { { "username", owner->username } }),
-        [safeThis, label] (const juce::String& reply)
-        {
-            if (safeThis == nullptr)
-                return;
+    database.request (ScriptRequest (script, { { "username", owner->username } }),
+                      [safeThis, label] (const juce::String& reply)
+                      {
+                          if (safeThis == nullptr)
+                              return;
 
-            auto& target = (*safeThis).*label;
-            const bool accepted = BeginsWithSuccess (reply);
-            target.setColour (juce::Label::textColourId, accepted ? juce::Colours::black : juce::Colours::red);
-            target.setText (accepted ? reply.substring (successWord.length()) : reply, juce::dontSendNotification);
-        });
+                          auto& target = (*safeThis).*label;
+                          const bool accepted = BeginsWithSuccess (reply);
+                          target.setColour (juce::Label::textColourId,
+                                            accepted ? juce::Colours::black : juce::Colours::red);
+                          target.setText (ShownText (accepted ? reply.substring (successWord.length()) : reply),
+                                          juce::dontSendNotification);
+                      });
 }
 
 void UserScreen::paint (juce::Graphics& g)

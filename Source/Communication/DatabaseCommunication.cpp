@@ -25,7 +25,7 @@ juce::String DatabaseCommunication::fetch (const juce::URL& url)
     const auto response = transport.post (url);
 
     if (response.outcome != HttpTransport::Response::Outcome::complete)
-        return connectionFailure (response.statusCode);
+        return connectionFailure (response);
 
     return juce::String::createStringFromData (response.body.getData(), (int)response.body.getSize());
 }

@@ -8,6 +8,14 @@ namespace
 {
 const juce::String succeeded{ "Succes" };
 const juce::String notAPicture{ "Sorry, couldn't load URL as an Image, please try another one." };
+
+/** The refusal, with why there is no picture after it. */
+juce::String NoPicture (const juce::String& cause)
+{
+    return notAPicture + " (" + cause + ")";
+}
+
+const juce::String tooLarge = "larger than " + juce::String (ImageDownloader::maxPictureBytes >> 20) + " MB";
 } // namespace
 
 ImageDownloader::ImageDownloader()
@@ -30,6 +38,11 @@ void ImageDownloader::startDownload (juce::URL url, std::pair<ImageHandler, Mess
 void ImageDownloader::startLoading (juce::File file, std::pair<ImageHandler, MessageHandler> callbacks)
 {
     enqueue ({ std::move (file), std::move (callbacks) });
+}
+
+void ImageDownloader::cancelAll()
+{
+    dropAll();
 }
 
 ImageDownloader::Report
@@ -59,11 +72,21 @@ ImageDownloader::Outcome ImageDownloader::fetch (const juce::URL& url)
     if (picture.isValid())
         return { picture, succeeded };
 
-    if (response.outcome == Transfer::complete || response.outcome == Transfer::tooLarge ||
-        response.outcome == Transfer::refusedScheme)
-        return { {}, notAPicture };
-
-    return { {}, connectionFailure (response.statusCode) };
+    switch (response.outcome)
+    {
+    case Transfer::complete:
+        if (response.statusCode == 404)
+            return { {}, NoPicture ("not found, 404") };
+        if (response.statusCode >= 400)
+            return { {}, NoPicture ("the server answered " + juce::String (response.statusCode)) };
+        return { {}, NoPicture ("not a picture") };
+    case Transfer::tooLarge:
+        return { {}, NoPicture (tooLarge) };
+    case Transfer::refusedScheme:
+        return { {}, NoPicture ("not an http, https or ftp address") };
+    default:
+        return { {}, connectionFailure (response) };
+    }
 }
 
 ImageDownloader::Outcome ImageDownloader::fetch (const juce::File& file)
@@ -73,18 +96,21 @@ ImageDownloader::Outcome ImageDownloader::fetch (const juce::File& file)
     const std::filesystem::path path (file.getFullPathName().toStdString());
     juce::MemoryBlock bytes;
 
-    if (std::filesystem::is_regular_file (path, error) && file.getSize() <= maxPictureBytes)
+    if (! std::filesystem::is_regular_file (path, error))
+        return { {}, NoPicture ("not a file") };
+
+    if (file.getSize() <= maxPictureBytes)
         if (juce::FileInputStream stream (file); stream.openedOk())
             stream.readIntoMemoryBlock (bytes, (ssize_t)maxPictureBytes + 1);
 
     // A file that grew past the cap while it was read is refused too.
-    const auto picture =
-        bytes.getSize() <= (size_t)maxPictureBytes
-            ? DecodePicture (bytes.getData(), bytes.getSize(), smallestUsefulWidth, smallestUsefulHeight)
-            : juce::Image();
+    if (file.getSize() > maxPictureBytes || bytes.getSize() > (size_t)maxPictureBytes)
+        return { {}, NoPicture (tooLarge) };
+
+    const auto picture = DecodePicture (bytes.getData(), bytes.getSize(), smallestUsefulWidth, smallestUsefulHeight);
 
     if (picture.isValid())
         return { picture, succeeded };
 
-    return { {}, notAPicture };
+    return { {}, NoPicture ("not a picture") };
 }

@@ -46,6 +46,10 @@ public:
         "Sorry, couldn't load URL as an Image, please try another one." Returns at once. */
     void startLoading (juce::File file, std::pair<ImageHandler, MessageHandler> callbacks);
 
+    /** Drops the downloads and files waiting and ends the one under way, none of which then
+        reports: for a player who asked for another picture or left. Returns at once. */
+    void cancelAll();
+
 private:
     using Outcome = std::pair<juce::Image, juce::String>;
 

@@ -40,10 +40,11 @@ protected:
 
     ~TransferQueue() override { jassert (! isThreadRunning()); }
 
-    /** The text that a failed transfer reports. */
-    static juce::String connectionFailure (int statusCode)
+    /** The text that a failed transfer reports, with its cause where the transport knows it. */
+    static juce::String connectionFailure (const HttpTransport::Response& response)
     {
-        return "Failed to connect, status code = " + juce::String (statusCode);
+        const auto failure = "Failed to connect, status code = " + juce::String (response.statusCode);
+        return response.cause.isEmpty() ? failure : failure + ": " + response.cause;
     }
 
     /** Appends the entry and starts the worker if it is idle. Returns at once. */
@@ -83,6 +84,15 @@ protected:
         pending.clear();
     }
 
+    /** Drops every queued entry and ends the one under way; none of them reports. A stalled
+        transfer so never holds up the entries queued after this. */
+    void dropAll()
+    {
+        const juce::ScopedLock sl (queueLock);
+        pending.clear();
+        transport.abortTransfer(); // cleared when the worker takes its next entry
+    }
+
     /** Performs one entry on the worker and returns what its owner is to be told. */
     virtual Report perform (Entry entry) = 0;
 
@@ -97,7 +107,7 @@ private:
 
             // The report owns its callbacks and data: nothing in it refers to the queue,
             // which may be gone by the time it runs.
-            if (! transport.wasCancelled())
+            if (! transport.wasCancelled() && ! transport.wasAborted())
                 juce::MessageManager::callAsync (std::move (report));
         }
     }
@@ -114,6 +124,7 @@ private:
 
         auto entry = std::move (pending.front());
         pending.pop_front();
+        transport.clearAbort(); // an abort was meant for the entries before this one
         return entry;
     }
 

@@ -18,6 +18,17 @@ int WholeSecondsBetween (juce::Time from, juce::Time to)
     const auto seconds = (to - from).inSeconds();
     return (int)std::clamp (seconds, (double)std::numeric_limits<int>::min(), (double)std::numeric_limits<int>::max());
 }
+
+/** The verdict on a wrong answer: the answer is shortened so that the verdict itself always
+    fits the label, whatever was typed. */
+juce::String IncorrectVerdict (const juce::String& answer)
+{
+    constexpr int longestEchoedAnswer = 24;
+    const auto echoed = answer.length() <= longestEchoedAnswer
+                            ? answer
+                            : answer.substring (0, longestEchoedAnswer - 1) + juce::String::charToString (0x2026);
+    return echoed + " is incorrect";
+}
 } // namespace
 
 GuessScreen::GuessScreen (ScreenOwner* ownerToUse)
@@ -29,6 +40,7 @@ GuessScreen::GuessScreen (ScreenOwner* ownerToUse)
 
     addAndMakeVisible (answerEditor);
     answerEditor.setText ("Answer");
+    answerEditor.setSelectAllWhenFocused (true); // a click and typing replace the first word
     answerEditor.addListener (this);
 
     for (auto* button : { &giveUpButton, &sendAnswerButton })
@@ -36,6 +48,8 @@ GuessScreen::GuessScreen (ScreenOwner* ownerToUse)
         addAndMakeVisible (button);
         button->addListener (this);
     }
+
+    setTriOnShow (false);
 }
 
 GuessScreen::~GuessScreen() = default;
@@ -53,7 +67,8 @@ void GuessScreen::resized()
     const auto column = guesser.getRight() + 75;
     answerEditor.setBounds (column, 168, 150, 24);
     sendAnswerButton.setBounds (column, 196, 150, 24);
-    resultLabel.setBounds (column, 232, 150, 24);
+    // Down to the gap above "Give Up": room for a verdict or a message on several lines.
+    resultLabel.setBounds (column, 232, 150, 64);
     giveUpButton.setBounds (column, 304, 150, 24);
 }
 
@@ -79,6 +94,7 @@ void GuessScreen::setClock (Clock newClock)
 
 void GuessScreen::loadQuestion()
 {
+    setTriOnShow (false);
     showResult ("Downloading Creation", juce::Colours::orange);
 
     database.request (ScriptRequest ("GetSomethingToGuess.php"), ReplyTo (this, &GuessScreen::handleTriReply));
@@ -86,6 +102,9 @@ void GuessScreen::loadQuestion()
 
 void GuessScreen::checkAnswer()
 {
+    if (! triOnShow)
+        return;
+
     const auto request =
         ScriptRequest ("TakeAGuess.php", { { "username", owner->username },
                                            { "answer", answerEditor.getText() },
@@ -106,7 +125,21 @@ void GuessScreen::giveUp()
 void GuessScreen::showResult (const juce::String& text, juce::Colour colour)
 {
     resultLabel.setColour (juce::Label::textColourId, colour);
-    resultLabel.setText (text, juce::dontSendNotification);
+    resultLabel.setText (ShownText (text), juce::dontSendNotification);
+}
+
+void GuessScreen::setTriOnShow (bool shown)
+{
+    triOnShow = shown;
+    sendAnswerButton.setEnabled (shown);
+}
+
+void GuessScreen::offerAnswerForReplacing()
+{
+    if (isShowing())
+        answerEditor.grabKeyboardFocus();
+
+    answerEditor.selectAll();
 }
 
 void GuessScreen::handleTriReply (const juce::String& reply)
@@ -130,15 +163,21 @@ void GuessScreen::handleTriReply (const juce::String& reply)
     hints = 0;
     tries = 0;
     startTime = clock();
+    setTriOnShow (true);
+    offerAnswerForReplacing();
 }
 
 void GuessScreen::handleGuessReply (const juce::String& reply)
 {
     if (! BeginsWithSuccess (reply))
-        return showResult (reply, juce::Colours::red);
+    {
+        showResult (reply, juce::Colours::red);
+        return offerAnswerForReplacing();
+    }
 
     if (ReplyFields (reply)[1].getIntValue() != 0)
     {
+        setTriOnShow (false); // solved: no more answers to it
         owner->ShowWellDone();
         owner->ToUserScreen();
         return;
@@ -146,5 +185,6 @@ void GuessScreen::handleGuessReply (const juce::String& reply)
 
     ++tries;
     // The editor's text now, which the player may have changed since sending.
-    showResult (answerEditor.getText() + " is incorrect", juce::Colours::black);
+    showResult (IncorrectVerdict (answerEditor.getText()), juce::Colours::black);
+    offerAnswerForReplacing();
 }

@@ -12,7 +12,7 @@ namespace
 void ShowText (juce::Label& label, const juce::String& text, juce::Colour colour)
 {
     label.setColour (juce::Label::textColourId, colour);
-    label.setText (text, juce::dontSendNotification);
+    label.setText (ShownText (text), juce::dontSendNotification);
 }
 
 /** The downloader's word for a picture that arrived whole. */
@@ -43,12 +43,21 @@ TriScreen::TriScreen (ScreenOwner* ownerToUse)
 
     addAndMakeVisible (urlEditor);
     urlEditor.setText ("URL to Image");
+    urlEditor.setSelectAllWhenFocused (true); // a click and a paste replace the first words
+    urlEditor.addListener (this);
     addAndMakeVisible (downloadButton);
     addAndMakeVisible (statusLabel);
     addAndMakeVisible (openButton);
 
     for (auto* button : { &searchButton, &downloadButton, &previewButton, &uploadButton, &backButton, &openButton })
         button->addListener (this);
+
+    shapeShifter.onChange = [this]
+    {
+        showMode();
+        enableWhatIsReady();
+    };
+    enableWhatIsReady();
 }
 
 TriScreen::~TriScreen() = default;
@@ -90,6 +99,12 @@ void TriScreen::buttonClicked (juce::Button* button)
         goBack();
     else if (button == &openButton)
         askForPictureFile();
+}
+
+void TriScreen::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor == &urlEditor)
+        downloadButton.triggerClick();
 }
 
 bool TriScreen::keyPressed (const juce::KeyPress& key)
@@ -166,6 +181,7 @@ void TriScreen::openPicture (const juce::String& pathOrAddress)
 
     const juce::File file (pathOrAddress);
     ShowText (statusLabel, "Opening " + file.getFileName() + "...", juce::Colours::orange);
+    imageDownloader.cancelAll(); // the picture asked for last is the one wanted
     imageDownloader.startLoading (file, pictureHandlers());
 }
 
@@ -177,6 +193,9 @@ void TriScreen::setBrowserOpener (BrowserOpener opener)
 void TriScreen::newSubject()
 {
     ShowText (subjectLabel, "Loading new Subject", juce::Colours::orange);
+    subjectArrived = false;
+    enableWhatIsReady();
+    shapeShifter.setPreviewMode (false); // every Tri starts in edit mode
 
     database.request (ScriptRequest ("GetSubject.php"), ReplyTo (this, &TriScreen::handleSubjectReply));
 }
@@ -188,6 +207,7 @@ void TriScreen::handleSubjectReply (const juce::String& reply)
         const auto fields = ReplyFields (reply, ",");
         subjectId = fields[1].getIntValue();
         subject = fields[2];
+        subjectArrived = true;
         ShowText (subjectLabel, subject, juce::Colours::black);
     }
     else
@@ -197,6 +217,12 @@ void TriScreen::handleSubjectReply (const juce::String& reply)
 
     // Every new Tri starts from the instructions; the nodes stay where they are.
     shapeShifter.setImage ({});
+}
+
+void TriScreen::enableWhatIsReady()
+{
+    searchButton.setEnabled (subjectArrived);
+    uploadButton.setEnabled (subjectArrived && shapeShifter.hasPicture());
 }
 
 void TriScreen::searchForPictures()
@@ -221,6 +247,7 @@ void TriScreen::downloadFrom (const juce::String& address)
         return ShowText (statusLabel, "Please use a valid web address", juce::Colours::red);
 
     ShowText (statusLabel, "Downloading...", juce::Colours::orange);
+    imageDownloader.cancelAll(); // the picture asked for last is the one wanted
     imageDownloader.startDownload (juce::URL (address), pictureHandlers());
 }
 
@@ -229,8 +256,14 @@ std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> TriScr
     juce::Component::SafePointer<TriScreen> safeThis (this);
     auto onImage = [safeThis] (juce::Image picture)
     {
-        if (safeThis != nullptr)
-            safeThis->shapeShifter.setImage (picture);
+        if (safeThis == nullptr)
+            return;
+
+        safeThis->shapeShifter.setImage (picture);
+
+        // The keys of the editor (F, Space, undo, paste) work at once, without a click on it.
+        if (safeThis->shapeShifter.isShowing())
+            safeThis->shapeShifter.grabKeyboardFocus();
     };
     auto onMessage = [safeThis] (juce::String message)
     {
@@ -243,14 +276,20 @@ std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> TriScr
 
 void TriScreen::switchMode()
 {
-    // The same key press that switches the editor when it has the focus; the button's label
-    // follows its own clicks only.
-    shapeShifter.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
-    previewButton.setButtonText (previewButton.getButtonText() == "Preview" ? "Edit" : "Preview");
+    shapeShifter.setPreviewMode (! shapeShifter.isPreviewing());
+}
+
+void TriScreen::showMode()
+{
+    // The button names the mode it switches to, whichever way the mode was switched.
+    previewButton.setButtonText (shapeShifter.isPreviewing() ? "Edit" : "Preview");
 }
 
 void TriScreen::send()
 {
+    if (! subjectArrived || ! shapeShifter.hasPicture())
+        return;
+
     const auto request = ScriptRequest ("UploadTri.php", { { "username", owner->username },
                                                            { "answer", juce::String ((juce::uint32)subjectId) },
                                                            { "data", shapeShifter.getJSON() } });
@@ -271,5 +310,8 @@ void TriScreen::handleUploadReply (const juce::String& reply)
 
 void TriScreen::goBack()
 {
+    // A picture still on its way is not wanted any more; requests to the server go on.
+    imageDownloader.cancelAll();
+    statusLabel.setText ({}, juce::dontSendNotification);
     owner->ToUserScreen();
 }

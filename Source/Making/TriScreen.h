@@ -19,6 +19,7 @@ class ScreenOwner;
     Picture File" or Ctrl+O; all go through the same downloader and messages. */
 class TriScreen : public juce::Component,
                   public juce::Button::Listener,
+                  public juce::TextEditor::Listener,
                   public juce::FileDragAndDropTarget,
                   public juce::TextDragAndDropTarget
 {
@@ -36,6 +37,9 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
 
+    /** Return in the address box downloads, as "Download Image" does. */
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+
     /** Ctrl+V downloads the address on the clipboard, Ctrl+O asks for a picture file. */
     bool keyPressed (const juce::KeyPress&) override;
 
@@ -51,7 +55,8 @@ public:
         reply arrives. Nothing else is reset between Tris. */
     void newSubject();
 
-    /** Uploads the mesh over the current picture as the Tri for the current subject. */
+    /** Uploads the mesh over the current picture as the Tri for the current subject; only once
+        the subject has arrived and a picture is in the editor. */
     void send();
 
     /** Back to the user screen; requests under way still finish. */
@@ -71,11 +76,14 @@ private:
     void askForPictureFile();
     std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> pictureHandlers();
     void switchMode();
+    void showMode();
+    void enableWhatIsReady();
     void handleSubjectReply (const juce::String& reply);
     void handleUploadReply (const juce::String& reply);
 
     juce::String subject;
     int subjectId = 0;
+    bool subjectArrived = false; // for the Tri under way: the search and the upload wait for it
     ScreenOwner* owner;
     juce::Image background;
     ShapeShifter shapeShifter{ 640, 480 };

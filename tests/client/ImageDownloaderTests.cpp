@@ -135,16 +135,20 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
         { "a JPEG larger than the canvas", url ("large.jpg"), largeJpeg, "Succes" },
         { "a picture that trickles in", url ("slow.png"), FileBytes ("png-rgb.png"), "Succes" },
         { "a redirect to a picture", url ("moved.gif"), FileBytes ("gif-opaque.gif"), "Succes" },
-        { "an HTML page", url ("page.html"), {}, sorry },
-        { "a 404 page", url ("missing.png"), {}, sorry },
-        { "a body over the cap", url ("huge.png"), {}, sorry },
-        { "a redirect to a file", url ("file.jpg"), {}, sorry },
-        { "a file address", juce::URL ("file:///etc/passwd"), {}, sorry },
+        { "an HTML page", url ("page.html"), {}, sorry + " (not a picture)" },
+        { "a 404 page", url ("missing.png"), {}, sorry + " (not found, 404)" },
+        { "a body over the cap", url ("huge.png"), {}, sorry + " (larger than 64 MB)" },
+        { "a redirect to a file", url ("file.jpg"), {}, sorry + " (not an http, https or ftp address)" },
+        { "a file address", juce::URL ("file:///etc/passwd"), {}, sorry + " (not an http, https or ftp address)" },
         { "a host that does not exist",
           juce::URL ("http://prismara-no-such-host.invalid/cat.jpg"),
           {},
-          "Failed to connect, status code = 0" },
-        { "a reply that never ends", url ("endless.jpg"), {}, "Failed to connect, status code = 200" },
+          "Failed to connect, status code = 0: the name prismara-no-such-host.invalid was not found" },
+        { "a reply that never ends",
+          url ("endless.jpg"),
+          {},
+          "Failed to connect, status code = 200: 127.0.0.1:" + juce::String (server.baseURL().getPort()) +
+              " timed out" },
     };
 
     constexpr auto count = std::size (cases);
@@ -206,7 +210,7 @@ TEST_F (ImageDownloaderTest, BackToBackDownloadsReportInOrder)
     ASSERT_TRUE (PumpUntil ([&] { return reports.order.size() == 5; }));
     PumpFor (200);
 
-    EXPECT_EQ (reports.order, juce::StringArray ("picture", "Succes", sorry, "picture", "Succes"));
+    EXPECT_EQ (reports.order, juce::StringArray ("picture", "Succes", sorry + " (not a picture)", "picture", "Succes"));
     ASSERT_EQ (reports.pictures.size(), 2u);
     EXPECT_TRUE (SamePixels (reports.pictures[0], Expected (FileBytes ("png-rgb.png"))));
     EXPECT_TRUE (SamePixels (reports.pictures[1], Expected (FileBytes ("jpeg-baseline.jpg"))));
@@ -249,4 +253,24 @@ TEST_F (ImageDownloaderTest, DestructionDuringANeverEndingDownloadReturnsWithinT
 
     PumpFor (300);
     EXPECT_TRUE (reports.order.isEmpty());
+}
+
+TEST_F (ImageDownloaderTest, CancellingEndsAStalledDownloadSoTheNextNeverWaitsBehindIt)
+{
+    ImageDownloader downloader;
+    Reports stalled, dropped, next;
+    downloader.startDownload (url ("endless.jpg"), stalled.callbacks());
+    downloader.startDownload (url ("png-alpha.png"), dropped.callbacks());
+    ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("endless.jpg").size() == 1; }));
+
+    downloader.cancelAll();
+    downloader.startDownload (url ("jpeg-baseline.jpg"), next.callbacks());
+
+    // Well inside the download deadline, which the stalled one would otherwise have taken.
+    ASSERT_TRUE (PumpUntil ([&] { return next.finished(); }, ImageDownloader::downloadDeadlineMs / 4));
+    PumpFor (300);
+    EXPECT_EQ (next.order, juce::StringArray ("picture", "Succes"));
+    EXPECT_TRUE (stalled.order.isEmpty());
+    EXPECT_TRUE (dropped.order.isEmpty());
+    EXPECT_TRUE (server.requestsFor ("png-alpha.png").empty());
 }
