@@ -25,10 +25,6 @@ StartScreen::StartScreen (ScreenOwner* ownerToUse)
     passwordEditor.setText (Settings::guestPassword);
     passwordEditor.addListener (this);
 
-    // A click or Tab into a box and typing replace what it holds, as a newcomer expects.
-    for (auto* editor : { &nameEditor, &passwordEditor })
-        editor->setSelectAllWhenFocused (true);
-
     addAndMakeVisible (logInButton);
     logInButton.addListener (this);
 

@@ -40,7 +40,6 @@ GuessScreen::GuessScreen (ScreenOwner* ownerToUse)
 
     addAndMakeVisible (answerEditor);
     answerEditor.setText ("Answer");
-    answerEditor.setSelectAllWhenFocused (true); // a click and typing replace the first word
     answerEditor.addListener (this);
 
     for (auto* button : { &giveUpButton, &sendAnswerButton })
@@ -139,7 +138,7 @@ void GuessScreen::offerAnswerForReplacing()
     if (isShowing())
         answerEditor.grabKeyboardFocus();
 
-    answerEditor.selectAll();
+    answerEditor.selectAllForReplacing();
 }
 
 void GuessScreen::handleTriReply (const juce::String& reply)

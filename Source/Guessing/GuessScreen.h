@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "App/ReplacingTextEditor.h"
 #include "Communication/DatabaseCommunication.h"
 #include "Guessing/GuesserComponent.h"
 
@@ -55,7 +56,7 @@ private:
     ScreenOwner* owner;
     GuesserComponent guesser;
     DatabaseCommunication database;
-    juce::TextEditor answerEditor;
+    ReplacingTextEditor answerEditor;
     juce::Label resultLabel{ {}, "Result" };
     juce::TextButton giveUpButton{ "Give Up" };
     juce::TextButton sendAnswerButton{ "Send Answer" };

@@ -43,7 +43,6 @@ TriScreen::TriScreen (ScreenOwner* ownerToUse)
 
     addAndMakeVisible (urlEditor);
     urlEditor.setText ("URL to Image");
-    urlEditor.setSelectAllWhenFocused (true); // a click and a paste replace the first words
     urlEditor.addListener (this);
     addAndMakeVisible (downloadButton);
     addAndMakeVisible (statusLabel);

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "App/ReplacingTextEditor.h"
 #include "Communication/DatabaseCommunication.h"
 #include "Communication/ImageDownloader.h"
 #include "Making/ShapeShifter.h"
@@ -92,7 +93,7 @@ private:
     juce::Label subjectLabel;
     juce::TextButton searchButton{ "Search on Google Images" };
     juce::TextButton downloadButton{ "Download Image" };
-    juce::TextEditor urlEditor;
+    ReplacingTextEditor urlEditor;
     juce::Label statusLabel;
     juce::TextButton uploadButton{ "Upload Tri" };
     juce::TextButton previewButton{ "Preview" };

@@ -345,6 +345,18 @@ TEST_F (AccountScreens, TheNameBoxHasTheKeysAndTypingReplacesWhatABoxHolds)
     type ("Cid");
     EXPECT_EQ (nameEditor().getText(), "Cid");
 
+    // Given the keys by Tab, a first click into the box keeps its words selected; once typing
+    // began, a click places the caret as usual.
+    PressKey (*main, juce::KeyPress (juce::KeyPress::tabKey));
+    PressKey (*main, juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    ASSERT_TRUE (nameEditor().hasKeyboardFocus (false));
+    ClickAt (nameEditor(), { 10, 12 });
+    type ("Dee");
+    EXPECT_EQ (nameEditor().getText(), "Dee");
+    ClickAt (nameEditor(), { 2, 12 });
+    type ("A");
+    EXPECT_EQ (nameEditor().getText(), "ADee");
+
     // Back from a log-out, the name box has the keys again.
     main->LoginSucceededForUsername ("Cid");
     main->LogOut();

@@ -452,9 +452,8 @@ TEST_F (GuessScreenTest, AServerTextIsCutBeforeItIsShown)
 TEST_F (GuessScreenTest, AClickIntoTheBoxAndTypingReplaceItsWordAndEachVerdictSelectsTheAnswer)
 {
     startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
-    EXPECT_TRUE (answerEditor().hasKeyboardFocus (false)) << "a Tri on show gives the box the keys";
-    sendAnswerButton().grabKeyboardFocus(); // elsewhere, so that the click below brings the focus
-    ASSERT_FALSE (answerEditor().hasKeyboardFocus (false));
+    // A Tri on show gives the box the keys; a click into it then still keeps its word selected.
+    EXPECT_TRUE (answerEditor().hasKeyboardFocus (false));
 
     const auto type = [&] (const juce::String& text)
     {
