@@ -1,7 +1,8 @@
 #include "Accounts/UserScreen.h"
 
 #include "BinaryData.h"
-#include "App/ScreenOwner.h"
+#include "ScreenSupport/ScreenOwner.h"
+#include "ScreenSupport/ShowText.h"
 #include "Communication/ServerProtocol.h"
 
 UserScreen::UserScreen (ScreenOwner* ownerToUse)
@@ -41,10 +42,8 @@ void UserScreen::requestStatistics (const juce::String& script, juce::Label User
 
                           auto& target = (*safeThis).*label;
                           const bool accepted = BeginsWithSuccess (reply);
-                          target.setColour (juce::Label::textColourId,
-                                            accepted ? juce::Colours::black : juce::Colours::red);
-                          target.setText (ShownText (accepted ? reply.substring (successWord.length()) : reply),
-                                          juce::dontSendNotification);
+                          ShowText (target, accepted ? reply.substring (successWord.length()) : reply,
+                                    accepted ? juce::Colours::black : juce::Colours::red);
                       });
 }
 

@@ -7,7 +7,7 @@
 #include "Accounts/StartScreen.h"
 #include "App/GameLookAndFeel.h"
 #include "App/PlayerSettings.h"
-#include "App/ScreenOwner.h"
+#include "ScreenSupport/ScreenOwner.h"
 #include "App/ThanksScreen.h"
 #include "Making/TriScreen.h"
 #include "Accounts/UserScreen.h"

@@ -1,95 +1,44 @@
 #include "Communication/ImageDownloader.h"
 
-#include "Communication/PictureDecoding.h"
+#include "Pictures/PictureDecoding.h"
 
 #include <filesystem>
 
 namespace
 {
-const juce::String succeeded{ "Succes" };
-const juce::String notAPicture{ "Sorry, couldn't load URL as an Image, please try another one." };
-
-/** The refusal, with why there is no picture after it. */
-juce::String NoPicture (const juce::String& cause)
+PictureResult Decoded (const juce::MemoryBlock& bytes, juce::Point<int> smallestUsefulSize)
 {
-    return notAPicture + " (" + cause + ")";
+    auto picture = DecodePicture (bytes.getData(), bytes.getSize(), smallestUsefulSize.x, smallestUsefulSize.y);
+
+    if (! picture.isValid())
+        return { {}, PictureResult::Failure::notAPicture };
+
+    return { std::move (picture) };
 }
 
-const juce::String tooLarge = "larger than " + juce::String (ImageDownloader::maxPictureBytes >> 20) + " MB";
-} // namespace
-
-ImageDownloader::ImageDownloader()
-    : TransferQueue ("ImageDownloader", downloadDeadlineMs, maxPictureBytes,
-                     // Many picture hosts refuse clients that do not say what they are and want.
-                     { "Accept: image/webp,image/png,image/jpeg,image/gif,*/*;q=0.1" })
-{
-}
-
-ImageDownloader::~ImageDownloader()
-{
-    stopWorker();
-}
-
-void ImageDownloader::startDownload (juce::URL url, std::pair<ImageHandler, MessageHandler> callbacks)
-{
-    enqueue ({ std::move (url), std::move (callbacks) });
-}
-
-void ImageDownloader::startLoading (juce::File file, std::pair<ImageHandler, MessageHandler> callbacks)
-{
-    enqueue ({ std::move (file), std::move (callbacks) });
-}
-
-void ImageDownloader::cancelAll()
-{
-    dropAll();
-}
-
-ImageDownloader::Report
-ImageDownloader::perform (std::pair<std::variant<juce::URL, juce::File>, std::pair<ImageHandler, MessageHandler>> entry)
-{
-    auto [picture, message] = std::visit ([this] (const auto& source) { return fetch (source); }, entry.first);
-
-    return [callbacks = std::move (entry.second), picture = std::move (picture), message = std::move (message)]
-    {
-        if (picture.isValid())
-            callbacks.first (picture);
-
-        callbacks.second (message);
-    };
-}
-
-ImageDownloader::Outcome ImageDownloader::fetch (const juce::URL& url)
+PictureResult Fetch (const juce::URL& url, HttpTransport& transport, juce::Point<int> smallestUsefulSize)
 {
     using Transfer = HttpTransport::Response::Outcome;
     const auto response = transport.get (url);
-    juce::Image picture;
-
-    if (response.outcome == Transfer::complete)
-        picture =
-            DecodePicture (response.body.getData(), response.body.getSize(), smallestUsefulWidth, smallestUsefulHeight);
-
-    if (picture.isValid())
-        return { picture, succeeded };
 
     switch (response.outcome)
     {
     case Transfer::complete:
         if (response.statusCode == 404)
-            return { {}, NoPicture ("not found, 404") };
+            return { {}, PictureResult::Failure::notFound, response.statusCode };
         if (response.statusCode >= 400)
-            return { {}, NoPicture ("the server answered " + juce::String (response.statusCode)) };
-        return { {}, NoPicture ("not a picture") };
+            return { {}, PictureResult::Failure::refused, response.statusCode };
+        return Decoded (response.body, smallestUsefulSize);
     case Transfer::tooLarge:
-        return { {}, NoPicture (tooLarge) };
+        return { {}, PictureResult::Failure::tooLarge, response.statusCode };
     case Transfer::refusedScheme:
-        return { {}, NoPicture ("not an http, https or ftp address") };
+        return { {}, PictureResult::Failure::notWebAddress };
     default:
-        return { {}, connectionFailure (response) };
+        return { {}, PictureResult::Failure::noConnection, response.statusCode, response.cause };
     }
 }
 
-ImageDownloader::Outcome ImageDownloader::fetch (const juce::File& file)
+PictureResult Fetch (const juce::File& file, HttpTransport&, juce::Point<int> smallestUsefulSize)
 {
     // Devices and pipes could be read without end; only a plain file of a picture's size is.
     std::error_code error;
@@ -97,20 +46,45 @@ ImageDownloader::Outcome ImageDownloader::fetch (const juce::File& file)
     juce::MemoryBlock bytes;
 
     if (! std::filesystem::is_regular_file (path, error))
-        return { {}, NoPicture ("not a file") };
+        return { {}, PictureResult::Failure::notAFile };
 
-    if (file.getSize() <= maxPictureBytes)
+    if (file.getSize() <= ImageDownloader::maxPictureBytes)
         if (juce::FileInputStream stream (file); stream.openedOk())
-            stream.readIntoMemoryBlock (bytes, (ssize_t)maxPictureBytes + 1);
+            stream.readIntoMemoryBlock (bytes, (ssize_t)ImageDownloader::maxPictureBytes + 1);
 
     // A file that grew past the cap while it was read is refused too.
-    if (file.getSize() > maxPictureBytes || bytes.getSize() > (size_t)maxPictureBytes)
-        return { {}, NoPicture (tooLarge) };
+    if (file.getSize() > ImageDownloader::maxPictureBytes || bytes.getSize() > (size_t)ImageDownloader::maxPictureBytes)
+        return { {}, PictureResult::Failure::tooLarge };
 
-    const auto picture = DecodePicture (bytes.getData(), bytes.getSize(), smallestUsefulWidth, smallestUsefulHeight);
+    return Decoded (bytes, smallestUsefulSize);
+}
+} // namespace
 
-    if (picture.isValid())
-        return { picture, succeeded };
+ImageDownloader::ImageDownloader (juce::Point<int> smallestUsefulSize)
+    : queue ("ImageDownloader", downloadDeadlineMs, maxPictureBytes,
+             [smallestUsefulSize] (Download download, HttpTransport& transport) -> TransferQueue<Download>::Report
+             {
+                 auto result =
+                     std::visit ([&] (const auto& source) { return Fetch (source, transport, smallestUsefulSize); },
+                                 download.source);
+                 return [onResult = std::move (download.onResult), result = std::move (result)] { onResult (result); };
+             },
+             // Many picture hosts refuse clients that do not say what they are and want.
+             { "Accept: image/webp,image/png,image/jpeg,image/gif,*/*;q=0.1" })
+{
+}
 
-    return { {}, NoPicture ("not a picture") };
+void ImageDownloader::startDownload (juce::URL url, ResultHandler onResult)
+{
+    queue.enqueue ({ std::move (url), std::move (onResult) });
+}
+
+void ImageDownloader::startLoading (juce::File file, ResultHandler onResult)
+{
+    queue.enqueue ({ std::move (file), std::move (onResult) });
+}
+
+void ImageDownloader::cancelAll()
+{
+    queue.dropAll();
 }

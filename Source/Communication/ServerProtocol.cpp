@@ -21,11 +21,3 @@ juce::StringArray ReplyFields (const juce::String& reply, const juce::String& se
     fields.addTokens (reply, separator, {});
     return fields;
 }
-
-juce::String ShownText (const juce::String& serverText)
-{
-    if (serverText.length() <= maxShownCharacters)
-        return serverText;
-
-    return serverText.substring (0, maxShownCharacters - 1) + juce::String::charToString (0x2026);
-}

@@ -31,10 +31,3 @@ inline bool BeginsWithSuccess (const juce::String& reply)
 /** Splits a reply at every separator, keeping empty fields and trimming nothing;
     a field past the end reads as empty text through StringArray's operator[]. */
 juce::StringArray ReplyFields (const juce::String& reply, const juce::String& separator = "\n");
-
-/** The most of a server's text that a screen shows: a few lines of a label. */
-constexpr int maxShownCharacters = 300;
-
-/** A text from the server as a screen may show it: whole up to maxShownCharacters, cut there
-    with an ellipsis beyond, so that no reply, however long, can stall the painting. */
-juce::String ShownText (const juce::String& serverText);

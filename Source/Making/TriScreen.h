@@ -2,10 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "App/ReplacingTextEditor.h"
+#include "ScreenSupport/ReplacingTextEditor.h"
 #include "Communication/DatabaseCommunication.h"
 #include "Communication/ImageDownloader.h"
 #include "Making/ShapeShifter.h"
+#include "Tri/TriCanvas.h"
 
 #include <functional>
 
@@ -75,7 +76,7 @@ private:
     void downloadFrom (const juce::String& address);
     void openPicture (const juce::String& pathOrAddress);
     void askForPictureFile();
-    std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> pictureHandlers();
+    ImageDownloader::ResultHandler showPictureResult();
     void switchMode();
     void showMode();
     void enableWhatIsReady();
@@ -87,8 +88,8 @@ private:
     bool subjectArrived = false; // for the Tri under way: the search and the upload wait for it
     ScreenOwner* owner;
     juce::Image background;
-    ShapeShifter shapeShifter{ 640, 480 };
-    ImageDownloader imageDownloader;
+    ShapeShifter shapeShifter{ TriCanvas::width, TriCanvas::height };
+    ImageDownloader imageDownloader{ { TriCanvas::width, TriCanvas::height } };
     DatabaseCommunication database;
     juce::Label subjectLabel;
     juce::TextButton searchButton{ "Search on Google Images" };

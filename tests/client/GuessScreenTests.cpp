@@ -4,6 +4,7 @@
 #include "Communication/ServerProtocol.h"
 #include "MessageLoop.h"
 #include "ScopedBaseURL.h"
+#include "ScreenSupport/ShowText.h"
 #include "ScriptedServer.h"
 #include "SeenText.h"
 #include "UserInput.h"

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Communication/ImageDownloader.h"
-#include "Communication/PictureDecoding.h"
+#include "Pictures/PictureDecoding.h"
 #include "MessageLoop.h"
 #include "ScriptedServer.h"
+#include "Tri/TriCanvas.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,7 +13,8 @@
 
 namespace
 {
-const juce::String sorry = "Sorry, couldn't load URL as an Image, please try another one.";
+// The size below which the downloader reduces no picture, as in the game.
+const juce::Point<int> smallestUsefulSize{ TriCanvas::width, TriCanvas::height };
 
 // Written at build time by make-test-pictures.sh.
 const juce::File testPictures{ PRISMARA_TEST_PICTURES };
@@ -50,34 +52,55 @@ bool SamePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-/** Everything one download reported, in the order it arrived, and where. */
+/** A result in words: "picture", "not a picture" or "no connection, status N"; a result that
+    contradicts itself is named so. */
+juce::String Describe (const PictureResult& result)
+{
+    const auto failed = result.failure != PictureResult::Failure::none;
+
+    if (failed == result.picture.isValid())
+        return failed ? "failure with a picture" : "success without a picture";
+
+    switch (result.failure)
+    {
+    case PictureResult::Failure::none:
+        return "picture";
+    case PictureResult::Failure::notAPicture:
+        return "not a picture";
+    case PictureResult::Failure::notFound:
+        return "not found";
+    case PictureResult::Failure::refused:
+        return "refused, status " + juce::String (result.statusCode);
+    case PictureResult::Failure::tooLarge:
+        return "too large";
+    case PictureResult::Failure::notWebAddress:
+        return "not a web address";
+    case PictureResult::Failure::notAFile:
+        return "not a file";
+    case PictureResult::Failure::noConnection:
+        return "no connection, status " + juce::String (result.statusCode) + ": " + result.cause;
+    }
+
+    return "unknown failure";
+}
+
+/** Everything that downloads reported, in the order it arrived, and where. */
 struct Reports
 {
     std::vector<juce::Image> pictures;
-    juce::StringArray order; // "picture" or the message
+    juce::StringArray order; // each result described
     bool allOnMessageThread = true;
 
-    std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> callbacks()
+    ImageDownloader::ResultHandler onResult()
     {
-        return { [this] (juce::Image picture)
-                 {
-                     noteThread();
-                     pictures.push_back (picture);
-                     order.add ("picture");
-                 },
-                 [this] (juce::String message)
-                 {
-                     noteThread();
-                     order.add (message);
-                 } };
-    }
+        return [this] (PictureResult result)
+        {
+            allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            order.add (Describe (result));
 
-    bool finished() const { return ! order.isEmpty() && order[order.size() - 1] != "picture"; }
-
-private:
-    void noteThread()
-    {
-        allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            if (result.picture.isValid())
+                pictures.push_back (result.picture);
+        };
     }
 };
 
@@ -103,8 +126,7 @@ protected:
     /** What the downloader should hand over for a picture that the server has as this file. */
     static juce::Image Expected (const std::string& bytes)
     {
-        return DecodePicture (bytes.data(), bytes.size(), ImageDownloader::smallestUsefulWidth,
-                              ImageDownloader::smallestUsefulHeight);
+        return DecodePicture (bytes.data(), bytes.size(), smallestUsefulSize.x, smallestUsefulSize.y);
     }
 
     const std::string largeJpeg = LargeJpeg();
@@ -114,7 +136,7 @@ protected:
 
 // Every case has a downloader of its own and all run at once, so the one that waits for the
 // deadline sets the length of the test.
-TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
+TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsResult)
 {
     server.answer ("huge.png",
                    { 200, "image/png", std::string ((size_t)ImageDownloader::maxPictureBytes + 1, 'x'), "" });
@@ -124,31 +146,30 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
         const char* what;
         juce::URL address;
         std::string pictureBytes; // empty when no picture is expected
-        juce::String message;
+        juce::String result;
     };
 
     const Case cases[] = {
-        { "a JPEG", url ("jpeg-baseline.jpg"), FileBytes ("jpeg-baseline.jpg"), "Succes" },
-        { "a PNG", url ("png-alpha.png"), FileBytes ("png-alpha.png"), "Succes" },
-        { "a GIF", url ("gif-opaque.gif"), FileBytes ("gif-opaque.gif"), "Succes" },
-        { "a WebP", url ("webp-lossy.webp"), FileBytes ("webp-lossy.webp"), "Succes" },
-        { "a JPEG larger than the canvas", url ("large.jpg"), largeJpeg, "Succes" },
-        { "a picture that trickles in", url ("slow.png"), FileBytes ("png-rgb.png"), "Succes" },
-        { "a redirect to a picture", url ("moved.gif"), FileBytes ("gif-opaque.gif"), "Succes" },
-        { "an HTML page", url ("page.html"), {}, sorry + " (not a picture)" },
-        { "a 404 page", url ("missing.png"), {}, sorry + " (not found, 404)" },
-        { "a body over the cap", url ("huge.png"), {}, sorry + " (larger than 64 MB)" },
-        { "a redirect to a file", url ("file.jpg"), {}, sorry + " (not an http, https or ftp address)" },
-        { "a file address", juce::URL ("file:///etc/passwd"), {}, sorry + " (not an http, https or ftp address)" },
+        { "a JPEG", url ("jpeg-baseline.jpg"), FileBytes ("jpeg-baseline.jpg"), "picture" },
+        { "a PNG", url ("png-alpha.png"), FileBytes ("png-alpha.png"), "picture" },
+        { "a GIF", url ("gif-opaque.gif"), FileBytes ("gif-opaque.gif"), "picture" },
+        { "a WebP", url ("webp-lossy.webp"), FileBytes ("webp-lossy.webp"), "picture" },
+        { "a JPEG larger than the canvas", url ("large.jpg"), largeJpeg, "picture" },
+        { "a picture that trickles in", url ("slow.png"), FileBytes ("png-rgb.png"), "picture" },
+        { "a redirect to a picture", url ("moved.gif"), FileBytes ("gif-opaque.gif"), "picture" },
+        { "an HTML page", url ("page.html"), {}, "not a picture" },
+        { "a 404 page", url ("missing.png"), {}, "not found" },
+        { "a body over the cap", url ("huge.png"), {}, "too large" },
+        { "a redirect to a file", url ("file.jpg"), {}, "not a web address" },
+        { "a file address", juce::URL ("file:///etc/passwd"), {}, "not a web address" },
         { "a host that does not exist",
           juce::URL ("http://prismara-no-such-host.invalid/cat.jpg"),
           {},
-          "Failed to connect, status code = 0: the name prismara-no-such-host.invalid was not found" },
+          "no connection, status 0: the name prismara-no-such-host.invalid was not found" },
         { "a reply that never ends",
           url ("endless.jpg"),
           {},
-          "Failed to connect, status code = 200: 127.0.0.1:" + juce::String (server.baseURL().getPort()) +
-              " timed out" },
+          "no connection, status 200: 127.0.0.1:" + juce::String (server.baseURL().getPort()) + " timed out" },
     };
 
     constexpr auto count = std::size (cases);
@@ -157,12 +178,13 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
 
     for (size_t i = 0; i < count; ++i)
     {
-        downloaders.push_back (std::make_unique<ImageDownloader>());
-        downloaders.back()->startDownload (cases[i].address, reports[i].callbacks());
+        downloaders.push_back (std::make_unique<ImageDownloader> (smallestUsefulSize));
+        downloaders.back()->startDownload (cases[i].address, reports[i].onResult());
     }
 
     ASSERT_TRUE (PumpUntil (
-        [&] { return std::all_of (reports.begin(), reports.end(), [] (const Reports& r) { return r.finished(); }); },
+        [&]
+        { return std::all_of (reports.begin(), reports.end(), [] (const Reports& r) { return ! r.order.isEmpty(); }); },
         ImageDownloader::downloadDeadlineMs + 15000));
     PumpFor (200);
 
@@ -172,8 +194,7 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
         const auto& r = reports[i];
         const auto expectPicture = ! c.pictureBytes.empty();
 
-        EXPECT_EQ (r.order, expectPicture ? juce::StringArray ("picture", c.message) : juce::StringArray (c.message))
-            << c.what;
+        EXPECT_EQ (r.order, juce::StringArray (c.result)) << c.what;
         EXPECT_TRUE (r.allOnMessageThread) << c.what;
 
         if (expectPicture && r.pictures.size() == 1)
@@ -184,7 +205,7 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
 
     // Reduced in the decoder, but no smaller than the canvas.
     ASSERT_EQ (reports[4].pictures.size(), 1u);
-    EXPECT_EQ (reports[4].pictures[0].getBounds(), juce::Rectangle<int> (640, 480));
+    EXPECT_EQ (reports[4].pictures[0].getBounds(), juce::Rectangle<int> (smallestUsefulSize.x, smallestUsefulSize.y));
 
     for (const auto* script : { "jpeg-baseline.jpg", "large.jpg", "page.html" })
     {
@@ -199,18 +220,18 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
 
 TEST_F (ImageDownloaderTest, BackToBackDownloadsReportInOrder)
 {
-    ImageDownloader downloader;
+    ImageDownloader downloader (smallestUsefulSize);
     Reports reports;
 
     // The first arrives slowly: had the second overtaken it, its picture would come first.
-    downloader.startDownload (url ("slow.png"), reports.callbacks());
-    downloader.startDownload (url ("page.html"), reports.callbacks());
-    downloader.startDownload (url ("jpeg-baseline.jpg"), reports.callbacks());
+    downloader.startDownload (url ("slow.png"), reports.onResult());
+    downloader.startDownload (url ("page.html"), reports.onResult());
+    downloader.startDownload (url ("jpeg-baseline.jpg"), reports.onResult());
 
-    ASSERT_TRUE (PumpUntil ([&] { return reports.order.size() == 5; }));
+    ASSERT_TRUE (PumpUntil ([&] { return reports.order.size() == 3; }));
     PumpFor (200);
 
-    EXPECT_EQ (reports.order, juce::StringArray ("picture", "Succes", sorry + " (not a picture)", "picture", "Succes"));
+    EXPECT_EQ (reports.order, juce::StringArray ("picture", "not a picture", "picture"));
     ASSERT_EQ (reports.pictures.size(), 2u);
     EXPECT_TRUE (SamePixels (reports.pictures[0], Expected (FileBytes ("png-rgb.png"))));
     EXPECT_TRUE (SamePixels (reports.pictures[1], Expected (FileBytes ("jpeg-baseline.jpg"))));
@@ -222,17 +243,17 @@ TEST_F (ImageDownloaderTest, DestructionDropsQueuedDownloadsWithoutCallingThem)
     Reports underWay, queued;
 
     {
-        ImageDownloader downloader;
-        downloader.startDownload (url ("slow.png"), underWay.callbacks());
+        ImageDownloader downloader (smallestUsefulSize);
+        downloader.startDownload (url ("slow.png"), underWay.onResult());
 
         for (int i = 0; i < 3; ++i)
-            downloader.startDownload (url ("jpeg-baseline.jpg"), queued.callbacks());
+            downloader.startDownload (url ("jpeg-baseline.jpg"), queued.onResult());
 
         ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("slow.png").size() == 1; }));
     }
 
     PumpFor (300);
-    EXPECT_EQ (underWay.order, juce::StringArray ("picture", "Succes")); // the download under way completes
+    EXPECT_EQ (underWay.order, juce::StringArray ("picture")); // the download under way completes
     EXPECT_TRUE (queued.order.isEmpty());
     EXPECT_TRUE (server.requestsFor ("jpeg-baseline.jpg").empty());
 }
@@ -243,13 +264,13 @@ TEST_F (ImageDownloaderTest, DestructionDuringANeverEndingDownloadReturnsWithinT
     const auto start = juce::Time::getMillisecondCounter();
 
     {
-        ImageDownloader downloader;
-        downloader.startDownload (url ("endless.jpg"), reports.callbacks());
+        ImageDownloader downloader (smallestUsefulSize);
+        downloader.startDownload (url ("endless.jpg"), reports.onResult());
         ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("endless.jpg").size() == 1; }));
     }
 
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
-    EXPECT_LT (elapsed, (juce::uint32)ImageDownloader::stopTimeoutMs + 250);
+    EXPECT_LT (elapsed, (juce::uint32)TransferQueueLimits::stopTimeoutMs + 250);
 
     PumpFor (300);
     EXPECT_TRUE (reports.order.isEmpty());
@@ -257,19 +278,19 @@ TEST_F (ImageDownloaderTest, DestructionDuringANeverEndingDownloadReturnsWithinT
 
 TEST_F (ImageDownloaderTest, CancellingEndsAStalledDownloadSoTheNextNeverWaitsBehindIt)
 {
-    ImageDownloader downloader;
+    ImageDownloader downloader{ smallestUsefulSize };
     Reports stalled, dropped, next;
-    downloader.startDownload (url ("endless.jpg"), stalled.callbacks());
-    downloader.startDownload (url ("png-alpha.png"), dropped.callbacks());
+    downloader.startDownload (url ("endless.jpg"), stalled.onResult());
+    downloader.startDownload (url ("png-alpha.png"), dropped.onResult());
     ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("endless.jpg").size() == 1; }));
 
     downloader.cancelAll();
-    downloader.startDownload (url ("jpeg-baseline.jpg"), next.callbacks());
+    downloader.startDownload (url ("jpeg-baseline.jpg"), next.onResult());
 
     // Well inside the download deadline, which the stalled one would otherwise have taken.
-    ASSERT_TRUE (PumpUntil ([&] { return next.finished(); }, ImageDownloader::downloadDeadlineMs / 4));
+    ASSERT_TRUE (PumpUntil ([&] { return ! next.order.isEmpty(); }, ImageDownloader::downloadDeadlineMs / 4));
     PumpFor (300);
-    EXPECT_EQ (next.order, juce::StringArray ("picture", "Succes"));
+    EXPECT_EQ (next.order, juce::StringArray ("picture"));
     EXPECT_TRUE (stalled.order.isEmpty());
     EXPECT_TRUE (dropped.order.isEmpty());
     EXPECT_TRUE (server.requestsFor ("png-alpha.png").empty());

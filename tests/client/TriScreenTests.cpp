@@ -6,6 +6,7 @@
 #include "Making/Node.h"
 #include "MessageLoop.h"
 #include "ScopedBaseURL.h"
+#include "ScreenSupport/ShowText.h"
 #include "ScriptedServer.h"
 #include "SeenText.h"
 #include "Settings.h"

@@ -1,4 +1,4 @@
-#include "App/ReplacingTextEditor.h"
+#include "ScreenSupport/ReplacingTextEditor.h"
 
 ReplacingTextEditor::ReplacingTextEditor (const juce::String& name, juce::juce_wchar passwordCharacter)
     : juce::TextEditor (name, passwordCharacter)
