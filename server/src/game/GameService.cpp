@@ -83,13 +83,10 @@ std::vector<std::string> shippedSubjects()
 
 } // namespace
 
-GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings,
+GameService::GameService (Storage& storage, PasswordHasher& hasher, GameSettings settings,
                           LoginRefusalListener loginRefused)
-    : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings)),
-      loginRefused (std::move (loginRefused)),
-      creations (this->settings.accountsPerAddressPerHour, std::chrono::hours (1)),
-      uploads (this->settings.uploadsPerPlayerPerHour, std::chrono::hours (1)),
-      answers (this->settings.answersPerTriPerMinute)
+    : storage (storage), hasher (hasher), settings (std::move (settings)), loginRefused (std::move (loginRefused)),
+      throttle (storage.limits()), limits (storage.limits(), this->settings.limits)
 {
 }
 
@@ -123,8 +120,7 @@ void GameService::createUser (const std::string& name, const std::string& passwo
     checkName (name);
     PlayerName::checkNew (name);
     checkPassword (password);
-    if (! creations.reserve (address, RateLimit::Clock::now()))
-        throw Refusal (RefusalKind::tooMany, "Too many new accounts from your address, please try again later");
+    limits.newAccount (address, PlayLimits::Clock::now());
     if (! storage.addUser (name, PlayerName::key (name), hasher.hash (password)))
         throw Refusal (RefusalKind::conflict, "Username already taken");
     // The client treats a new account as logged in without sending its device id, so
@@ -146,8 +142,20 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     {
         throw refusedLogIn (LoginRefusal::badInput, refusal);
     }
-    // Anyone may know the guest's password, so failures under its name say nothing.
+    // Anyone may know the guest's password, so failures under its name say nothing; every
+    // log-in under it counts instead, so that nobody can keep the password checks busy with it.
     const bool countName = name != guestName;
+    if (! countName)
+    {
+        try
+        {
+            limits.guestLogIn (address, PlayLimits::Clock::now());
+        }
+        catch (const Refusal& refusal)
+        {
+            throw refusedLogIn (LoginRefusal::throttled, refusal);
+        }
+    }
     if (! throttle.reserve (name, address, countName, LoginThrottle::Clock::now()))
         throw refusedLogIn (
             LoginRefusal::throttled,
@@ -163,12 +171,12 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     if (! hasher.verify (*storedHash, password))
         throw refusedLogIn (LoginRefusal::wrongPassword, wrong);
     throttle.succeeded (name, address, countName);
+    // Players have one session at a time; the shared guest account has one per device. The
+    // ban is checked in the session's own transaction, so a ban under way cannot miss it.
     // Only someone who knows the password learns that the name is banned.
-    if (storage.isBanned (name))
+    if (! storage.openSession ({ name, deviceId, address }, name != guestName))
         throw refusedLogIn (LoginRefusal::banned,
                             Refusal (RefusalKind::noSession, "This name is banned from this server"));
-    // Players have one session at a time; the shared guest account has one per device.
-    storage.openSession ({ name, deviceId, address }, name != guestName);
 }
 
 void GameService::resetPassword (const std::string& name, const std::string& password)
@@ -216,8 +224,7 @@ Subject GameService::randomSubject() const
 std::int64_t GameService::uploadTri (const NewTri& tri, const std::string& address)
 {
     requireSession (tri.maker, address);
-    if (! uploads.reserve (tri.maker, RateLimit::Clock::now()))
-        throw Refusal (RefusalKind::tooMany, "You have made many Tris this hour, please wait a while before the next");
+    limits.upload (tri.maker, PlayLimits::Clock::now());
     const auto subject = subjectWords.find (tri.subjectId);
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");
@@ -252,10 +259,11 @@ bool GameService::takeAGuess (const Guess& guess, const std::string& address)
         throw notLoggedIn();
     if (guess.answer.size() > maxAnswerBytes || ! Utf8Text::isValid (guess.answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
-    if (! answers.reserve (guess.guesser, address, guess.triId, AnswerThrottle::Clock::now()))
-        throw Refusal (RefusalKind::tooMany,
-                       "You have answered this Tri very often, please wait a minute and try again");
     const auto subjectId = subjectOfTri (guess.triId);
+    // An answer that would be refused anyway counts against no limit, so made-up names and
+    // Tris leave nothing behind.
+    requireSession (guess.guesser, address);
+    limits.answer (guess.guesser, guess.guesser == guestName, address, guess.triId, PlayLimits::Clock::now());
     const auto word = subjectWords.find (subjectId);
     const bool correct =
         word != subjectWords.end() && Utf8Text::comparable (guess.answer) == Utf8Text::comparable (word->second);
