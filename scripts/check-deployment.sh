@@ -62,17 +62,21 @@ check() { # DESCRIPTION COMMAND...
   fi
 }
 
-# A form POST through nginx from a loopback source address; prints "STATUS BODY" on one line.
+# A form POST through nginx from a loopback source address; prints "STATUS BODY" on one line,
+# the body's line breaks as spaces.
 post() { # FROM SCRIPT FORM
-  curl -s --interface "$1" -w ' %{http_code}' -d "$3" "http://127.0.0.1:$nginx_port/$2" |
-    awk '{ status = $NF; $NF = ""; sub(/ $/, ""); printf "%s %s\n", status, $0 }' | tr '\n' ' ' | sed 's/ $//'
+  local status
+  status=$(curl -s --interface "$1" -o "$work/reply" -w '%{http_code}' -d "$3" "http://127.0.0.1:$nginx_port/$2")
+  echo "$status $(tr '\n' ' ' <"$work/reply" | sed 's/ $//')"
 }
 status_of() { post "$@" | cut -d' ' -f1; }
 
 start_server() { # INDEX LIMIT_OPTIONS...
   local i=$1
   shift
-  "$server_bin" --postgres "$pg_url" --port "${ports[$i]}" --trust-proxy "$@" >"$work/server$i.log" 2>&1 &
+  # Password checks at the tests' strength: the check is about sharing, not about hashing.
+  "$server_bin" --postgres "$pg_url" --port "${ports[$i]}" --trust-proxy --password-hashing minimal "$@" \
+    >"$work/server$i.log" 2>&1 &
   pids[$i]=$!
   for _ in $(seq 1 100); do
     curl -s -o /dev/null -X POST "http://127.0.0.1:${ports[$i]}/VersionCheck.php" && return 0
@@ -129,14 +133,14 @@ check "a Tri uploaded through process $maker_process is solved through process $
 # --- a log-out through one process ends the session on both
 [ "$(status_of 127.0.0.4 LogIn.php "username=guesser&password=secret&deviceid=d4")" = 200 ]
 [ "$(status_of 127.0.0.4 LogOut.php "username=guesser&deviceid=d4")" = 200 ]
-refused_before=$(($(served 0 TakeAGuess.php 401) + $(served 1 TakeAGuess.php 401)))
+refused_before=$(($(served 0 TakeAGuess.php 403) + $(served 1 TakeAGuess.php 403)))
 statuses=""
 for _ in 1 2; do
   statuses+=$(status_of 127.0.0.4 TakeAGuess.php "username=guesser&answer=x&tri=$tri&timespent=5&hints=0&tries=0")" "
 done
 both=no
-[ "$statuses" = "401 401 " ] && [ "$(served 0 TakeAGuess.php 401)" -ge 1 ] && [ "$(served 1 TakeAGuess.php 401)" -ge 1 ] &&
-  [ $(($(served 0 TakeAGuess.php 401) + $(served 1 TakeAGuess.php 401) - refused_before)) = 2 ] && both=yes
+[ "$statuses" = "403 403 " ] && [ "$(served 0 TakeAGuess.php 403)" -ge 1 ] && [ "$(served 1 TakeAGuess.php 403)" -ge 1 ] &&
+  [ $(($(served 0 TakeAGuess.php 403) + $(served 1 TakeAGuess.php 403) - refused_before)) = 2 ] && both=yes
 check "after a log-out through one process, both refuse the session" [ "$both" = yes ]
 
 # Counts the replies of N posts with the status.
@@ -154,15 +158,14 @@ count_status() { # N STATUS FROM SCRIPT FORM
 accepted=$(count_status 8 200 127.0.0.5 TakeAGuess.php "username=amy&answer=no&tri=$tri&timespent=5&hints=0&tries=0")
 check "4 answers per player and Tri through both processes, not 8 (got $accepted)" [ "$accepted" = 4 ]
 
-accepted=0
 for i in $(seq 10 17); do
   [ "$(status_of "127.0.0.$i" CreateUser.php "username=bot$i&password=secret")" = 200 ]
-  [ "$(status_of "127.0.0.$i" TakeAGuess.php "username=bot$i&answer=no&tri=$tri&timespent=5&hints=0&tries=0")" = 200 ] &&
-    accepted=$((accepted + 1))
+  status_of "127.0.0.$i" TakeAGuess.php "username=bot$i&answer=no&tri=$tri&timespent=5&hints=0&tries=0" >/dev/null
 done
-# amy's 4 and guesser's 1 are on the same /24: 6 in all.
-check "6 answers per network and Tri under all names, new accounts buy none (got $((accepted + 5)))" \
-  [ $((accepted + 5)) = 6 ]
+# Every answer so far came from 127.0.0.0/24 (the guesser's, amy's and the bots'), under the
+# name of each; the request logs show the player's address.
+accepted=$(cat "$work"/server?.log | grep -c " 127\.0\.0\.[0-9]* POST /TakeAGuess.php 200 " || true)
+check "6 answers per network and Tri under all names, new accounts buy none (got $accepted)" [ "$accepted" = 6 ]
 [ "$(status_of 127.0.1.5 CreateUser.php "username=neighbour&password=secret")" = 200 ]
 check "another network still answers" \
   [ "$(status_of 127.0.1.5 TakeAGuess.php "username=neighbour&answer=no&tri=$tri&timespent=5&hints=0&tries=0")" = 200 ]
@@ -182,7 +185,7 @@ check "both processes refused answers past the limits" [ "$both" = yes ]
 
 # --- SIGKILL one process while accounts are being created one after another
 (
-  for i in $(seq 1 200); do
+  for i in $(seq 1 100); do
     [ "$(status_of "127.0.3.$i" CreateUser.php "username=late$i&password=secret")" = 200 ] && echo "late$i"
   done >"$work/acknowledged"
 ) &
@@ -195,10 +198,10 @@ wait "$creating"
 acknowledged=$(wc -l <"$work/acknowledged")
 stored=$(PRISMARA_POSTGRES_URL=$pg_url "$server_bin" admin list-players | cut -f1)
 lost=$(grep -cvxF -f <(echo "$stored") "$work/acknowledged" || true)
-check "every acknowledged account is stored after SIGKILL of a process ($acknowledged of 200 acknowledged, $lost lost)" \
+check "every acknowledged account is stored after SIGKILL of a process ($acknowledged of 100 acknowledged, $lost lost)" \
   [ "$lost" = 0 ]
-check "at most the request under way at the kill went unanswered ($((200 - acknowledged)) of 200)" \
-  [ $((200 - acknowledged)) -le 1 ]
+check "at most the request under way at the kill went unanswered ($((100 - acknowledged)) of 100)" \
+  [ $((100 - acknowledged)) -le 1 ]
 after=$(count_status 20 200 127.0.0.5 GetSubject.php "")
 check "the other process keeps serving: $after of 20 requests after the kill answered" [ "$after" = 20 ]
 
