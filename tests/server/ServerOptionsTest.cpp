@@ -1,5 +1,5 @@
 // The command line's --metrics address.
-#include "ServerOptions.h"
+#include "program/ServerOptions.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

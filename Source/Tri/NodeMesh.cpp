@@ -1,0 +1,15 @@
+#include "Tri/NodeMesh.h"
+
+NodeMesh::NodeMesh() = default;
+
+NodeMesh::~NodeMesh() = default;
+
+std::vector<MeshLine> NodeMesh::getLines (const NodeCentres& centres)
+{
+    return lineFinder.getLines (centres);
+}
+
+std::vector<Triangle> NodeMesh::getTriangles (const std::vector<MeshLine>& lines, const NodeCentres& centres)
+{
+    return triangleFinder.getTriangles (lines, centres);
+}
