@@ -49,7 +49,8 @@ void StartScreen::visibilityChanged()
     if (isShowing())
         nameEditor.grabKeyboardFocus();
 
-    database.request (ScriptRequest ("VersionCheck.php"), ReplyTo (this, &StartScreen::handleVersionReply));
+    database.request (ScriptRequest (Protocol::Scripts::versionCheck),
+                      ReplyTo (this, &StartScreen::handleVersionReply));
 }
 
 void StartScreen::paint (juce::Graphics& g)
@@ -102,14 +103,16 @@ void StartScreen::tryLogin()
 
     if (newUserToggle.getToggleState())
     {
-        request = ScriptRequest ("CreateUser.php", { { "username", name }, { "password", password } });
+        request = ScriptRequest (Protocol::Scripts::createUser,
+                                 { { Protocol::Fields::username, name }, { Protocol::Fields::password, password } });
         showStatus ("Creating User", juce::Colours::orange);
     }
     else
     {
         const auto deviceId = DeviceId();
-        request =
-            ScriptRequest ("LogIn.php", { { "username", name }, { "password", password }, { "deviceid", deviceId } });
+        request = ScriptRequest (Protocol::Scripts::logIn, { { Protocol::Fields::username, name },
+                                                             { Protocol::Fields::password, password },
+                                                             { Protocol::Fields::deviceId, deviceId } });
         juce::Logger::outputDebugString (deviceId);
         showStatus ("Logging In", juce::Colours::orange);
     }
@@ -137,13 +140,13 @@ void StartScreen::handleVersionReply (const juce::String& reply)
     if (! BeginsWithSuccess (reply))
         return showStatus (reply, juce::Colours::red);
 
-    const auto lines = ReplyFields (reply);
+    const auto lines = ReplyFields (reply, Protocol::VersionReply::separator);
 
-    if (lines[1] != Settings::clientVersion)
+    if (lines[Protocol::VersionReply::version] != Settings::clientVersion)
     {
-        versionLabel.setText (ShownText (lines[2]), juce::dontSendNotification);
+        versionLabel.setText (ShownText (lines[Protocol::VersionReply::message]), juce::dontSendNotification);
         goToLinkButton.setVisible (true);
-        linkURL = juce::URL::createWithoutParsing (lines[3]);
+        linkURL = juce::URL::createWithoutParsing (lines[Protocol::VersionReply::link]);
     }
     else
     {

@@ -221,16 +221,16 @@ void TriScreen::newSubject()
     enableWhatIsReady();
     shapeShifter.setPreviewMode (false); // every Tri starts in edit mode
 
-    database.request (ScriptRequest ("GetSubject.php"), ReplyTo (this, &TriScreen::handleSubjectReply));
+    database.request (ScriptRequest (Protocol::Scripts::getSubject), ReplyTo (this, &TriScreen::handleSubjectReply));
 }
 
 void TriScreen::handleSubjectReply (const juce::String& reply)
 {
     if (BeginsWithSuccess (reply))
     {
-        const auto fields = ReplyFields (reply, ",");
-        subjectId = fields[1].getIntValue();
-        subject = fields[2];
+        const auto fields = ReplyFields (reply, Protocol::SubjectReply::separator);
+        subjectId = fields[Protocol::SubjectReply::id].getIntValue();
+        subject = fields[Protocol::SubjectReply::word];
         subjectArrived = true;
         ShowText (subjectLabel, subject, juce::Colours::black);
     }
@@ -312,9 +312,10 @@ void TriScreen::send()
     if (! subjectArrived || ! shapeShifter.hasPicture())
         return;
 
-    const auto request = ScriptRequest ("UploadTri.php", { { "username", owner->username },
-                                                           { "answer", juce::String ((juce::uint32)subjectId) },
-                                                           { "data", shapeShifter.getJSON() } });
+    const auto request = ScriptRequest (Protocol::Scripts::uploadTri,
+                                        { { Protocol::Fields::username, owner->username },
+                                          { Protocol::Fields::answer, juce::String ((juce::uint32)subjectId) },
+                                          { Protocol::Fields::data, shapeShifter.getJSON() } });
     ShowText (statusLabel, "Uploading your Creation..", juce::Colours::orange);
 
     database.request (request, ReplyTo (this, &TriScreen::handleUploadReply));

@@ -1,6 +1,6 @@
 // The command line's --metrics address.
 #include "AdminProcess.h"
-#include "ServerOptions.h"
+#include "program/ServerOptions.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

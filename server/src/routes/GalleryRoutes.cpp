@@ -1,6 +1,7 @@
-#include "http/GalleryRoutes.h"
+#include "routes/GalleryRoutes.h"
 
 #include "pages/GalleryPage.h"
+#include "routes/FailureReplies.h"
 #include "pages/TriSvg.h"
 
 #include <string>
@@ -38,27 +39,31 @@ HttpResponse notFound (std::string sentence)
 
 } // namespace
 
-void GalleryRoutes::addTo (Routes& routes, Gallery& gallery)
+void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, ErrorLog& errors)
 {
     routes.add (
         "GET", "gallery",
-        [&gallery] (const HttpRequest&)
-        { return securedResponse ("text/html; charset=utf-8", GalleryPage::html (gallery.recent()), pagePolicy); });
+        withFailureReplies (
+            [&gallery] (const HttpRequest&)
+            { return securedResponse ("text/html; charset=utf-8", GalleryPage::html (gallery.recent()), pagePolicy); },
+            errors));
 
     const auto picturesFolder = routes.basePath() + "tri/";
     routes.add ("GET", "tri/*",
-                [&gallery, picturesFolder] (const HttpRequest& request)
-                {
-                    const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
-                    if (! id)
-                        return notFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
-                    const auto tri = gallery.tri (*id);
-                    if (! tri)
-                        return notFound ("There is no Tri with that number");
-                    return securedResponse ("image/svg+xml",
-                                            TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
-                                            picturePolicy);
-                });
+                withFailureReplies (
+                    [&gallery, picturesFolder] (const HttpRequest& request)
+                    {
+                        const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
+                        if (! id)
+                            return notFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
+                        const auto tri = gallery.tri (*id);
+                        if (! tri)
+                            return notFound ("There is no Tri with that number");
+                        return securedResponse ("image/svg+xml",
+                                                TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
+                                                picturePolicy);
+                    },
+                    errors));
 }
 
 std::optional<std::int64_t> GalleryRoutes::triIdIn (std::string_view fileName)
