@@ -289,7 +289,8 @@ TEST_P (GalleryUnderBasePathTest, PicturesAreFoundBelowTheBasePath)
     Gallery gallery (*storage);
     Leaderboard leaderboard (*storage);
     Routes routes ("/game/");
-    GalleryRoutes::addTo (routes, gallery, leaderboard);
+    ErrorLog errors (stderr, std::chrono::minutes (1));
+    GalleryRoutes::addTo (routes, gallery, leaderboard, errors);
 
     const auto path = "/game/tri/" + std::to_string (triId) + ".svg";
     const auto* route = routes.find ("GET", path);

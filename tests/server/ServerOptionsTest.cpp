@@ -1,5 +1,6 @@
 // The command line's --metrics address.
-#include "ServerOptions.h"
+#include "AdminProcess.h"
+#include "program/ServerOptions.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -35,6 +36,27 @@ TEST (ServerOptions, MetricsAreOffUnlessGivenAnAddressAndPort)
     for (const auto* text : { "9100", ":9100", "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:http", "127.0.0.1:-1" })
         EXPECT_THROW (parsed ({ "--metrics", text }), std::invalid_argument) << text;
     EXPECT_THROW (parsed ({ "--metrics" }), std::invalid_argument);
+}
+
+// The operator's command line: help wherever it is asked for, and a real mistake still fails.
+TEST (AdminCommandLine, HelpAnywhereSucceedsAndMistakesStillFail)
+{
+    const std::vector<std::string> helpWanted[] = {
+        { "--help" },
+        { "-h" },
+        { "list-tris", "--help" },
+        { "remove-tri", "7", "--help" },
+        { "ban", "--data", "x", "-h" },
+    };
+    for (const auto& arguments : helpWanted)
+    {
+        const auto finished = AdminProcess::run (arguments);
+        EXPECT_EQ (finished.exitStatus, 0) << arguments.back() << " after " << arguments.size() - 1 << " arguments";
+        EXPECT_NE (finished.out.find ("Usage: prismara-server admin COMMAND"), std::string::npos) << finished.out;
+    }
+
+    EXPECT_EQ (AdminProcess::run ({}).exitStatus, 2);
+    EXPECT_EQ (AdminProcess::run ({ "fly-away" }).exitStatus, 2);
 }
 
 } // namespace

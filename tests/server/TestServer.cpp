@@ -106,9 +106,9 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     HttpSettings httpSettings;
     httpSettings.workers = 32;
     httpSettings.logRequests = false;
-    GameScripts::addTo (routes, *game);
-    GalleryRoutes::addTo (routes, *gallery, *leaderboard);
-    http = std::make_unique<HttpServer> (routes, httpSettings);
+    GameScripts::addTo (routes, *game, errors);
+    GalleryRoutes::addTo (routes, *gallery, *leaderboard, errors);
+    http = std::make_unique<HttpServer> (routes, httpSettings, errors);
     boundPort = http->bind ("127.0.0.1", 0);
     serving = std::thread ([this] { http->run(); });
 }

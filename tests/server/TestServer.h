@@ -3,8 +3,8 @@
 #include "game/Gallery.h"
 #include "game/GameService.h"
 #include "game/PasswordHasher.h"
-#include "http/GalleryRoutes.h"
-#include "http/GameScripts.h"
+#include "routes/GalleryRoutes.h"
+#include "routes/GameScripts.h"
 #include "http/HttpServer.h"
 #include "http/Routes.h"
 #include "storage/Storage.h"
@@ -77,6 +77,7 @@ private:
     std::unique_ptr<Gallery> gallery;
     std::unique_ptr<Leaderboard> leaderboard;
     Routes routes;
+    ErrorLog errors{ stderr, std::chrono::minutes (1) };
     std::unique_ptr<HttpServer> http;
     int boundPort = 0;
     std::thread serving;

@@ -10,7 +10,7 @@
 #include "game/TriData.h"
 #include "game/TriDifficulty.h"
 #include "game/Utf8Text.h"
-#include "storage/Clock.h"
+#include "domain/Clock.h"
 #include "storage/EmbeddedFiles.h"
 
 #include <random>
@@ -27,9 +27,6 @@ constexpr std::size_t maxNameBytes = 4 * 250;
 constexpr std::size_t maxPasswordBytes = 1024;
 constexpr std::size_t maxDeviceIdBytes = 128;
 constexpr std::size_t maxAnswerBytes = 1000;
-constexpr std::int64_t maxTimeSpent = 365LL * 24 * 3600;
-constexpr std::int64_t maxHints = 1000;
-constexpr std::int64_t maxTries = 1000000;
 // Tris handed out are drawn from this many of the least solved ones and as many from a
 // random place in the pool.
 constexpr int guessCandidates = 20;
@@ -91,25 +88,6 @@ void checkDeviceId (const std::string& deviceId)
 {
     if (deviceId.empty() || deviceId.size() > maxDeviceIdBytes || ! isPrintableText (deviceId))
         throw Refusal (RefusalKind::badInput, "The device id is not valid");
-}
-
-// A whole number written in decimal digits only, within 0..max.
-std::int64_t parseCount (const std::string& text, std::int64_t max, const std::string& what)
-{
-    const Refusal refusal (RefusalKind::badInput,
-                           "The " + what + " must be a whole number from 0 to " + std::to_string (max));
-    if (text.empty() || text.size() > 18)
-        throw refusal;
-    std::int64_t value = 0;
-    for (char c : text)
-    {
-        if (c < '0' || c > '9')
-            throw refusal;
-        value = value * 10 + (c - '0');
-    }
-    if (value > max)
-        throw refusal;
-    return value;
 }
 
 std::vector<std::string> shippedSubjects()
@@ -260,15 +238,14 @@ Subject GameService::randomSubject() const
     return subjects[pick (randomEngine())];
 }
 
-std::int64_t GameService::uploadTri (const std::string& name, const std::string& subjectId, const std::string& data,
-                                     const std::string& address)
+std::int64_t GameService::uploadTri (const NewTri& tri, const std::string& address)
 {
-    requireSession (name, address);
-    limits.upload (name, PlayLimits::Clock::now());
-    const auto subject = subjectWords.find (parseCount (subjectId, INT64_MAX / 10, "subject id"));
+    requireSession (tri.maker, address);
+    limits.upload (tri.maker, PlayLimits::Clock::now());
+    const auto subject = subjectWords.find (tri.subjectId);
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");
-    const auto id = storage.addTri (name, subject->first, TriData::validated (data));
+    const auto id = storage.addTri (tri.maker, subject->first, TriData::validated (tri.data));
     triSubjects.remember (id, subject->first);
     return id;
 }
@@ -293,30 +270,25 @@ TriToGuess GameService::triToGuess (const std::string& address)
     throw Refusal (RefusalKind::notFound, "There are no Tris to guess yet, why not make one?");
 }
 
-Verdict GameService::takeAGuess (const std::string& name, const std::string& answer, const std::string& triId,
-                                 const std::string& timeSpent, const std::string& hints, const std::string& tries,
-                                 const std::string& address)
+Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
 {
-    if (name.size() > maxNameBytes)
+    if (guess.guesser.size() > maxNameBytes)
         throw notLoggedIn();
-    if (answer.size() > maxAnswerBytes || ! Utf8Text::isValid (answer))
+    if (guess.answer.size() > maxAnswerBytes || ! Utf8Text::isValid (guess.answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
-    // Read before the answer is counted: a form refused for them counts nothing.
-    const auto seconds = parseCount (timeSpent, maxTimeSpent, "time spent");
-    const auto hintCount = parseCount (hints, maxHints, "hint count");
-    const auto tryCount = parseCount (tries, maxTries, "count of tries");
-    const auto id = countAnswer (name, triId, address);
-    const auto word = subjectWordOfTri (id);
-    Attempt attempt{ id,      name,
-                     answer,  ! word.empty() && Utf8Text::comparable (answer) == Utf8Text::comparable (word),
-                     seconds, hintCount,
-                     tryCount };
-    attempt.close = ! attempt.correct && ! word.empty() && CloseAnswer::isClose (answer, word);
+    const auto word = subjectWordOfTri (countAnswer (guess.guesser, guess.triId, address));
+    Attempt attempt{
+        guess.triId,     guess.guesser,
+        guess.answer,    ! word.empty() && Utf8Text::comparable (guess.answer) == Utf8Text::comparable (word),
+        guess.timeSpent, guess.hints,
+        guess.tries
+    };
+    attempt.close = ! attempt.correct && ! word.empty() && CloseAnswer::isClose (guess.answer, word);
     if (attempt.correct)
     {
         // Scored from the hints the server gave and the wrong answers it recorded, not the
         // counts the form claims.
-        const auto history = storage.guessHistory (id, name);
+        const auto history = storage.guessHistory (guess.triId, guess.guesser);
         if (! history)
             throw noSuchTri();
         if (history->gaveUp)
@@ -340,40 +312,38 @@ Verdict GameService::takeAGuess (const std::string& name, const std::string& ans
     return { attempt.correct, attempt.close };
 }
 
-Hint GameService::hint (const std::string& name, const std::string& triId, const std::string& address)
+Hint GameService::hint (const HelpRequest& request, const std::string& address)
 {
-    const auto [id, word] = triToHelpWith (name, triId, address);
-    const auto given = storage.addHint (id, name, address, oldestLiveSessionStart(), HintText::mostHints (word));
+    const auto word = subjectToHelpWith (request, address);
+    const auto given =
+        storage.addHint (request.triId, request.guesser, address, oldestLiveSessionStart(), HintText::mostHints (word));
     if (given.outcome != HelpOutcome::given)
         throw refusedHelp (given.outcome);
     return { given.hints, HintText::after (given.hints, word) };
 }
 
-std::string GameService::giveUp (const std::string& name, const std::string& triId, const std::string& address)
+std::string GameService::giveUp (const HelpRequest& request, const std::string& address)
 {
-    const auto [id, word] = triToHelpWith (name, triId, address);
+    auto word = subjectToHelpWith (request, address);
     // Makers know their subjects already.
-    const auto outcome = storage.giveUp (id, name, address, oldestLiveSessionStart());
+    const auto outcome = storage.giveUp (request.triId, request.guesser, address, oldestLiveSessionStart());
     if (outcome != HelpOutcome::given && outcome != HelpOutcome::ownTri)
         throw refusedHelp (outcome);
     return word;
 }
 
-std::pair<std::int64_t, std::string> GameService::triToHelpWith (const std::string& name, const std::string& triId,
-                                                                 const std::string& address)
+std::string GameService::subjectToHelpWith (const HelpRequest& request, const std::string& address)
 {
-    if (name.size() > maxNameBytes)
+    if (request.guesser.size() > maxNameBytes)
         throw notLoggedIn();
-    const auto id = countAnswer (name, triId, address);
-    auto word = subjectWordOfTri (id);
+    auto word = subjectWordOfTri (countAnswer (request.guesser, request.triId, address));
     if (word.empty())
         throw unknownSubject();
-    return { id, std::move (word) };
+    return word;
 }
 
-std::int64_t GameService::countAnswer (const std::string& name, const std::string& triId, const std::string& address)
+std::int64_t GameService::countAnswer (const std::string& name, std::int64_t id, const std::string& address)
 {
-    const auto id = parseCount (triId, INT64_MAX / 10, "Tri id");
     // An answer that would be refused anyway counts against no limit, so made-up names and
     // Tris leave nothing behind.
     subjectOfTri (id);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "domain/LoginRefusal.h"
 #include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
 #include "game/PlayLimits.h"
 #include "game/Refusal.h"
+#include "game/Requests.h"
 #include "game/TriSubjects.h"
 #include "storage/Storage.h"
 
@@ -12,7 +14,6 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace prismara
@@ -27,20 +28,6 @@ struct GameSettings
     std::chrono::seconds sessionLifetime = std::chrono::hours (24 * 30);
     PlayLimitSettings limits;
 };
-
-// Why a log-in was turned down, as the operator counts it.
-enum class LoginRefusal
-{
-    // A field too long, or a device id that is not one.
-    badInput,
-    throttled,
-    unknownName,
-    wrongPassword,
-    banned
-};
-
-// Told of every refused log-in, on the thread that refused it.
-using LoginRefusalListener = std::function<void (LoginRefusal)>;
 
 struct VersionInfo
 {
@@ -109,22 +96,19 @@ public:
     GuessSummary guessStats (const std::string& name);
 
     Subject randomSubject() const;
-    std::int64_t uploadTri (const std::string& name, const std::string& subjectId, const std::string& data,
-                            const std::string& address);
+    std::int64_t uploadTri (const NewTri& tri, const std::string& address);
 
     // When every live session from the address is one player's, never a Tri that player
     // made or solved.
     TriToGuess triToGuess (const std::string& address);
     // Correct when the answer names the Tri's subject; a first solve earns points (see Points),
     // and a Tri the player gave up on can no longer be solved.
-    Verdict takeAGuess (const std::string& name, const std::string& answer, const std::string& triId,
-                        const std::string& timeSpent, const std::string& hints, const std::string& tries,
-                        const std::string& address);
+    Verdict takeAGuess (const Guess& guess, const std::string& address);
     // The next hint for the Tri (see HintText); none for one's own Tri. Counts as an answer
     // towards the answer limit, since hints too give the subject away.
-    Hint hint (const std::string& name, const std::string& triId, const std::string& address);
+    Hint hint (const HelpRequest& request, const std::string& address);
     // The Tri's subject, after which the player cannot solve it. Counts as an answer.
-    std::string giveUp (const std::string& name, const std::string& triId, const std::string& address);
+    std::string giveUp (const HelpRequest& request, const std::string& address);
 
 private:
     Refusal refusedLogIn (LoginRefusal cause, Refusal refusal) const;
@@ -133,10 +117,9 @@ private:
     void requireKnownPlayer (const std::string& name);
     std::int64_t subjectOfTri (std::int64_t triId);
     // The Tri id, once the player's answer (or request for help) fits the answer limit.
-    std::int64_t countAnswer (const std::string& name, const std::string& triId, const std::string& address);
-    // The id and subject of the Tri a player asks help with, once the request fits the answer limit.
-    std::pair<std::int64_t, std::string> triToHelpWith (const std::string& name, const std::string& triId,
-                                                        const std::string& address);
+    std::int64_t countAnswer (const std::string& name, std::int64_t triId, const std::string& address);
+    // The subject of the Tri a player asks help with, once the request fits the answer limit.
+    std::string subjectToHelpWith (const HelpRequest& request, const std::string& address);
     // Empty when this process does not know the subject.
     std::string subjectWordOfTri (std::int64_t triId);
 

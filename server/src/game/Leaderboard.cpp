@@ -1,7 +1,7 @@
 #include "game/Leaderboard.h"
 
 #include "game/GameService.h"
-#include "storage/Clock.h"
+#include "domain/Clock.h"
 
 namespace prismara
 {

@@ -1,7 +1,7 @@
 #include "http/Connection.h"
 
 #include "http/PercentEscapes.h"
-#include "http/Replies.h"
+#include "http/StatusTexts.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -12,6 +12,7 @@
 #include <boost/beast/http/status.hpp>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <sys/socket.h>
 #include <utility>
 
@@ -115,7 +116,7 @@ std::string replyBytes (const HttpResponse& content, Reply form)
         body = content.body;
     if (content.status >= 400 && body.empty())
     {
-        body = Replies::textForStatus (content.status);
+        body = textForStatus (content.status);
         type = textType;
     }
     const auto reason = http::obsolete_reason (static_cast<http::status> (content.status));
@@ -147,21 +148,26 @@ std::size_t sendNow (int socket, const std::string& bytes)
     return sent;
 }
 
-// Runs on a worker: a failure thrown by the route becomes a refusal.
+// Runs on a worker. The routes answer the failures a player is told of; anything else
+// thrown is the server's own problem, for the operator's log, and the player learns only
+// that there was one.
 HttpResponse runRoute (const Routes::Route& route, const HttpRequest& request, ErrorLog& errors)
 {
     try
     {
         return route.handler (request);
     }
+    catch (const std::exception& error)
+    {
+        errors.write (std::string ("internal error: ") + error.what());
+    }
     catch (...)
     {
-        const auto failure = Replies::forException (std::current_exception(), errors);
-        HttpResponse refusal;
-        refusal.status = failure.status;
-        refusal.body = failure.text;
-        return refusal;
+        errors.write ("internal error of unknown kind");
     }
+    HttpResponse failure;
+    failure.status = 500;
+    return failure;
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 namespace prismara
 {
 
-HttpServer::HttpServer (const Routes& routes, HttpSettings settings, RequestObserver observer)
+HttpServer::HttpServer (const Routes& routes, HttpSettings settings, ErrorLog& errors, RequestObserver observer)
     : settings (std::move (settings)), observer (std::move (observer)),
       limits (this->settings.connectionsPerAddress, this->settings.maxConnections),
       // Once a stopping server has finished its requests its I/O ends; idle connections

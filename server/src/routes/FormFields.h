@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -18,6 +19,9 @@ public:
     const std::string& required (const std::string& name) const;
     // True when the form has the field with this value.
     bool has (const std::string& name, const std::string& value) const;
+    // A required field holding a whole number from 0 to max in decimal digits only; a
+    // refusal says what the number is (its what) and its range.
+    std::int64_t wholeNumber (const std::string& name, std::int64_t max, const std::string& what) const;
 
 private:
     std::map<std::string, std::string> values;

@@ -1,8 +1,9 @@
-#include "http/GalleryRoutes.h"
+#include "routes/GalleryRoutes.h"
 
 #include "pages/GalleryPage.h"
 #include "pages/LeaderboardPage.h"
 #include "pages/TriSvg.h"
+#include "routes/FailureReplies.h"
 
 #include <string>
 
@@ -39,32 +40,38 @@ HttpResponse notFound (std::string sentence)
 
 } // namespace
 
-void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leaderboard)
+void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leaderboard, ErrorLog& errors)
 {
     routes.add (
         "GET", "gallery",
-        [&gallery] (const HttpRequest&)
-        { return securedResponse ("text/html; charset=utf-8", GalleryPage::html (gallery.recent()), pagePolicy); });
+        withFailureReplies (
+            [&gallery] (const HttpRequest&)
+            { return securedResponse ("text/html; charset=utf-8", GalleryPage::html (gallery.recent()), pagePolicy); },
+            errors));
     routes.add ("GET", "leaderboard",
-                [&leaderboard] (const HttpRequest&) {
-                    return securedResponse ("text/html; charset=utf-8", LeaderboardPage::html (leaderboard.tables()),
-                                            pagePolicy);
-                });
+                withFailureReplies (
+                    [&leaderboard] (const HttpRequest&) {
+                        return securedResponse ("text/html; charset=utf-8",
+                                                LeaderboardPage::html (leaderboard.tables()), pagePolicy);
+                    },
+                    errors));
 
     const auto picturesFolder = routes.basePath() + "tri/";
     routes.add ("GET", "tri/*",
-                [&gallery, picturesFolder] (const HttpRequest& request)
-                {
-                    const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
-                    if (! id)
-                        return notFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
-                    const auto tri = gallery.tri (*id);
-                    if (! tri)
-                        return notFound ("There is no Tri with that number");
-                    return securedResponse ("image/svg+xml",
-                                            TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
-                                            picturePolicy);
-                });
+                withFailureReplies (
+                    [&gallery, picturesFolder] (const HttpRequest& request)
+                    {
+                        const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
+                        if (! id)
+                            return notFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
+                        const auto tri = gallery.tri (*id);
+                        if (! tri)
+                            return notFound ("There is no Tri with that number");
+                        return securedResponse ("image/svg+xml",
+                                                TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
+                                                picturePolicy);
+                    },
+                    errors));
 }
 
 std::optional<std::int64_t> GalleryRoutes::triIdIn (std::string_view fileName)

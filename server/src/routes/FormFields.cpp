@@ -1,4 +1,4 @@
-#include "http/FormFields.h"
+#include "routes/FormFields.h"
 
 #include "game/Refusal.h"
 #include "game/Utf8Text.h"
@@ -58,6 +58,26 @@ bool FormFields::has (const std::string& name, const std::string& value) const
 {
     const auto field = values.find (name);
     return field != values.end() && field->second == value;
+}
+
+std::int64_t FormFields::wholeNumber (const std::string& name, std::int64_t max, const std::string& what) const
+{
+    const auto& text = required (name);
+    const Refusal refusal (RefusalKind::badInput,
+                           "The " + what + " must be a whole number from 0 to " + std::to_string (max));
+    // More digits could pass the largest 64-bit number before the range is checked.
+    if (text.empty() || text.size() > 18)
+        throw refusal;
+    std::int64_t value = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            throw refusal;
+        value = value * 10 + (c - '0');
+    }
+    if (value > max)
+        throw refusal;
+    return value;
 }
 
 } // namespace prismara

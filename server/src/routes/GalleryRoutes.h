@@ -2,6 +2,7 @@
 
 #include "game/Gallery.h"
 #include "game/Leaderboard.h"
+#include "http/ErrorLog.h"
 #include "http/Routes.h"
 
 #include <cstdint>
@@ -13,11 +14,12 @@ namespace prismara
 
 // The pages for browsers: GET gallery, a page of the newest Tris, GET tri/ID.svg, one Tri as
 // an SVG file to keep or share, and GET leaderboard, the players with the most points. All
-// are sent with a security policy that lets them load nothing from anywhere.
+// are sent with a security policy that lets them load nothing from anywhere. Refusals and
+// storage failures are answered as the player should see them (withFailureReplies).
 class GalleryRoutes
 {
 public:
-    static void addTo (Routes& routes, Gallery& gallery, Leaderboard& leaderboard);
+    static void addTo (Routes& routes, Gallery& gallery, Leaderboard& leaderboard, ErrorLog& errors);
 
     // The Tri id in a file name "ID.svg" whose ID is 1 to 18 digits; empty for anything else.
     static std::optional<std::int64_t> triIdIn (std::string_view fileName);

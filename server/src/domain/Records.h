@@ -1,0 +1,166 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace prismara
+{
+
+// The game's records as the storage keeps them and the rules, pages and operator commands
+// read them.
+struct Subject
+{
+    std::int64_t id;
+    std::string word;
+};
+
+struct StoredTri
+{
+    std::int64_t id;
+    std::string maker;
+    std::int64_t subjectId;
+    std::string data;
+};
+
+// An answer as it is kept. The last three numbers are the client's own count; the server
+// checks only that they are in range. timeSpent, the seconds the player looked at the Tri,
+// is the time of a solve in the statistics and the Tri's difficulty. hints and tries are
+// kept with the answer and read by nothing: the wrong answers before a solve are counted
+// from the stored answers, which the client cannot misreport.
+struct Attempt
+{
+    std::int64_t triId;
+    std::string guesser;
+    std::string answer;
+    bool correct;
+    std::int64_t timeSpent;
+    std::int64_t hints;
+    std::int64_t tries;
+    // A wrong answer that came near the subject.
+    bool close = false;
+    // What a solve earns its guesser and the Tri's maker, if it is the guesser's first.
+    std::int64_t points = 0;
+    std::int64_t makerPoints = 0;
+};
+
+struct Session
+{
+    std::string username;
+    std::string deviceId;
+    std::string address;
+};
+
+// A Tri that may be handed to a guesser, with how many players solved it.
+struct TriCandidate
+{
+    std::int64_t id;
+    std::int64_t solves;
+};
+
+// What a Tri's difficulty is learned from: the players other than its maker who answered
+// it, how many of them solved it, their wrong answers before solving it and the seconds
+// their solves took altogether.
+struct TriCounts
+{
+    std::int64_t guessers = 0;
+    std::int64_t solves = 0;
+    std::int64_t wrongAnswers = 0;
+    std::int64_t solveSeconds = 0;
+};
+
+// A player as operators see them.
+struct PlayerSummary
+{
+    std::string name;
+    std::int64_t trisMade;
+    std::int64_t solves;
+};
+
+// A Tri as operators see it.
+struct TriSummary
+{
+    std::int64_t id;
+    std::string maker;
+    std::string subject;
+    TriCounts counts;
+};
+
+// A Tri as anyone may see it in the gallery: never its subject.
+struct PublicTri
+{
+    std::int64_t id;
+    std::string maker;
+    std::string data;
+    TriCounts counts;
+};
+
+// What became of an attempt offered for recording.
+enum class AttemptOutcome
+{
+    recorded,
+    // The guesser has no live session from the address.
+    noSession,
+    // The Tri is not stored (any more): removed by an operator after it was handed out.
+    noSuchTri
+};
+
+// Count of correct attempts, their average time in seconds (empty when none) and the points
+// they earned.
+struct SolveSummary
+{
+    std::int64_t solved = 0;
+    std::optional<double> averageSeconds;
+    std::int64_t points = 0;
+};
+
+// A guesser's solves and the Tris they gave up on.
+struct GuessSummary
+{
+    SolveSummary solves;
+    std::int64_t gaveUp = 0;
+};
+
+// What a player did with one Tri so far: the hints the server gave them, whether they gave
+// up, and their wrong answers; with the Tri's counts, for the difficulty. Read when an answer
+// is right, to score it.
+struct GuessHistory
+{
+    std::int64_t hints = 0;
+    bool gaveUp = false;
+    std::int64_t wrongAnswers = 0;
+    TriCounts counts;
+};
+
+// What became of a request for help with a Tri (a hint, or its subject on giving up).
+enum class HelpOutcome
+{
+    given,
+    // The guesser has no live session from the address.
+    noSession,
+    noSuchTri,
+    // The guesser made the Tri.
+    ownTri
+};
+
+struct HintCount
+{
+    HelpOutcome outcome;
+    // The hints given to the guesser for the Tri, this one included.
+    std::int64_t hints;
+};
+
+// A player and their points, on a leaderboard.
+struct Scorer
+{
+    std::string name;
+    std::int64_t points;
+};
+
+enum class ScoreRole
+{
+    guesser,
+    maker
+};
+
+} // namespace prismara
