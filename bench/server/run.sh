@@ -26,7 +26,6 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPRISMARA_BUILD_CLIENT=OFF -D
   -DPRISMARA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j2 --target prismara-server >/dev/null
 server_bin="$PWD/$build/server/prismara-server"
-lua="$PWD/bench/server/post.lua"
 
 work=$(mktemp -d /tmp/prismara-bench.XXXXXX)
 chmod 755 "$work"
@@ -40,32 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Runs wrk and prints "requests_per_second p99_in_ms". A BODY of GET sends plain GETs
-# instead of form POSTs.
-measure() { # URL BODY [CONNECTIONS]
-  local c=${3:-$connections} script=(-s "$lua")
-  [ "$2" = GET ] && script=()
-  BODY=$2 wrk -t"$((c < 2 ? 1 : 2))" -c"$c" -d"${seconds}s" --latency "${script[@]}" "$1" >"$work/wrk.out"
-  awk '
-    /Requests\/sec:/ { rps = $2 }
-    /^ +99%/ { v = $2; unit = v; gsub(/[0-9.]/, "", unit); gsub(/[a-z]/, "", v);
-               p99 = unit == "us" ? v / 1000 : unit == "s" ? v * 1000 : unit == "m" ? v * 60000 : v }
-    /Non-2xx/ { bad = $NF }
-    /Socket errors/ { print "wrk: " $0 > "/dev/stderr" }
-    END { if (bad > 0) { print "wrk: " bad " non-2xx replies" > "/dev/stderr" }
-          printf "%.0f %.2f\n", rps, p99 }' "$work/wrk.out"
-}
-
-wait_for_server() { # PID
-  for _ in $(seq 1 100); do
-    # Another server on the port (another benchmark) would answer in its place.
-    kill -0 "$1" 2>/dev/null || { echo "the server exited: is port $server_port in use?" >&2; exit 1; }
-    curl -s -o /dev/null -X POST "http://127.0.0.1:$server_port/VersionCheck.php" && return 0
-    sleep 0.1
-  done
-  echo "the server did not start" >&2
-  exit 1
-}
+source bench/server/common.sh
 
 post() { curl -s -d "$2" "http://127.0.0.1:$server_port/$1"; }
 
@@ -101,7 +75,7 @@ run_backend() { # NAME SERVER_ARGS...
   "$server_bin" "${server_args[@]}" --answers-per-minute 1000000 "$@" >"$work/server-$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
-  wait_for_server "$pid"
+  wait_for_server "$pid" "$server_port"
   post CreateUser.php "username=bench&password=benchmark" >/dev/null
   local tri
   tri=$(post UploadTri.php "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" | sed -n 2p)
@@ -120,7 +94,7 @@ run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/post
 # --- slow clients: connections that drip a header line every two seconds
 "$server_bin" "${server_args[@]}" --data "$work/slow" >"$work/server-slow.log" 2>&1 &
 pids+=("$!")
-wait_for_server "$!"
+wait_for_server "$!" "$server_port"
 login="username=Anonymous&password=$(grep -m1 'PRISMARA_GUEST_PASSWORD:' "$build/CMakeCache.txt" | cut -d= -f2)&deviceid=bench"
 read -r login_rps login_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
 read -r subject_rps subject_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")

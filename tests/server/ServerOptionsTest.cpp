@@ -1,4 +1,4 @@
-// The command line's --metrics address.
+// The command line's --metrics address and trusted proxies.
 #include "ServerOptions.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,25 @@ TEST (ServerOptions, MetricsAreOffUnlessGivenAnAddressAndPort)
     for (const auto* text : { "9100", ":9100", "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:http", "127.0.0.1:-1" })
         EXPECT_THROW (parsed ({ "--metrics", text }), std::invalid_argument) << text;
     EXPECT_THROW (parsed ({ "--metrics" }), std::invalid_argument);
+}
+
+TEST (ServerOptions, TrustProxyAloneNamesThisMachineAndMayNameProxies)
+{
+    EXPECT_TRUE (parsed ({}).http.trustedProxies.empty());
+
+    const auto alone = parsed ({ "--trust-proxy", "--quiet" });
+    EXPECT_TRUE (alone.http.trustedProxies.contain ("127.0.0.1"));
+    EXPECT_TRUE (alone.http.trustedProxies.contain ("::1"));
+    EXPECT_FALSE (alone.http.trustedProxies.contain ("10.1.2.3"));
+    EXPECT_FALSE (alone.http.logRequests);
+
+    const auto named = parsed ({ "--trust-proxy", "127.0.0.1,10.0.0.0/8", "--port", "9" });
+    EXPECT_TRUE (named.http.trustedProxies.contain ("10.1.2.3"));
+    EXPECT_TRUE (named.http.trustedProxies.contain ("127.0.0.1"));
+    EXPECT_FALSE (named.http.trustedProxies.contain ("::1"));
+    EXPECT_EQ (named.port, 9);
+
+    EXPECT_THROW (parsed ({ "--trust-proxy", "10.0.0.0/40" }), std::invalid_argument);
 }
 
 } // namespace

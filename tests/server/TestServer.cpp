@@ -106,7 +106,8 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     httpSettings.workers = 32;
     httpSettings.logRequests = false;
     GameScripts::addTo (routes, *game);
-    GalleryRoutes::addTo (routes, *gallery);
+    // Built anew for every request, so a test sees each change at once.
+    GalleryRoutes::addTo (routes, *gallery, std::chrono::milliseconds (0));
     http = std::make_unique<HttpServer> (routes, httpSettings);
     boundPort = http->bind ("127.0.0.1", 0);
     serving = std::thread ([this] { http->run(); });

@@ -1,8 +1,11 @@
 #include "http/GalleryRoutes.h"
 
 #include "pages/GalleryPage.h"
+#include "http/ReplyCache.h"
 #include "pages/TriSvg.h"
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 namespace prismara
@@ -15,6 +18,9 @@ namespace
 constexpr const char* pagePolicy =
     "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 constexpr const char* picturePolicy = "default-src 'none'";
+
+// Pictures kept built, about 70 KB each at most.
+constexpr std::size_t maxPicturesKept = 128;
 
 // More digits could exceed a 64-bit id.
 constexpr std::size_t maxIdDigits = 18;
@@ -38,26 +44,39 @@ HttpResponse notFound (std::string sentence)
 
 } // namespace
 
-void GalleryRoutes::addTo (Routes& routes, Gallery& gallery)
+void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, std::chrono::milliseconds freshFor)
 {
-    routes.add (
-        "GET", "gallery",
-        [&gallery] (const HttpRequest&)
-        { return securedResponse ("text/html; charset=utf-8", GalleryPage::html (gallery.recent()), pagePolicy); });
+    // The page and the pictures are the same for everyone, and drawing them costs far more
+    // than sending them.
+    const auto built = std::make_shared<ReplyCache> (freshFor, maxPicturesKept + 1);
+    routes.add ("GET", "gallery",
+                [&gallery, built] (const HttpRequest&)
+                {
+                    return built->get ("gallery",
+                                       [&gallery] {
+                                           return securedResponse ("text/html; charset=utf-8",
+                                                                   GalleryPage::html (gallery.recent()), pagePolicy);
+                                       });
+                });
 
     const auto picturesFolder = routes.basePath() + "tri/";
     routes.add ("GET", "tri/*",
-                [&gallery, picturesFolder] (const HttpRequest& request)
+                [&gallery, built, picturesFolder] (const HttpRequest& request)
                 {
                     const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
                     if (! id)
                         return notFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
-                    const auto tri = gallery.tri (*id);
-                    if (! tri)
-                        return notFound ("There is no Tri with that number");
-                    return securedResponse ("image/svg+xml",
-                                            TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
-                                            picturePolicy);
+                    return built->get ("tri/" + std::to_string (*id),
+                                       [&gallery, id]
+                                       {
+                                           const auto tri = gallery.tri (*id);
+                                           if (! tri)
+                                               return notFound ("There is no Tri with that number");
+                                           return securedResponse (
+                                               "image/svg+xml",
+                                               TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
+                                               picturePolicy);
+                                       });
                 });
 }
 

@@ -11,15 +11,17 @@ namespace
 
 using Script = std::function<std::string (const FormFields&, const std::string& clientAddress)>;
 
-void addScript (Routes& routes, const std::string& name, Script script)
+void addScript (Routes& routes, const std::string& name, Script script, Routes::Lane lane = Routes::Lane::workers)
 {
-    routes.add ("POST", name,
-                [script = std::move (script)] (const HttpRequest& request)
-                {
-                    HttpResponse response;
-                    response.body = script (FormFields::parse (request.body), request.clientAddress);
-                    return response;
-                });
+    routes.add (
+        "POST", name,
+        [script = std::move (script)] (const HttpRequest& request)
+        {
+            HttpResponse response;
+            response.body = script (FormFields::parse (request.body), request.clientAddress);
+            return response;
+        },
+        lane);
 }
 
 } // namespace
@@ -28,19 +30,22 @@ void GameScripts::addTo (Routes& routes, GameService& game)
 {
     addScript (routes, "VersionCheck.php",
                [&game] (const FormFields&, const std::string&) { return Replies::version (game.version()); });
-    addScript (routes, "CreateUser.php",
-               [&game] (const FormFields& form, const std::string& address)
-               {
-                   game.createUser (form.required ("username"), form.required ("password"), address);
-                   return Replies::success();
-               });
-    addScript (routes, "LogIn.php",
-               [&game] (const FormFields& form, const std::string& address)
-               {
-                   game.logIn (form.required ("username"), form.required ("password"), form.required ("deviceid"),
-                               address);
-                   return Replies::success();
-               });
+    addScript (
+        routes, "CreateUser.php",
+        [&game] (const FormFields& form, const std::string& address)
+        {
+            game.createUser (form.required ("username"), form.required ("password"), address);
+            return Replies::success();
+        },
+        Routes::Lane::passwordHashes);
+    addScript (
+        routes, "LogIn.php",
+        [&game] (const FormFields& form, const std::string& address)
+        {
+            game.logIn (form.required ("username"), form.required ("password"), form.required ("deviceid"), address);
+            return Replies::success();
+        },
+        Routes::Lane::passwordHashes);
     addScript (routes, "LogOut.php",
                [&game] (const FormFields& form, const std::string& address)
                {

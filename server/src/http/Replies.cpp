@@ -128,6 +128,16 @@ FailureReply Replies::forException (std::exception_ptr failure, ErrorLog& errors
     return { 500, "The server ran into a problem, please try again later" };
 }
 
+std::string Replies::busyWithPasswords()
+{
+    return "The server is busy checking passwords, please try again in a moment";
+}
+
+std::string Replies::methodNotAllowed (const std::string& allowed)
+{
+    return "This address only takes " + allowed + " requests";
+}
+
 std::string Replies::textForStatus (int status)
 {
     switch (status)
@@ -136,8 +146,6 @@ std::string Replies::textForStatus (int status)
         return "The request could not be read";
     case 404:
         return "There is no such script on this server";
-    case 405:
-        return "Scripts on this server only take POST requests";
     case 408:
         return "The request took too long to arrive";
     case 413:

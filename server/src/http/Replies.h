@@ -38,6 +38,11 @@ public:
     // to the error log.
     static FailureReply forException (std::exception_ptr failure, ErrorLog& errors);
 
+    // For a log-in or new account that finds the lane of password hashes full.
+    static std::string busyWithPasswords();
+    // For a known path asked with another method; allowed lists the methods it takes.
+    static std::string methodNotAllowed (const std::string& allowed);
+
     // For an HTTP-level failure that has no text yet (unknown path, oversized body, ...).
     static std::string textForStatus (int status);
 };
