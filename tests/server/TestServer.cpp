@@ -105,6 +105,9 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     HttpSettings httpSettings;
     httpSettings.workers = 32;
     httpSettings.logRequests = false;
+    // The password lane's own share per network is tested on its own; here a burst of
+    // log-ins from one address reaches the game's throttle.
+    httpSettings.laneShare = 64;
     GameScripts::addTo (routes, *game);
     // Built anew for every request, so a test sees each change at once.
     GalleryRoutes::addTo (routes, *gallery, std::chrono::milliseconds (0));

@@ -19,7 +19,7 @@ struct HttpSettings
     // hashes; a client network (IPv4 /24, IPv6 /64) may have laneShare of its requests in
     // the lane at once, and laneQueue wait in all. A request finding no room gets 503.
     int laneThreads = 4;
-    std::size_t laneShare = 4;
+    std::size_t laneShare = 8;
     std::size_t laneQueue = 256;
     // Threads that accept connections, read requests and write what a worker could not
     // send at once; they never block.
