@@ -104,7 +104,7 @@ rss_after=$(rss_mb "$server")
 stop_server
 
 echo
-echo "$(basename "$server_bin") at $server_bin, $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$(basename "$server_bin") at $server_bin, $(nproc) cores; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Guest log-in floods (wrk -t2 -c$connections -d${seconds}s on GetSubject.php):"
 printf '  %s\n' "${floods[@]}"
 echo "Gallery of 24 full-size Tris ($page_bytes bytes a page):"

@@ -10,25 +10,24 @@
 namespace prismara::test
 {
 
-TEST (IpAddresses, EachAddressHasOneFormAndItsGroupAndNetwork)
+TEST (IpAddresses, EachAddressHasOneFormAndItsGroup)
 {
     struct Case
     {
         const char* text;
         std::optional<std::string> canonical;
         const char* group;
-        const char* network;
     };
     const Case cases[] = {
-        { "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.0/24" },
-        { "::ffff:127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.0/24" },
-        { "::FFFF:198.51.100.9", "198.51.100.9", "198.51.100.9", "198.51.100.0/24" },
-        { "2001:DB8:0:0:1:0:0:1", "2001:db8::1:0:0:1", "2001:db8::/64", "2001:db8::/64" },
-        { "2001:db8:1:2:3:4:5:6", "2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64", "2001:db8:1:2::/64" },
-        { "::1", "::1", "::/64", "::/64" },
-        { "unknown", std::nullopt, "", "" },
-        { "1.2.3.4, 5.6.7.8", std::nullopt, "", "" },
-        { "", std::nullopt, "", "" },
+        { "127.0.0.1", "127.0.0.1", "127.0.0.1" },
+        { "::ffff:127.0.0.1", "127.0.0.1", "127.0.0.1" },
+        { "::FFFF:198.51.100.9", "198.51.100.9", "198.51.100.9" },
+        { "2001:DB8:0:0:1:0:0:1", "2001:db8::1:0:0:1", "2001:db8::/64" },
+        { "2001:db8:1:2:3:4:5:6", "2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64" },
+        { "::1", "::1", "::/64" },
+        { "unknown", std::nullopt, "" },
+        { "1.2.3.4, 5.6.7.8", std::nullopt, "" },
+        { "", std::nullopt, "" },
     };
     for (const auto& c : cases)
     {
@@ -36,7 +35,6 @@ TEST (IpAddresses, EachAddressHasOneFormAndItsGroupAndNetwork)
         if (! c.canonical)
             continue;
         EXPECT_EQ (IpAddresses::clientGroup (*c.canonical), c.group) << c.text;
-        EXPECT_EQ (IpAddresses::clientNetwork (*c.canonical), c.network) << c.text;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "http/Connection.h"
 
+#include "game/AddressPrefix.h"
 #include "http/IpAddresses.h"
 #include "http/PercentEscapes.h"
 #include "http/Replies.h"
@@ -284,7 +285,7 @@ void Connection::handOver()
 {
     auto& request = parser->get();
     HttpRequest exchange{ std::string (request.method_string()), path, std::move (request.body()), clientAddress() };
-    const auto network = IpAddresses::clientNetwork (exchange.clientAddress);
+    const auto network = AddressPrefix::of (exchange.clientAddress);
     const auto ifNoneMatch = request[http::field::if_none_match];
     std::function<void()> job = [self = shared_from_this(), chosen = route, exchange = std::move (exchange),
                                  version = request.version(), keepAlive = request.keep_alive(),

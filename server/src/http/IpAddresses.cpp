@@ -48,16 +48,6 @@ std::string IpAddresses::clientGroup (const std::string& address)
     return ip::network_v6 (known->to_v6(), 64).canonical().to_string();
 }
 
-std::string IpAddresses::clientNetwork (const std::string& address)
-{
-    const auto known = parsed (address);
-    if (! known)
-        return address;
-    if (known->is_v4())
-        return ip::network_v4 (known->to_v4(), 24).canonical().to_string();
-    return ip::network_v6 (known->to_v6(), 64).canonical().to_string();
-}
-
 TrustedProxies TrustedProxies::parse (std::string_view list)
 {
     TrustedProxies proxies;

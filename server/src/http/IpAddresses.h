@@ -22,10 +22,6 @@ public:
     // What one client usually holds: an IPv4 address, or the /64 of an IPv6 address (as
     // "2001:db8:1:2::/64"). Takes a canonical address.
     static std::string clientGroup (const std::string& address);
-
-    // The network a client's neighbours share: the /24 of an IPv4 address ("192.0.2.0/24"),
-    // the /64 of an IPv6 one. Takes a canonical address.
-    static std::string clientNetwork (const std::string& address);
 };
 
 // The reverse proxies whose X-Real-IP is believed: addresses or prefixes.
