@@ -46,7 +46,8 @@ void StartScreen::visibilityChanged()
 
     statusLabel.setText ({}, juce::dontSendNotification);
 
-    database.request (ScriptRequest ("VersionCheck.php"), ReplyTo (this, &StartScreen::handleVersionReply));
+    database.request (ScriptRequest (Protocol::Scripts::versionCheck),
+                      ReplyTo (this, &StartScreen::handleVersionReply));
 }
 
 void StartScreen::paint (juce::Graphics& g)
@@ -98,14 +99,16 @@ void StartScreen::tryLogin()
 
     if (newUserToggle.getToggleState())
     {
-        request = ScriptRequest ("CreateUser.php", { { "username", name }, { "password", password } });
+        request = ScriptRequest (Protocol::Scripts::createUser,
+                                 { { Protocol::Fields::username, name }, { Protocol::Fields::password, password } });
         showStatus ("Creating User", juce::Colours::orange);
     }
     else
     {
         const auto deviceId = DeviceId();
-        request =
-            ScriptRequest ("LogIn.php", { { "username", name }, { "password", password }, { "deviceid", deviceId } });
+        request = ScriptRequest (Protocol::Scripts::logIn, { { Protocol::Fields::username, name },
+                                                             { Protocol::Fields::password, password },
+                                                             { Protocol::Fields::deviceId, deviceId } });
         juce::Logger::outputDebugString (deviceId);
         showStatus ("Logging In", juce::Colours::orange);
     }
@@ -132,13 +135,13 @@ void StartScreen::handleVersionReply (const juce::String& reply)
     if (! BeginsWithSuccess (reply))
         return;
 
-    const auto lines = ReplyFields (reply);
+    const auto lines = ReplyFields (reply, Protocol::VersionReply::separator);
 
-    if (lines[1] != Settings::clientVersion)
+    if (lines[Protocol::VersionReply::version] != Settings::clientVersion)
     {
-        versionLabel.setText (lines[2], juce::dontSendNotification);
+        versionLabel.setText (lines[Protocol::VersionReply::message], juce::dontSendNotification);
         goToLinkButton.setVisible (true);
-        linkURL = juce::URL::createWithoutParsing (lines[3]);
+        linkURL = juce::URL::createWithoutParsing (lines[Protocol::VersionReply::link]);
     }
     else
     {

@@ -79,7 +79,8 @@ void MainContentComponent::ShowWellDone()
 void MainContentComponent::LogOut()
 {
     const auto deviceId = DeviceId();
-    const auto request = ScriptRequest ("LogOut.php", { { "username", username }, { "deviceid", deviceId } });
+    const auto request = ScriptRequest (Protocol::Scripts::logOut, { { Protocol::Fields::username, username },
+                                                                     { Protocol::Fields::deviceId, deviceId } });
     juce::Logger::outputDebugString (deviceId);
 
     // The player never sees the outcome; a refusal is only worth a line for the operator.

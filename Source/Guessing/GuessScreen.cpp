@@ -83,18 +83,20 @@ void GuessScreen::loadQuestion()
 {
     showResult ("Downloading Creation", juce::Colours::orange);
 
-    database.request (ScriptRequest ("GetSomethingToGuess.php"), ReplyTo (this, &GuessScreen::handleTriReply));
+    database.request (ScriptRequest (Protocol::Scripts::getSomethingToGuess),
+                      ReplyTo (this, &GuessScreen::handleTriReply));
 }
 
 void GuessScreen::checkAnswer()
 {
     const auto request =
-        ScriptRequest ("TakeAGuess.php", { { "username", owner->username },
-                                           { "answer", answerEditor.getText() },
-                                           { "tri", juce::String ((juce::uint32)triId) },
-                                           { "timespent", juce::String (WholeSecondsBetween (startTime, clock())) },
-                                           { "hints", juce::String (hints) },
-                                           { "tries", juce::String (tries) } });
+        ScriptRequest (Protocol::Scripts::takeAGuess,
+                       { { Protocol::Fields::username, owner->username },
+                         { Protocol::Fields::answer, answerEditor.getText() },
+                         { Protocol::Fields::tri, juce::String ((juce::uint32)triId) },
+                         { Protocol::Fields::timeSpent, juce::String (WholeSecondsBetween (startTime, clock())) },
+                         { Protocol::Fields::hints, juce::String (hints) },
+                         { Protocol::Fields::tries, juce::String (tries) } });
     showResult ("Checking answer..", juce::Colours::orange);
 
     database.request (request, ReplyTo (this, &GuessScreen::handleGuessReply));
@@ -119,10 +121,10 @@ void GuessScreen::handleTriReply (const juce::String& reply)
         return;
     }
 
-    const auto lines = ReplyFields (reply);
-    triId = lines[1].getIntValue();
-    creator = lines[2];
-    const auto error = guesser.loadFromString (lines[3]);
+    const auto lines = ReplyFields (reply, Protocol::TriReply::separator);
+    triId = lines[Protocol::TriReply::id].getIntValue();
+    creator = lines[Protocol::TriReply::maker];
+    const auto error = guesser.loadFromString (lines[Protocol::TriReply::data]);
 
     if (error.isNotEmpty())
         return showResult (error, juce::Colours::red);
@@ -138,7 +140,7 @@ void GuessScreen::handleGuessReply (const juce::String& reply)
     if (! BeginsWithSuccess (reply))
         return showResult (reply, juce::Colours::red);
 
-    if (ReplyFields (reply)[1].getIntValue() != 0)
+    if (ReplyFields (reply, Protocol::GuessReply::separator)[Protocol::GuessReply::verdict].getIntValue() != 0)
     {
         owner->ShowWellDone();
         owner->ToUserScreen();

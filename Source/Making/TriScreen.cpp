@@ -187,16 +187,16 @@ void TriScreen::newSubject()
 {
     ShowText (subjectLabel, "Loading new Subject", juce::Colours::orange);
 
-    database.request (ScriptRequest ("GetSubject.php"), ReplyTo (this, &TriScreen::handleSubjectReply));
+    database.request (ScriptRequest (Protocol::Scripts::getSubject), ReplyTo (this, &TriScreen::handleSubjectReply));
 }
 
 void TriScreen::handleSubjectReply (const juce::String& reply)
 {
     if (BeginsWithSuccess (reply))
     {
-        const auto fields = ReplyFields (reply, ",");
-        subjectId = fields[1].getIntValue();
-        subject = fields[2];
+        const auto fields = ReplyFields (reply, Protocol::SubjectReply::separator);
+        subjectId = fields[Protocol::SubjectReply::id].getIntValue();
+        subject = fields[Protocol::SubjectReply::word];
         ShowText (subjectLabel, subject, juce::Colours::black);
     }
     else
@@ -260,9 +260,10 @@ void TriScreen::switchMode()
 
 void TriScreen::send()
 {
-    const auto request = ScriptRequest ("UploadTri.php", { { "username", owner->username },
-                                                           { "answer", juce::String ((juce::uint32)subjectId) },
-                                                           { "data", shapeShifter.getJSON() } });
+    const auto request = ScriptRequest (Protocol::Scripts::uploadTri,
+                                        { { Protocol::Fields::username, owner->username },
+                                          { Protocol::Fields::answer, juce::String ((juce::uint32)subjectId) },
+                                          { Protocol::Fields::data, shapeShifter.getJSON() } });
     ShowText (statusLabel, "Uploading your Creation..", juce::Colours::orange);
 
     database.request (request, ReplyTo (this, &TriScreen::handleUploadReply));

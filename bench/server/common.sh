@@ -1,5 +1,17 @@
-# Shell functions of the server benchmarks (sourced by run.sh and edge.sh); they expect $work,
-# $seconds and $connections to be set.
+# Shell functions of the server benchmarks (sourced by run.sh and edge.sh); measure and
+# wait_for_server expect $work, $seconds and $connections to be set.
+
+# Prints the server to measure: PRISMARA_SERVER_BINARY if set, else a Release build in BUILD.
+server_binary() { # BUILD
+  if [ -n "${PRISMARA_SERVER_BINARY:-}" ]; then
+    realpath "$PRISMARA_SERVER_BINARY"
+    return
+  fi
+  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Release -DPRISMARA_BUILD_CLIENT=OFF -DPRISMARA_BUILD_TESTS=OFF \
+    -DPRISMARA_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$1" -j2 --target prismara-server >/dev/null
+  echo "$PWD/$1/server/prismara-server"
+}
 
 # Runs wrk and prints "requests_per_second p99_in_ms". A BODY of GET sends plain GETs
 # instead of form POSTs.

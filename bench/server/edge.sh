@@ -9,7 +9,7 @@
 #    memory that 600 clients add that ask for the page and never read it.
 #
 #   bench/server/edge.sh [SECONDS]        (default 10 seconds per measurement)
-#   PRISMARA_SERVER=path/to/prismara-server bench/server/edge.sh
+#   PRISMARA_SERVER_BINARY=path/to/prismara-server bench/server/edge.sh
 #                                         measures that build instead (e.g. an older one)
 #
 # Builds a Release server in build-bench-server unless given one; removes what it made.
@@ -20,13 +20,8 @@ connections=64
 port=18643
 clients="$PWD/bench/server/edge_clients.py"
 
-server_bin=${PRISMARA_SERVER:-}
-if [ -z "$server_bin" ]; then
-  cmake -S . -B build-bench-server -DCMAKE_BUILD_TYPE=Release -DPRISMARA_BUILD_CLIENT=OFF \
-    -DPRISMARA_BUILD_TESTS=OFF -DPRISMARA_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build build-bench-server -j2 --target prismara-server >/dev/null
-  server_bin="$PWD/build-bench-server/server/prismara-server"
-fi
+source bench/server/common.sh
+server_bin=$(server_binary build-bench-server)
 
 work=$(mktemp -d /tmp/prismara-edge.XXXXXX)
 pids=()
@@ -36,7 +31,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-source bench/server/common.sh
 
 start_server() { # DATA_FOLDER
   "$server_bin" --port "$port" --quiet --connections-per-address 256 --uploads-per-hour 1000000 \

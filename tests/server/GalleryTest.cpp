@@ -277,7 +277,8 @@ TEST_P (GalleryUnderBasePathTest, PicturesAreFoundBelowTheBasePath)
     const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1,[0,0,1,0,0,1,9,9,9]]");
     Gallery gallery (*storage);
     Routes routes ("/game/");
-    GalleryRoutes::addTo (routes, gallery);
+    ErrorLog errors (stderr, std::chrono::minutes (1));
+    GalleryRoutes::addTo (routes, gallery, errors);
 
     const auto path = "/game/tri/" + std::to_string (triId) + ".svg";
     const auto* route = routes.find ("GET", path);

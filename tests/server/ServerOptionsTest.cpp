@@ -1,5 +1,5 @@
 // The command line's --metrics address and trusted proxies.
-#include "ServerOptions.h"
+#include "program/ServerOptions.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

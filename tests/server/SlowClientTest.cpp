@@ -65,7 +65,7 @@ protected:
 
     void start()
     {
-        http = std::make_unique<HttpServer> (routes, settings);
+        http = std::make_unique<HttpServer> (routes, settings, errors);
         port = http->bind ("127.0.0.1", 0);
         serving = std::thread ([this] { http->run(); });
     }
@@ -87,6 +87,7 @@ protected:
 
     Routes routes;
     HttpSettings settings;
+    ErrorLog errors{ stderr, std::chrono::minutes (1) };
     std::unique_ptr<HttpServer> http;
     int port = 0;
     std::thread serving;

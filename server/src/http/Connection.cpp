@@ -1,9 +1,9 @@
 #include "http/Connection.h"
 
-#include "game/AddressPrefix.h"
+#include "domain/AddressPrefix.h"
 #include "http/IpAddresses.h"
 #include "http/PercentEscapes.h"
-#include "http/Replies.h"
+#include "http/StatusTexts.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -14,6 +14,7 @@
 #include <boost/beast/http/status.hpp>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <utility>
 
 namespace prismara
@@ -151,7 +152,7 @@ OutgoingReply replyBytes (HttpResponse content, Reply form)
     std::string type = content.contentType;
     if (content.status >= 400 && content.body.empty() && ! content.sharedBody)
     {
-        content.body = Replies::textForStatus (content.status);
+        content.body = textForStatus (content.status);
         type = textType;
     }
     std::shared_ptr<const std::string> body;
@@ -173,21 +174,26 @@ OutgoingReply replyBytes (HttpResponse content, Reply form)
     return OutgoingReply (std::move (head), form.headOnly ? nullptr : std::move (body));
 }
 
-// Runs on a worker: a failure thrown by the route becomes a refusal.
+// Runs on a worker. The routes answer the failures a player is told of; anything else
+// thrown is the server's own problem, for the operator's log, and the player learns only
+// that there was one.
 HttpResponse runRoute (const Routes::Route& route, const HttpRequest& request, ErrorLog& errors)
 {
     try
     {
         return route.handler (request);
     }
+    catch (const std::exception& error)
+    {
+        errors.write (std::string ("internal error: ") + error.what());
+    }
     catch (...)
     {
-        const auto failure = Replies::forException (std::current_exception(), errors);
-        HttpResponse refusal;
-        refusal.status = failure.status;
-        refusal.body = failure.text;
-        return refusal;
+        errors.write ("internal error of unknown kind");
     }
+    HttpResponse failure;
+    failure.status = 500;
+    return failure;
 }
 
 } // namespace
@@ -307,7 +313,7 @@ void Connection::handOver()
         return;
     HttpResponse busy;
     busy.status = 503;
-    busy.body = Replies::busyWithPasswords();
+    busy.body = busyWithPasswords();
     busy.headers.emplace_back ("Retry-After", "1");
     refuse (busy, Framing::sound);
 }
@@ -319,7 +325,7 @@ void Connection::refuseMethodOrPath()
     content.status = allowed.empty() ? 404 : 405;
     if (! allowed.empty())
     {
-        content.body = Replies::methodNotAllowed (allowed);
+        content.body = methodNotAllowed (allowed);
         content.headers.emplace_back ("Allow", allowed);
     }
     refuse (std::move (content), Framing::sound);

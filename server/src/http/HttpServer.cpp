@@ -19,7 +19,7 @@ constexpr std::size_t requestLogQueue = 10000;
 
 } // namespace
 
-HttpServer::HttpServer (const Routes& routes, HttpSettings settings, RequestObserver observer)
+HttpServer::HttpServer (const Routes& routes, HttpSettings settings, ErrorLog& errors, RequestObserver observer)
     : settings (std::move (settings)), observer (std::move (observer)),
       requestLog (this->settings.logRequests ? std::make_unique<RequestLog> (STDOUT_FILENO, requestLogQueue) : nullptr),
       limits (this->settings.connectionsPerAddress, this->settings.maxConnections),

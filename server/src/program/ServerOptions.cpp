@@ -1,4 +1,4 @@
-#include "ServerOptions.h"
+#include "program/ServerOptions.h"
 
 #include "ServerConfig.h"
 

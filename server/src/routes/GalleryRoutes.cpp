@@ -1,7 +1,8 @@
-#include "http/GalleryRoutes.h"
+#include "routes/GalleryRoutes.h"
 
 #include "pages/GalleryPage.h"
 #include "http/ReplyCache.h"
+#include "routes/FailureReplies.h"
 #include "pages/TriSvg.h"
 
 #include <chrono>
@@ -44,40 +45,45 @@ HttpResponse notFound (std::string sentence)
 
 } // namespace
 
-void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, std::chrono::milliseconds freshFor)
+void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, ErrorLog& errors, std::chrono::milliseconds freshFor)
 {
     // The page and the pictures are the same for everyone, and drawing them costs far more
     // than sending them.
     const auto built = std::make_shared<ReplyCache> (freshFor, maxPicturesKept + 1);
     routes.add ("GET", "gallery",
-                [&gallery, built] (const HttpRequest&)
-                {
-                    return built->get ("gallery",
-                                       [&gallery] {
-                                           return securedResponse ("text/html; charset=utf-8",
-                                                                   GalleryPage::html (gallery.recent()), pagePolicy);
-                                       });
-                });
+                withFailureReplies (
+                    [&gallery, built] (const HttpRequest&)
+                    {
+                        return built->get ("gallery",
+                                           [&gallery] {
+                                               return securedResponse ("text/html; charset=utf-8",
+                                                                       GalleryPage::html (gallery.recent()),
+                                                                       pagePolicy);
+                                           });
+                    },
+                    errors));
 
     const auto picturesFolder = routes.basePath() + "tri/";
     routes.add ("GET", "tri/*",
-                [&gallery, built, picturesFolder] (const HttpRequest& request)
-                {
-                    const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
-                    if (! id)
-                        return notFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
-                    return built->get ("tri/" + std::to_string (*id),
-                                       [&gallery, id]
-                                       {
-                                           const auto tri = gallery.tri (*id);
-                                           if (! tri)
-                                               return notFound ("There is no Tri with that number");
-                                           return securedResponse (
-                                               "image/svg+xml",
-                                               TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
-                                               picturePolicy);
-                                       });
-                });
+                withFailureReplies (
+                    [&gallery, built, picturesFolder] (const HttpRequest& request)
+                    {
+                        const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
+                        if (! id)
+                            return notFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
+                        return built->get ("tri/" + std::to_string (*id),
+                                           [&gallery, id]
+                                           {
+                                               const auto tri = gallery.tri (*id);
+                                               if (! tri)
+                                                   return notFound ("There is no Tri with that number");
+                                               return securedResponse (
+                                                   "image/svg+xml",
+                                                   TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
+                                                   picturePolicy);
+                                           });
+                    },
+                    errors));
 }
 
 std::optional<std::int64_t> GalleryRoutes::triIdIn (std::string_view fileName)
