@@ -46,6 +46,9 @@ void StartScreen::visibilityChanged()
 
     statusLabel.setText ({}, juce::dontSendNotification);
 
+    if (isShowing())
+        nameEditor.grabKeyboardFocus();
+
     database.request (ScriptRequest (Protocol::Scripts::versionCheck),
                       ReplyTo (this, &StartScreen::handleVersionReply));
 }
@@ -62,7 +65,8 @@ void StartScreen::resized()
     passwordEditor.setBounds (nameEditor.getBounds().translated (0, 28));
     logInButton.setBounds (passwordEditor.getBounds().translated (0, 36));
     newUserToggle.setBounds (passwordEditor.getX() + 162, passwordEditor.getY(), 24, passwordEditor.getHeight());
-    statusLabel.setBounds (logInButton.getX(), logInButton.getY() + 28, logInButton.getWidth(), 48);
+    // Down to the window's edge: a refusal or a failure with its cause on up to four lines.
+    statusLabel.setBounds (logInButton.getX(), logInButton.getY() + 28, logInButton.getWidth(), 64);
     goToLinkButton.setBounds (logInButton.getBounds().translated (-300, 0));
     versionLabel.setBounds (goToLinkButton.getX(), goToLinkButton.getY() - 108, goToLinkButton.getWidth(), 96);
 }
@@ -132,14 +136,15 @@ void StartScreen::offerName (const juce::String& name)
 
 void StartScreen::handleVersionReply (const juce::String& reply)
 {
+    // A server that cannot be reached is worth knowing before a log-in is tried.
     if (! BeginsWithSuccess (reply))
-        return;
+        return showStatus (reply, juce::Colours::red);
 
     const auto lines = ReplyFields (reply, Protocol::VersionReply::separator);
 
     if (lines[Protocol::VersionReply::version] != Settings::clientVersion)
     {
-        versionLabel.setText (lines[Protocol::VersionReply::message], juce::dontSendNotification);
+        versionLabel.setText (ShownText (lines[Protocol::VersionReply::message]), juce::dontSendNotification);
         goToLinkButton.setVisible (true);
         linkURL = juce::URL::createWithoutParsing (lines[Protocol::VersionReply::link]);
     }
@@ -154,7 +159,11 @@ void StartScreen::handleVersionReply (const juce::String& reply)
 void StartScreen::handleAccountReply (const juce::String& reply)
 {
     if (IsExactSuccess (reply))
+    {
+        // The account exists now: the next log-in, after a log-out, must not try to make it again.
+        newUserToggle.setToggleState (false, juce::dontSendNotification);
         owner->LoginSucceededForUsername (nameEditor.getText());
+    }
     else
         showStatus (reply, juce::Colours::red);
 }

@@ -8,6 +8,7 @@
 MainContentComponent::MainContentComponent (PlayerSettings* settingsToUse) : settings (settingsToUse)
 {
     setSize (1024, 576);
+    setLookAndFeel (&lookAndFeel);
 
     for (auto* screen : std::initializer_list<juce::Component*>{ &startScreen, &triScreen, &userScreen, &guessScreen,
                                                                  &thanksScreen, &welldoneScreen })
@@ -27,6 +28,8 @@ MainContentComponent::~MainContentComponent()
     // A hidden start screen means somebody is logged in.
     if (! startScreen.isVisible())
         LogOut();
+
+    setLookAndFeel (nullptr);
 }
 
 void MainContentComponent::paint (juce::Graphics& g)

@@ -20,6 +20,17 @@ int WholeSecondsBetween (juce::Time from, juce::Time to)
     const auto seconds = (to - from).inSeconds();
     return (int)std::clamp (seconds, (double)std::numeric_limits<int>::min(), (double)std::numeric_limits<int>::max());
 }
+
+/** The verdict on a wrong answer: the answer is shortened so that the verdict itself always
+    fits the label, whatever was typed. */
+juce::String IncorrectVerdict (const juce::String& answer)
+{
+    constexpr int longestEchoedAnswer = 24;
+    const auto echoed = answer.length() <= longestEchoedAnswer
+                            ? answer
+                            : answer.substring (0, longestEchoedAnswer - 1) + juce::String::charToString (0x2026);
+    return echoed + " is incorrect";
+}
 } // namespace
 
 GuessScreen::GuessScreen (ScreenOwner* ownerToUse)
@@ -38,6 +49,8 @@ GuessScreen::GuessScreen (ScreenOwner* ownerToUse)
         addAndMakeVisible (button);
         button->addListener (this);
     }
+
+    setTriOnShow (false);
 }
 
 GuessScreen::~GuessScreen() = default;
@@ -55,7 +68,8 @@ void GuessScreen::resized()
     const auto column = guesser.getRight() + 75;
     answerEditor.setBounds (column, 168, 150, 24);
     sendAnswerButton.setBounds (column, 196, 150, 24);
-    resultLabel.setBounds (column, 232, 150, 24);
+    // Down to the gap above "Give Up": room for a verdict or a message on several lines.
+    resultLabel.setBounds (column, 232, 150, 64);
     giveUpButton.setBounds (column, 304, 150, 24);
 }
 
@@ -81,6 +95,7 @@ void GuessScreen::setClock (Clock newClock)
 
 void GuessScreen::loadQuestion()
 {
+    setTriOnShow (false);
     showResult ("Downloading Creation", juce::Colours::orange);
 
     database.request (ScriptRequest (Protocol::Scripts::getSomethingToGuess),
@@ -89,6 +104,9 @@ void GuessScreen::loadQuestion()
 
 void GuessScreen::checkAnswer()
 {
+    if (! triOnShow)
+        return;
+
     const auto request =
         ScriptRequest (Protocol::Scripts::takeAGuess,
                        { { Protocol::Fields::username, owner->username },
@@ -112,6 +130,20 @@ void GuessScreen::showResult (const juce::String& text, juce::Colour colour)
     ShowText (resultLabel, text, colour);
 }
 
+void GuessScreen::setTriOnShow (bool shown)
+{
+    triOnShow = shown;
+    sendAnswerButton.setEnabled (shown);
+}
+
+void GuessScreen::offerAnswerForReplacing()
+{
+    if (isShowing())
+        answerEditor.grabKeyboardFocus();
+
+    answerEditor.selectAllForReplacing();
+}
+
 void GuessScreen::handleTriReply (const juce::String& reply)
 {
     if (! BeginsWithSuccess (reply))
@@ -133,15 +165,21 @@ void GuessScreen::handleTriReply (const juce::String& reply)
     hints = 0;
     tries = 0;
     startTime = clock();
+    setTriOnShow (true);
+    offerAnswerForReplacing();
 }
 
 void GuessScreen::handleGuessReply (const juce::String& reply)
 {
     if (! BeginsWithSuccess (reply))
-        return showResult (reply, juce::Colours::red);
+    {
+        showResult (reply, juce::Colours::red);
+        return offerAnswerForReplacing();
+    }
 
     if (ReplyFields (reply, Protocol::GuessReply::separator)[Protocol::GuessReply::verdict].getIntValue() != 0)
     {
+        setTriOnShow (false); // solved: no more answers to it
         owner->ShowWellDone();
         owner->ToUserScreen();
         return;
@@ -149,5 +187,6 @@ void GuessScreen::handleGuessReply (const juce::String& reply)
 
     ++tries;
     // The editor's text now, which the player may have changed since sending.
-    showResult (answerEditor.getText() + " is incorrect", juce::Colours::black);
+    showResult (IncorrectVerdict (answerEditor.getText()), juce::Colours::black);
+    offerAnswerForReplacing();
 }

@@ -69,6 +69,14 @@ HttpSettings metricsSettings (HttpSettings settings)
 // then the usual options (--data, --postgres, ...).
 int runAdmin (int argc, char* argv[])
 {
+    // Asking for help is never a mistake, wherever it stands on the line.
+    for (int i = 2; i < argc; ++i)
+        if (std::string (argv[i]) == "--help" || std::string (argv[i]) == "-h")
+        {
+            std::printf ("%s", AdminCommands::usage().c_str());
+            return 0;
+        }
+
     const auto count = argc > 2 ? AdminCommands::argumentCount (argv[2]) : std::nullopt;
     if (! count || argc < 3 + *count)
     {

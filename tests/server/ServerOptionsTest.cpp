@@ -1,4 +1,5 @@
-// The command line's --metrics address and trusted proxies.
+// The command line's --metrics address, trusted proxies and the operator's help.
+#include "AdminProcess.h"
 #include "program/ServerOptions.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ TEST (ServerOptions, MetricsAreOffUnlessGivenAnAddressAndPort)
     EXPECT_THROW (parsed ({ "--metrics" }), std::invalid_argument);
 }
 
+<<<<<<< HEAD
 TEST (ServerOptions, TrustProxyAloneNamesThisMachineAndMayNameProxies)
 {
     EXPECT_TRUE (parsed ({}).http.trustedProxies.empty());
@@ -54,6 +56,27 @@ TEST (ServerOptions, TrustProxyAloneNamesThisMachineAndMayNameProxies)
     EXPECT_EQ (named.port, 9);
 
     EXPECT_THROW (parsed ({ "--trust-proxy", "10.0.0.0/40" }), std::invalid_argument);
+=======
+// The operator's command line: help wherever it is asked for, and a real mistake still fails.
+TEST (AdminCommandLine, HelpAnywhereSucceedsAndMistakesStillFail)
+{
+    const std::vector<std::string> helpWanted[] = {
+        { "--help" },
+        { "-h" },
+        { "list-tris", "--help" },
+        { "remove-tri", "7", "--help" },
+        { "ban", "--data", "x", "-h" },
+    };
+    for (const auto& arguments : helpWanted)
+    {
+        const auto finished = AdminProcess::run (arguments);
+        EXPECT_EQ (finished.exitStatus, 0) << arguments.back() << " after " << arguments.size() - 1 << " arguments";
+        EXPECT_NE (finished.out.find ("Usage: prismara-server admin COMMAND"), std::string::npos) << finished.out;
+    }
+
+    EXPECT_EQ (AdminProcess::run ({}).exitStatus, 2);
+    EXPECT_EQ (AdminProcess::run ({ "fly-away" }).exitStatus, 2);
+>>>>>>> main
 }
 
 } // namespace
