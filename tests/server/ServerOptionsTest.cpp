@@ -38,7 +38,6 @@ TEST (ServerOptions, MetricsAreOffUnlessGivenAnAddressAndPort)
     EXPECT_THROW (parsed ({ "--metrics" }), std::invalid_argument);
 }
 
-<<<<<<< HEAD
 TEST (ServerOptions, TrustProxyAloneNamesThisMachineAndMayNameProxies)
 {
     EXPECT_TRUE (parsed ({}).http.trustedProxies.empty());
@@ -56,7 +55,8 @@ TEST (ServerOptions, TrustProxyAloneNamesThisMachineAndMayNameProxies)
     EXPECT_EQ (named.port, 9);
 
     EXPECT_THROW (parsed ({ "--trust-proxy", "10.0.0.0/40" }), std::invalid_argument);
-=======
+}
+
 // The operator's command line: help wherever it is asked for, and a real mistake still fails.
 TEST (AdminCommandLine, HelpAnywhereSucceedsAndMistakesStillFail)
 {
@@ -76,7 +76,6 @@ TEST (AdminCommandLine, HelpAnywhereSucceedsAndMistakesStillFail)
 
     EXPECT_EQ (AdminProcess::run ({}).exitStatus, 2);
     EXPECT_EQ (AdminProcess::run ({ "fly-away" }).exitStatus, 2);
->>>>>>> main
 }
 
 } // namespace
