@@ -29,15 +29,8 @@ server_port=18642
 nginx_port=18080
 pg_port=55433
 
-if [ -n "${PRISMARA_SERVER_BINARY:-}" ]; then
-  server_bin=$(realpath "$PRISMARA_SERVER_BINARY")
-else
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPRISMARA_BUILD_CLIENT=OFF -DPRISMARA_BUILD_TESTS=OFF \
-    -DPRISMARA_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build "$build" -j2 --target prismara-server >/dev/null
-  server_bin="$PWD/$build/server/prismara-server"
-fi
-lua="$PWD/bench/server/post.lua"
+source bench/server/common.sh
+server_bin=$(server_binary "$build")
 
 work=$(mktemp -d /tmp/prismara-bench.XXXXXX)
 chmod 755 "$work"
@@ -50,33 +43,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# Runs wrk and prints "requests_per_second p99_in_ms". A BODY of GET sends plain GETs
-# instead of form POSTs.
-measure() { # URL BODY [CONNECTIONS]
-  local c=${3:-$connections} script=(-s "$lua")
-  [ "$2" = GET ] && script=()
-  BODY=$2 wrk -t"$((c < 2 ? 1 : 2))" -c"$c" -d"${seconds}s" --latency "${script[@]}" "$1" >"$work/wrk.out"
-  awk '
-    /Requests\/sec:/ { rps = $2 }
-    /^ +99%/ { v = $2; unit = v; gsub(/[0-9.]/, "", unit); gsub(/[a-z]/, "", v);
-               p99 = unit == "us" ? v / 1000 : unit == "s" ? v * 1000 : unit == "m" ? v * 60000 : v }
-    /Non-2xx/ { bad = $NF }
-    /Socket errors/ { print "wrk: " $0 > "/dev/stderr" }
-    END { if (bad > 0) { print "wrk: " bad " non-2xx replies" > "/dev/stderr" }
-          printf "%.0f %.2f\n", rps, p99 }' "$work/wrk.out"
-}
-
-wait_for_server() { # PID
-  for _ in $(seq 1 100); do
-    # Another server on the port (another benchmark) would answer in its place.
-    kill -0 "$1" 2>/dev/null || { echo "the server exited: is port $server_port in use?" >&2; exit 1; }
-    curl -s -o /dev/null -X POST "http://127.0.0.1:$server_port/VersionCheck.php" && return 0
-    sleep 0.1
-  done
-  echo "the server did not start" >&2
-  exit 1
-}
 
 post() { curl -s -d "$2" "http://127.0.0.1:$server_port/$1"; }
 
@@ -115,7 +81,7 @@ run_backend() { # NAME SERVER_ARGS...
     >"$work/server-$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
-  wait_for_server "$pid"
+  wait_for_server "$pid" "$server_port"
   post CreateUser.php "username=bench&password=benchmark" >/dev/null
   local tri
   tri=$(post UploadTri.php "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" | sed -n 2p)
@@ -143,7 +109,7 @@ run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/post
 # --- slow clients: connections that drip a header line every two seconds
 "$server_bin" "${server_args[@]}" --data "$work/slow" >"$work/server-slow.log" 2>&1 &
 pids+=("$!")
-wait_for_server "$!"
+wait_for_server "$!" "$server_port"
 guest_password=$(grep -m1 'PRISMARA_GUEST_PASSWORD:' "$build/CMakeCache.txt" 2>/dev/null | cut -d= -f2 || true)
 login="username=Anonymous&password=${guest_password:-417}&deviceid=bench"
 read -r login_rps login_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)

@@ -61,7 +61,8 @@ HttpSettings metricsSettings (HttpSettings settings)
 {
     settings.workers = 2;
     settings.ioThreads = 1;
-    settings.trustProxy = false;
+    settings.laneThreads = 1;
+    settings.trustedProxies = {};
     return settings;
 }
 

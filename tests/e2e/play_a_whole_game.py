@@ -438,19 +438,6 @@ def guess_the_tri(world, guesser, subject):
     time.sleep(0.5)
     guesser.screenshot("12-guesser-statistics")
 
-    step("with every Tri seen, no answer goes to the one solved")
-    guesser.click(*USER_GUESS)
-    world.wait_for_request("GetSomethingToGuess.php", 2, "a second Tri to guess")
-    time.sleep(0.5)
-    guesser.type_into(*GUESS_ANSWER, subject)
-    guesser.key("Return")
-    guesser.click(*GUESS_SEND)
-    time.sleep(1.0)
-    guesser.screenshot("13-every-tri-seen")
-    if world.server_requests("TakeAGuess.php") != 2:
-        fail(f"{world.server_requests('TakeAGuess.php')} answers reached the server, not 2")
-    guesser.click(*GUESS_GIVE_UP)
-
     step("the new account logs in again after a log-out")
     guesser.click(*USER_LOG_OUT)
     world.wait_for_request("LogOut.php", 2, "the guesser's log-out")

@@ -106,8 +106,12 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     HttpSettings httpSettings;
     httpSettings.workers = 32;
     httpSettings.logRequests = false;
+    // The password lane's own share per network is tested on its own; here a burst of
+    // log-ins from one address reaches the game's throttle.
+    httpSettings.laneShare = 64;
     GameScripts::addTo (routes, *game, errors);
-    GalleryRoutes::addTo (routes, *gallery, *leaderboard, errors);
+    // Built anew for every request, so a test sees each change at once.
+    GalleryRoutes::addTo (routes, *gallery, *leaderboard, errors, std::chrono::milliseconds (0));
     http = std::make_unique<HttpServer> (routes, httpSettings, errors);
     boundPort = http->bind ("127.0.0.1", 0);
     serving = std::thread ([this] { http->run(); });

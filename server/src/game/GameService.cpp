@@ -178,15 +178,22 @@ void GameService::logIn (const std::string& name, const std::string& password, c
             LoginRefusal::throttled,
             Refusal (RefusalKind::tooMany, "Too many failed log-ins, please wait a few minutes and try again"));
 
-    // An unknown name takes as long as a wrong password, so the reply does not tell them apart.
-    const auto storedHash = storage.passwordHash (name);
-    if (! storedHash)
-    {
-        hasher.verifyNothing (password);
-        throw refusedLogIn (LoginRefusal::unknownName, wrong);
-    }
-    if (! hasher.verify (*storedHash, password))
+    // The guest's password ships in every client, so its hash protects nothing; comparing
+    // the text keeps a flood of guest log-ins off the few hash slots players need.
+    if (! countName && password != settings.guestPassword)
         throw refusedLogIn (LoginRefusal::wrongPassword, wrong);
+    if (countName)
+    {
+        // An unknown name takes as long as a wrong password, so the reply does not tell them apart.
+        const auto storedHash = storage.passwordHash (name);
+        if (! storedHash)
+        {
+            hasher.verifyNothing (password);
+            throw refusedLogIn (LoginRefusal::unknownName, wrong);
+        }
+        if (! hasher.verify (*storedHash, password))
+            throw refusedLogIn (LoginRefusal::wrongPassword, wrong);
+    }
     throttle.succeeded (name, address, countName);
     // Players have one session at a time; the shared guest account has one per device. The
     // ban is checked in the session's own transaction, so a ban under way cannot miss it.

@@ -3,7 +3,9 @@
 #include "http/ConnectionContext.h"
 #include "http/ConnectionLimits.h"
 #include "http/ErrorLog.h"
+#include "http/FairLane.h"
 #include "http/HttpSettings.h"
+#include "http/RequestLog.h"
 #include "http/RequestsUnderWay.h"
 #include "http/Routes.h"
 #include "http/WorkerPool.h"
@@ -50,11 +52,13 @@ public:
 private:
     const HttpSettings settings;
     const RequestObserver observer;
+    std::unique_ptr<RequestLog> requestLog;
     ConnectionLimits limits;
     RequestsUnderWay underWay;
     // Destroyed after the listener and the workers, and before what connections use.
     std::unique_ptr<boost::asio::io_context> io;
     WorkerPool workers;
+    FairLane passwordLane;
     const ConnectionContext context;
     std::unique_ptr<Listener> listener;
     std::mutex runMutex;

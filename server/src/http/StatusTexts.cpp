@@ -11,8 +11,6 @@ std::string textForStatus (int status)
         return "The request could not be read";
     case 404:
         return "There is no such script on this server";
-    case 405:
-        return "Scripts on this server only take POST requests";
     case 408:
         return "The request took too long to arrive";
     case 413:
@@ -26,6 +24,16 @@ std::string textForStatus (int status)
     default:
         return status >= 500 ? "The server ran into a problem, please try again later" : "The request was refused";
     }
+}
+
+std::string busyWithPasswords()
+{
+    return "The server is busy checking passwords, please try again in a moment";
+}
+
+std::string methodNotAllowed (const std::string& allowed)
+{
+    return "This address only takes " + allowed + " requests";
 }
 
 } // namespace prismara

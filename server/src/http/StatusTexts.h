@@ -10,4 +10,9 @@ namespace prismara
 // nobody answered.
 std::string textForStatus (int status);
 
+// For a log-in or new account that finds the lane of password hashes full.
+std::string busyWithPasswords();
+// For a known path asked with another method; allowed lists the methods it takes.
+std::string methodNotAllowed (const std::string& allowed);
+
 } // namespace prismara

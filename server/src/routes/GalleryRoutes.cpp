@@ -1,10 +1,14 @@
 #include "routes/GalleryRoutes.h"
 
 #include "pages/GalleryPage.h"
+#include "http/ReplyCache.h"
 #include "pages/LeaderboardPage.h"
 #include "pages/TriSvg.h"
 #include "routes/FailureReplies.h"
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace prismara
@@ -17,6 +21,12 @@ namespace
 constexpr const char* pagePolicy =
     "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 constexpr const char* picturePolicy = "default-src 'none'";
+
+// Pictures kept built, about 70 KB each at most.
+constexpr std::size_t maxPicturesKept = 128;
+
+// The gallery and the leaderboard.
+constexpr std::size_t pagesKept = 2;
 
 // More digits could exceed a 64-bit id.
 constexpr std::size_t maxIdDigits = 18;
@@ -40,36 +50,45 @@ HttpResponse notFound (std::string sentence)
 
 } // namespace
 
-void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leaderboard, ErrorLog& errors)
+void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leaderboard, ErrorLog& errors,
+                           std::chrono::milliseconds freshFor)
 {
-    routes.add (
-        "GET", "gallery",
-        withFailureReplies (
-            [&gallery] (const HttpRequest&)
-            { return securedResponse ("text/html; charset=utf-8", GalleryPage::html (gallery.recent()), pagePolicy); },
-            errors));
-    routes.add ("GET", "leaderboard",
-                withFailureReplies (
-                    [&leaderboard] (const HttpRequest&) {
-                        return securedResponse ("text/html; charset=utf-8",
-                                                LeaderboardPage::html (leaderboard.tables()), pagePolicy);
-                    },
-                    errors));
+    // The pages and the pictures are the same for everyone, and building them costs far more
+    // than sending them: a stranger hammering a page reaches the storage once per freshFor.
+    const auto built = std::make_shared<ReplyCache> (freshFor, maxPicturesKept + pagesKept);
+    const auto addPage = [&routes, &errors, built] (const char* path, std::function<std::string()> html)
+    {
+        routes.add ("GET", path,
+                    withFailureReplies (
+                        [built, path, html] (const HttpRequest&) {
+                            return built->get (
+                                path,
+                                [&html] { return securedResponse ("text/html; charset=utf-8", html(), pagePolicy); });
+                        },
+                        errors));
+    };
+    addPage ("gallery", [&gallery] { return GalleryPage::html (gallery.recent()); });
+    addPage ("leaderboard", [&leaderboard] { return LeaderboardPage::html (leaderboard.tables()); });
 
     const auto picturesFolder = routes.basePath() + "tri/";
     routes.add ("GET", "tri/*",
                 withFailureReplies (
-                    [&gallery, picturesFolder] (const HttpRequest& request)
+                    [&gallery, built, picturesFolder] (const HttpRequest& request)
                     {
                         const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
                         if (! id)
                             return notFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
-                        const auto tri = gallery.tri (*id);
-                        if (! tri)
-                            return notFound ("There is no Tri with that number");
-                        return securedResponse ("image/svg+xml",
-                                                TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
-                                                picturePolicy);
+                        return built->get ("tri/" + std::to_string (*id),
+                                           [&gallery, id]
+                                           {
+                                               const auto tri = gallery.tri (*id);
+                                               if (! tri)
+                                                   return notFound ("There is no Tri with that number");
+                                               return securedResponse (
+                                                   "image/svg+xml",
+                                                   TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
+                                                   picturePolicy);
+                                           });
                     },
                     errors));
 }

@@ -41,7 +41,7 @@ HelpRequest helpRequestIn (const FormFields& form)
 
 void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
 {
-    const auto add = [&routes, &errors] (const char* name, Script script)
+    const auto add = [&routes, &errors] (const char* name, Script script, Routes::Lane lane = Routes::Lane::workers)
     {
         routes.add ("POST", name,
                     withFailureReplies (
@@ -51,23 +51,28 @@ void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
                             response.body = script (FormFields::parse (request.body), request.clientAddress);
                             return response;
                         },
-                        errors));
+                        errors),
+                    lane);
     };
     add (Scripts::versionCheck,
          [&game] (const FormFields&, const std::string&) { return Replies::version (game.version()); });
-    add (Scripts::createUser,
-         [&game] (const FormFields& form, const std::string& address)
-         {
-             game.createUser (form.required (Fields::username), form.required (Fields::password), address);
-             return Replies::success();
-         });
-    add (Scripts::logIn,
-         [&game] (const FormFields& form, const std::string& address)
-         {
-             game.logIn (form.required (Fields::username), form.required (Fields::password),
-                         form.required (Fields::deviceId), address);
-             return Replies::success();
-         });
+    add (
+        Scripts::createUser,
+        [&game] (const FormFields& form, const std::string& address)
+        {
+            game.createUser (form.required (Fields::username), form.required (Fields::password), address);
+            return Replies::success();
+        },
+        Routes::Lane::passwordHashes);
+    add (
+        Scripts::logIn,
+        [&game] (const FormFields& form, const std::string& address)
+        {
+            game.logIn (form.required (Fields::username), form.required (Fields::password),
+                        form.required (Fields::deviceId), address);
+            return Replies::success();
+        },
+        Routes::Lane::passwordHashes);
     add (Scripts::logOut,
          [&game] (const FormFields& form, const std::string& address)
          {
