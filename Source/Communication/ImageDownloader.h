@@ -27,7 +27,8 @@ public:
     static constexpr int downloadDeadlineMs = 60000;
     static constexpr juce::int64 maxPictureBytes = 64 << 20;
 
-    /** The mesh editor's canvas: a JPEG is reduced while it is decoded, but never below this. */
+    /** The mesh editor's canvas: a picture is reduced while it is decoded (on the worker), but
+        never below its fit into this, so the message thread only ever gets a small picture. */
     static constexpr int smallestUsefulWidth = 640;
     static constexpr int smallestUsefulHeight = 480;
 
