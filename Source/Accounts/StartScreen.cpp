@@ -3,8 +3,9 @@
 #include "BinaryData.h"
 #include "Communication/BrowserLauncher.h"
 #include "Communication/DeviceId.h"
-#include "App/ReplyTo.h"
-#include "App/ScreenOwner.h"
+#include "ScreenSupport/ReplyTo.h"
+#include "ScreenSupport/ScreenOwner.h"
+#include "ScreenSupport/ShowText.h"
 #include "Communication/ServerProtocol.h"
 #include "Settings.h"
 
@@ -114,8 +115,7 @@ void StartScreen::tryLogin()
 
 void StartScreen::showStatus (const juce::String& text, juce::Colour colour)
 {
-    statusLabel.setColour (juce::Label::textColourId, colour);
-    statusLabel.setText (text, juce::dontSendNotification);
+    ShowText (statusLabel, text, colour);
 }
 
 void StartScreen::offerName (const juce::String& name)

@@ -1,7 +1,8 @@
 #include "Accounts/UserScreen.h"
 
 #include "BinaryData.h"
-#include "App/ScreenOwner.h"
+#include "ScreenSupport/ScreenOwner.h"
+#include "ScreenSupport/ShowText.h"
 #include "Communication/ServerProtocol.h"
 
 UserScreen::UserScreen (ScreenOwner* ownerToUse)
@@ -33,18 +34,17 @@ void UserScreen::requestStatistics (const juce::String& script, juce::Label User
 {
     juce::Component::SafePointer<UserScreen> safeThis (this);
 
-    database.request (
-        ScriptRequest (script, { { "username", owner->username } }),
-        [safeThis, label] (const juce::String& reply)
-        {
-            if (safeThis == nullptr)
-                return;
+    database.request (ScriptRequest (script, { { "username", owner->username } }),
+                      [safeThis, label] (const juce::String& reply)
+                      {
+                          if (safeThis == nullptr)
+                              return;
 
-            auto& target = (*safeThis).*label;
-            const bool accepted = BeginsWithSuccess (reply);
-            target.setColour (juce::Label::textColourId, accepted ? juce::Colours::black : juce::Colours::red);
-            target.setText (accepted ? reply.substring (successWord.length()) : reply, juce::dontSendNotification);
-        });
+                          auto& target = (*safeThis).*label;
+                          const bool accepted = BeginsWithSuccess (reply);
+                          ShowText (target, accepted ? reply.substring (successWord.length()) : reply,
+                                    accepted ? juce::Colours::black : juce::Colours::red);
+                      });
 }
 
 void UserScreen::paint (juce::Graphics& g)

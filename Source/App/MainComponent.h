@@ -6,7 +6,7 @@
 #include "Guessing/GuessScreen.h"
 #include "Accounts/StartScreen.h"
 #include "App/PlayerSettings.h"
-#include "App/ScreenOwner.h"
+#include "ScreenSupport/ScreenOwner.h"
 #include "App/ThanksScreen.h"
 #include "Making/TriScreen.h"
 #include "Accounts/UserScreen.h"

@@ -1,31 +1,30 @@
 #include "Communication/DatabaseCommunication.h"
 
-DatabaseCommunication::DatabaseCommunication()
-    : TransferQueue ("DatabaseCommunication", requestDeadlineMs, maxReplyBytes)
+namespace
 {
-}
-
-DatabaseCommunication::~DatabaseCommunication()
-{
-    stopWorker();
-}
-
-void DatabaseCommunication::request (juce::URL url, ReplyHandler callback)
-{
-    enqueue ({ std::move (url), std::move (callback) });
-}
-
-DatabaseCommunication::Report DatabaseCommunication::perform (std::pair<juce::URL, ReplyHandler> entry)
-{
-    return [callback = std::move (entry.second), reply = fetch (entry.first)] { callback (reply); };
-}
-
-juce::String DatabaseCommunication::fetch (const juce::URL& url)
+juce::String PostForReply (const juce::URL& url, HttpTransport& transport)
 {
     const auto response = transport.post (url);
 
     if (response.outcome != HttpTransport::Response::Outcome::complete)
-        return connectionFailure (response.statusCode);
+        return ConnectionFailureText (response.statusCode);
 
     return juce::String::createStringFromData (response.body.getData(), (int)response.body.getSize());
+}
+} // namespace
+
+DatabaseCommunication::DatabaseCommunication() : DatabaseCommunication (PostForReply) {}
+
+DatabaseCommunication::DatabaseCommunication (Fetch fetch)
+    : queue ("DatabaseCommunication", requestDeadlineMs, maxReplyBytes,
+             [fetch = std::move (fetch)] (Request request, HttpTransport& transport) -> TransferQueue<Request>::Report {
+                 return [onReply = std::move (request.onReply), reply = fetch (request.url, transport)]
+                 { onReply (reply); };
+             })
+{
+}
+
+void DatabaseCommunication::request (juce::URL url, ReplyHandler callback)
+{
+    queue.enqueue ({ std::move (url), std::move (callback) });
 }

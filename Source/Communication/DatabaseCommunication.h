@@ -2,8 +2,6 @@
 
 #include "Communication/TransferQueue.h"
 
-#include <utility>
-
 /** Sends HTTP POST requests to the game server one after another on a worker thread
     and hands each reply text to its callback on the message thread.
 
@@ -11,30 +9,36 @@
     and it ends as soon as it finds the queue empty. Requests of one queue are performed
     and answered strictly in the order they were made.
 */
-class DatabaseCommunication : public TransferQueue<std::pair<juce::URL, std::function<void (const juce::String&)>>>
+class DatabaseCommunication
 {
 public:
     using ReplyHandler = std::function<void (const juce::String&)>;
+
+    /** How the worker turns a request into its reply text. */
+    using Fetch = std::function<juce::String (const juce::URL&, HttpTransport&)>;
 
     /** Limits that keep one misbehaving server from stalling or exhausting the client. */
     static constexpr int requestDeadlineMs = 30000;
     static constexpr int maxReplyBytes = 1 << 20;
 
+    /** A queue that POSTs each request with its transport. */
     DatabaseCommunication();
-    ~DatabaseCommunication() override;
+
+    /** A queue that answers with fetch instead; tests exercise the queue so without a network. */
+    explicit DatabaseCommunication (Fetch fetch);
 
     /** Queues a POST of the URL's parameters; the callback receives the reply body, or
         "Failed to connect, status code = N" when there is none. Returns at once. */
     void request (juce::URL url, ReplyHandler callback);
 
-protected:
-    /** Performs one request on the worker and returns the reply body, or the connection
-        failure text. Overridden only by tests that exercise the queue without a network;
-        such a subclass must end the worker in its own destructor. */
-    virtual juce::String fetch (const juce::URL& url);
-
 private:
-    Report perform (std::pair<juce::URL, ReplyHandler> entry) override;
+    struct Request
+    {
+        juce::URL url;
+        ReplyHandler onReply;
+    };
+
+    TransferQueue<Request> queue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DatabaseCommunication)
 };

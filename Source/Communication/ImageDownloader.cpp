@@ -1,90 +1,74 @@
 #include "Communication/ImageDownloader.h"
 
-#include "Communication/PictureDecoding.h"
+#include "Pictures/PictureDecoding.h"
 
 #include <filesystem>
 
 namespace
 {
-const juce::String succeeded{ "Succes" };
-const juce::String notAPicture{ "Sorry, couldn't load URL as an Image, please try another one." };
-} // namespace
-
-ImageDownloader::ImageDownloader()
-    : TransferQueue ("ImageDownloader", downloadDeadlineMs, maxPictureBytes,
-                     // Many picture hosts refuse clients that do not say what they are and want.
-                     { "Accept: image/webp,image/png,image/jpeg,image/gif,*/*;q=0.1" })
+PictureResult Decoded (const juce::MemoryBlock& bytes, juce::Point<int> smallestUsefulSize)
 {
+    auto picture = DecodePicture (bytes.getData(), bytes.getSize(), smallestUsefulSize.x, smallestUsefulSize.y);
+
+    if (! picture.isValid())
+        return { {}, PictureResult::Failure::notAPicture };
+
+    return { std::move (picture) };
 }
 
-ImageDownloader::~ImageDownloader()
-{
-    stopWorker();
-}
-
-void ImageDownloader::startDownload (juce::URL url, std::pair<ImageHandler, MessageHandler> callbacks)
-{
-    enqueue ({ std::move (url), std::move (callbacks) });
-}
-
-void ImageDownloader::startLoading (juce::File file, std::pair<ImageHandler, MessageHandler> callbacks)
-{
-    enqueue ({ std::move (file), std::move (callbacks) });
-}
-
-ImageDownloader::Report
-ImageDownloader::perform (std::pair<std::variant<juce::URL, juce::File>, std::pair<ImageHandler, MessageHandler>> entry)
-{
-    auto [picture, message] = std::visit ([this] (const auto& source) { return fetch (source); }, entry.first);
-
-    return [callbacks = std::move (entry.second), picture = std::move (picture), message = std::move (message)]
-    {
-        if (picture.isValid())
-            callbacks.first (picture);
-
-        callbacks.second (message);
-    };
-}
-
-ImageDownloader::Outcome ImageDownloader::fetch (const juce::URL& url)
+PictureResult Fetch (const juce::URL& url, HttpTransport& transport, juce::Point<int> smallestUsefulSize)
 {
     using Transfer = HttpTransport::Response::Outcome;
     const auto response = transport.get (url);
-    juce::Image picture;
 
     if (response.outcome == Transfer::complete)
-        picture =
-            DecodePicture (response.body.getData(), response.body.getSize(), smallestUsefulWidth, smallestUsefulHeight);
+        return Decoded (response.body, smallestUsefulSize);
 
-    if (picture.isValid())
-        return { picture, succeeded };
+    if (response.outcome == Transfer::tooLarge || response.outcome == Transfer::refusedScheme)
+        return { {}, PictureResult::Failure::notAPicture };
 
-    if (response.outcome == Transfer::complete || response.outcome == Transfer::tooLarge ||
-        response.outcome == Transfer::refusedScheme)
-        return { {}, notAPicture };
-
-    return { {}, connectionFailure (response.statusCode) };
+    return { {}, PictureResult::Failure::noConnection, response.statusCode };
 }
 
-ImageDownloader::Outcome ImageDownloader::fetch (const juce::File& file)
+PictureResult Fetch (const juce::File& file, HttpTransport&, juce::Point<int> smallestUsefulSize)
 {
     // Devices and pipes could be read without end; only a plain file of a picture's size is.
     std::error_code error;
     const std::filesystem::path path (file.getFullPathName().toStdString());
     juce::MemoryBlock bytes;
 
-    if (std::filesystem::is_regular_file (path, error) && file.getSize() <= maxPictureBytes)
+    if (std::filesystem::is_regular_file (path, error) && file.getSize() <= ImageDownloader::maxPictureBytes)
         if (juce::FileInputStream stream (file); stream.openedOk())
-            stream.readIntoMemoryBlock (bytes, (ssize_t)maxPictureBytes + 1);
+            stream.readIntoMemoryBlock (bytes, (ssize_t)ImageDownloader::maxPictureBytes + 1);
 
     // A file that grew past the cap while it was read is refused too.
-    const auto picture =
-        bytes.getSize() <= (size_t)maxPictureBytes
-            ? DecodePicture (bytes.getData(), bytes.getSize(), smallestUsefulWidth, smallestUsefulHeight)
-            : juce::Image();
+    if (bytes.getSize() > (size_t)ImageDownloader::maxPictureBytes)
+        return { {}, PictureResult::Failure::notAPicture };
 
-    if (picture.isValid())
-        return { picture, succeeded };
+    return Decoded (bytes, smallestUsefulSize);
+}
+} // namespace
 
-    return { {}, notAPicture };
+ImageDownloader::ImageDownloader (juce::Point<int> smallestUsefulSize)
+    : queue ("ImageDownloader", downloadDeadlineMs, maxPictureBytes,
+             [smallestUsefulSize] (Download download, HttpTransport& transport) -> TransferQueue<Download>::Report
+             {
+                 auto result =
+                     std::visit ([&] (const auto& source) { return Fetch (source, transport, smallestUsefulSize); },
+                                 download.source);
+                 return [onResult = std::move (download.onResult), result = std::move (result)] { onResult (result); };
+             },
+             // Many picture hosts refuse clients that do not say what they are and want.
+             { "Accept: image/webp,image/png,image/jpeg,image/gif,*/*;q=0.1" })
+{
+}
+
+void ImageDownloader::startDownload (juce::URL url, ResultHandler onResult)
+{
+    queue.enqueue ({ std::move (url), std::move (onResult) });
+}
+
+void ImageDownloader::startLoading (juce::File file, ResultHandler onResult)
+{
+    queue.enqueue ({ std::move (file), std::move (onResult) });
 }

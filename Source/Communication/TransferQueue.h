@@ -9,41 +9,68 @@
 #include <functional>
 #include <optional>
 
-/** The worker machinery of the client's background HTTP queues.
+/** The text that stands for a transfer to which no response arrived whole. */
+inline juce::String ConnectionFailureText (int statusCode)
+{
+    return "Failed to connect, status code = " + juce::String (statusCode);
+}
+
+/** Limits shared by every queue; each owner sets its own deadline and body cap. */
+struct TransferQueueLimits
+{
+    static constexpr int connectionTimeoutMs = 10000;
+    static constexpr int maxRedirects = 5;
+    static constexpr int stopTimeoutMs = 11000;
+    static constexpr int cancelAllowanceMs = 1000; // of the stop time, for a cancelled transfer to unwind
+};
+
+/** The worker machinery of the client's background HTTP queues: the queue of its owner's
+    entries, the worker thread that performs them with the queue's own transport, and the stop.
 
     Entries wait in a first-in, first-out queue under one lock that is never held during a
     transfer. The entry that finds the worker idle starts it, and the worker ends as soon as
     it finds the queue empty. Both decisions are taken under the lock, so an entry can never
     be left behind with no worker to take it.
 
-    A subclass performs each entry on the worker with the queue's transport and returns what
-    is to be reported; the report runs on the message thread, in the order of the entries.
+    The owner's performer handles each entry on the worker and returns what is to be reported;
+    the report runs on the message thread, in the order of the entries. The performer must use
+    only the entry and the transport, as the queue can outlive the rest of its owner while it
+    stops. Destroying the queue stops the worker (see ~TransferQueue).
 */
-template <typename Entry> class TransferQueue : public juce::Thread
+template <typename Entry> class TransferQueue
 {
 public:
-    /** Limits shared by every queue; each subclass sets its own deadline and body cap. */
-    static constexpr int connectionTimeoutMs = 10000;
-    static constexpr int maxRedirects = 5;
-    static constexpr int stopTimeoutMs = 11000;
-    static constexpr int cancelAllowanceMs = 1000; // of the stop time, for a cancelled transfer to unwind
-
-protected:
+    /** What an entry's owner is to be told; it runs on the message thread. */
     using Report = std::function<void()>;
 
-    TransferQueue (const juce::String& name, int deadlineMs, juce::int64 maxBodyBytes,
+    /** Performs one entry on the worker and returns its report. */
+    using Performer = std::function<Report (Entry, HttpTransport&)>;
+
+    /** The worker thread is named threadName; extraHeaders go with every transfer. */
+    TransferQueue (const juce::String& threadName, int deadlineMs, juce::int64 maxBodyBytes, Performer performerToUse,
                    juce::StringArray extraHeaders = {})
-        : juce::Thread (name),
-          transport ({ connectionTimeoutMs, deadlineMs, maxBodyBytes, maxRedirects }, std::move (extraHeaders))
+        : performer (std::move (performerToUse)), transport ({ TransferQueueLimits::connectionTimeoutMs, deadlineMs,
+                                                               maxBodyBytes, TransferQueueLimits::maxRedirects },
+                                                             std::move (extraHeaders)),
+          worker (threadName, *this)
     {
     }
 
-    ~TransferQueue() override { jassert (! isThreadRunning()); }
-
-    /** The text that a failed transfer reports. */
-    static juce::String connectionFailure (int statusCode)
+    /** Ends the worker and drops every queued entry without reporting it. The entry under way
+        gets most of the stop time (shared with queues stopped just before, see StopDeadline)
+        to finish and still reports; then its transfer is cancelled and it reports nothing, so
+        the worker ends by itself. Killing the thread instead would abort the whole process. */
+    ~TransferQueue()
     {
-        return "Failed to connect, status code = " + juce::String (statusCode);
+        worker.signalThreadShouldExit();
+
+        if (worker.isThreadRunning() &&
+            ! worker.waitForThreadToExit (
+                StopDeadline::begin (TransferQueueLimits::stopTimeoutMs - TransferQueueLimits::cancelAllowanceMs)))
+        {
+            transport.cancel();
+            worker.waitForThreadToExit (-1);
+        }
     }
 
     /** Appends the entry and starts the worker if it is idle. Returns at once. */
@@ -59,41 +86,29 @@ protected:
         // still exist for a moment, and startThread() would silently do nothing until it is
         // gone. Waiting for it here cannot deadlock: a finishing worker takes no more locks.
         workerActive = true;
-        waitForThreadToExit (-1);
-        startThread();
+        worker.waitForThreadToExit (-1);
+        worker.startThread();
     }
-
-    /** Ends the worker and drops every queued entry without reporting it. The entry under
-        way gets most of the stop time (shared with queues stopped just before, see
-        StopDeadline) to finish and still reports; then its transfer is
-        cancelled and it reports nothing, so the worker ends by itself. Killing the thread
-        instead would abort the whole process. Every subclass calls this first in its
-        destructor, while everything that perform() uses still exists. */
-    void stopWorker()
-    {
-        signalThreadShouldExit();
-
-        if (isThreadRunning() && ! waitForThreadToExit (StopDeadline::begin (stopTimeoutMs - cancelAllowanceMs)))
-        {
-            transport.cancel();
-            waitForThreadToExit (-1);
-        }
-
-        const juce::ScopedLock sl (queueLock);
-        pending.clear();
-    }
-
-    /** Performs one entry on the worker and returns what its owner is to be told. */
-    virtual Report perform (Entry entry) = 0;
-
-    HttpTransport transport;
 
 private:
-    void run() override
+    class Worker final : public juce::Thread
+    {
+    public:
+        Worker (const juce::String& name, TransferQueue& queueToServe) : juce::Thread (name), queue (queueToServe) {}
+
+    private:
+        void run() override { queue.performEntries(); }
+
+        TransferQueue& queue;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Worker)
+    };
+
+    void performEntries()
     {
         while (auto entry = takeNext())
         {
-            auto report = perform (std::move (*entry));
+            auto report = performer (std::move (*entry), transport);
 
             // The report owns its callbacks and data: nothing in it refers to the queue,
             // which may be gone by the time it runs.
@@ -106,7 +121,7 @@ private:
     {
         const juce::ScopedLock sl (queueLock);
 
-        if (pending.empty() || threadShouldExit())
+        if (pending.empty() || worker.threadShouldExit())
         {
             workerActive = false;
             return std::nullopt;
@@ -117,9 +132,15 @@ private:
         return entry;
     }
 
+    const Performer performer;
+    HttpTransport transport;
     juce::CriticalSection queueLock;
     std::deque<Entry> pending;
     bool workerActive = false; // guarded by queueLock; false once the worker has committed to end
+
+    // Last, so that it is built after what it uses; the destructor has ended it before any
+    // member goes.
+    Worker worker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransferQueue)
 };

@@ -1,9 +1,11 @@
 #include "Guessing/GuessScreen.h"
 
-#include "App/ReplyTo.h"
-#include "App/ScreenOwner.h"
+#include "ScreenSupport/ReplyTo.h"
+#include "ScreenSupport/ScreenOwner.h"
+#include "ScreenSupport/ShowText.h"
 #include "BinaryData.h"
 #include "Communication/ServerProtocol.h"
+#include "Tri/TriCanvas.h"
 
 #include <algorithm>
 #include <limits>
@@ -47,8 +49,8 @@ void GuessScreen::paint (juce::Graphics& g)
 
 void GuessScreen::resized()
 {
-    const auto margin = (getHeight() - 480) / 2;
-    guesser.setBounds (margin, margin, 640, 480);
+    const auto margin = (getHeight() - TriCanvas::height) / 2;
+    guesser.setBounds (margin, margin, TriCanvas::width, TriCanvas::height);
 
     const auto column = guesser.getRight() + 75;
     answerEditor.setBounds (column, 168, 150, 24);
@@ -105,8 +107,7 @@ void GuessScreen::giveUp()
 
 void GuessScreen::showResult (const juce::String& text, juce::Colour colour)
 {
-    resultLabel.setColour (juce::Label::textColourId, colour);
-    resultLabel.setText (text, juce::dontSendNotification);
+    ShowText (resultLabel, text, colour);
 }
 
 void GuessScreen::handleTriReply (const juce::String& reply)

@@ -1,17 +1,10 @@
 #pragma once
 
-#include "Making/TriangleGeometry.h"
+#include "Tri/TriangleGeometry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
-
-/** A triangle of a Tri with the opaque colour it is drawn in. */
-struct ColouredTriangle
-{
-    Triangle triangle;
-    juce::Colour colour;
-};
 
 /** Shows another player's Tri: its coloured triangles, opaque, on black, exactly as the maker
     saw them in the editor's preview. The triangles are scaled to the viewer's size when the Tri
@@ -36,8 +29,6 @@ public:
     void resized() override;
 
 private:
-    juce::String readTriangles (const juce::String& triData);
-
     std::vector<ColouredTriangle> triangles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuesserComponent)

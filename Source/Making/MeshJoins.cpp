@@ -1,7 +1,7 @@
 #include "Making/MeshJoins.h"
 
-#include "Making/NodeMesh.h"
-#include "Making/PointBounds.h"
+#include "Tri/NodeMesh.h"
+#include "Tri/PointBounds.h"
 
 #include <algorithm>
 #include <cmath>

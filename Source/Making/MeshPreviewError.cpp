@@ -1,6 +1,6 @@
 #include "Making/MeshPreviewError.h"
 
-#include "Making/NodeMesh.h"
+#include "Tri/NodeMesh.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,7 +3,7 @@
 #include "Making/EdgeSumsCache.h"
 #include "Making/MeshJoins.h"
 #include "Making/PreviewErrorModel.h"
-#include "Making/TriangleGeometry.h"
+#include "Tri/TriangleGeometry.h"
 
 #include <array>
 #include <optional>

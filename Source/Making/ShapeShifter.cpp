@@ -1,9 +1,10 @@
 #include "Making/ShapeShifter.h"
 
 #include "BinaryData.h"
-#include "Making/MeshPainting.h"
+#include "Tri/MeshPainting.h"
 #include "Making/MeshRefinement.h"
-#include "Making/NodeMesh.h"
+#include "Tri/NodeMesh.h"
+#include "Tri/TriDataWriting.h"
 #include "Making/PicturePoints.h"
 #include "common/TriFormat.h"
 
@@ -152,29 +153,12 @@ void ShapeShifter::setImage (juce::Image picture)
 
 juce::String ShapeShifter::getJSON() const
 {
-    const auto width = (float)getWidth();
-    const auto height = (float)getHeight();
-    juce::Array<juce::var> triData{ TriFormat::version };
+    std::vector<ColouredTriangle> triangles;
 
     for (const auto& triangle : getTriangles (getLines()))
-    {
-        juce::Array<juce::var> record;
+        triangles.push_back ({ triangle, colourOf (triangle) });
 
-        // Fractions are single-precision quotients, carried exactly as doubles.
-        for (const auto& vertex : triangle)
-        {
-            record.add ((double)((float)vertex.x / width));
-            record.add ((double)((float)vertex.y / height));
-        }
-
-        const auto colour = colourOf (triangle);
-        record.add ((int)colour.getRed());
-        record.add ((int)colour.getGreen());
-        record.add ((int)colour.getBlue());
-        triData.add (record);
-    }
-
-    return juce::JSON::toString (triData, true);
+    return WriteTriData (triangles, getWidth(), getHeight());
 }
 
 void ShapeShifter::saveToFile() const

@@ -5,7 +5,7 @@
 #include "Making/Node.h"
 #include "Making/NodeMoves.h"
 // The editor comes with the triangle functions: its lines and triangles are made of their types.
-#include "Making/TriangleGeometry.h"
+#include "Tri/TriangleGeometry.h"
 
 #include <array>
 #include <memory>

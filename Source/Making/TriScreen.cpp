@@ -1,7 +1,8 @@
 #include "Making/TriScreen.h"
 
-#include "App/ReplyTo.h"
-#include "App/ScreenOwner.h"
+#include "ScreenSupport/ReplyTo.h"
+#include "ScreenSupport/ScreenOwner.h"
+#include "ScreenSupport/ShowText.h"
 #include "BinaryData.h"
 #include "Communication/BrowserLauncher.h"
 #include "Communication/ServerProtocol.h"
@@ -9,14 +10,23 @@
 
 namespace
 {
-void ShowText (juce::Label& label, const juce::String& text, juce::Colour colour)
-{
-    label.setColour (juce::Label::textColourId, colour);
-    label.setText (text, juce::dontSendNotification);
-}
+const juce::String notAPicture{ "Sorry, couldn't load URL as an Image, please try another one." };
 
-/** The downloader's word for a picture that arrived whole. */
-const juce::String downloadSucceeded{ "Succes" };
+/** What the status label says of a picture that was downloaded or opened. */
+juce::String ResultText (const PictureResult& result)
+{
+    switch (result.failure)
+    {
+    case PictureResult::Failure::none:
+        return "Succes";
+    case PictureResult::Failure::notAPicture:
+        return notAPicture;
+    case PictureResult::Failure::noConnection:
+        return ConnectionFailureText (result.statusCode);
+    }
+
+    return notAPicture;
+}
 } // namespace
 
 TriScreen::TriScreen (ScreenOwner* ownerToUse)
@@ -60,9 +70,9 @@ void TriScreen::paint (juce::Graphics& g)
 
 void TriScreen::resized()
 {
-    const auto margin = (getHeight() - 480) / 2;
-    shapeShifter.setBounds (margin, margin, 640, 480);
-    previewButton.setBounds (margin + 320 - 75, margin + 480 + 12, 150, 24);
+    const auto margin = (getHeight() - TriCanvas::height) / 2;
+    shapeShifter.setBounds (margin, margin, TriCanvas::width, TriCanvas::height);
+    previewButton.setBounds (margin + TriCanvas::width / 2 - 75, margin + TriCanvas::height + 12, 150, 24);
 
     const auto column = shapeShifter.getRight() + 75;
     subjectLabel.setBounds (column, 96, 150, 24);
@@ -161,12 +171,11 @@ void TriScreen::openPicture (const juce::String& pathOrAddress)
     }
 
     if (! juce::File::isAbsolutePath (pathOrAddress))
-        return ShowText (statusLabel, "Sorry, couldn't load URL as an Image, please try another one.",
-                         juce::Colours::red);
+        return ShowText (statusLabel, notAPicture, juce::Colours::red);
 
     const juce::File file (pathOrAddress);
     ShowText (statusLabel, "Opening " + file.getFileName() + "...", juce::Colours::orange);
-    imageDownloader.startLoading (file, pictureHandlers());
+    imageDownloader.startLoading (file, showPictureResult());
 }
 
 void TriScreen::setBrowserOpener (BrowserOpener opener)
@@ -221,24 +230,24 @@ void TriScreen::downloadFrom (const juce::String& address)
         return ShowText (statusLabel, "Please use a valid web address", juce::Colours::red);
 
     ShowText (statusLabel, "Downloading...", juce::Colours::orange);
-    imageDownloader.startDownload (juce::URL (address), pictureHandlers());
+    imageDownloader.startDownload (juce::URL (address), showPictureResult());
 }
 
-std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> TriScreen::pictureHandlers()
+ImageDownloader::ResultHandler TriScreen::showPictureResult()
 {
-    juce::Component::SafePointer<TriScreen> safeThis (this);
-    auto onImage = [safeThis] (juce::Image picture)
+    return [safeThis = juce::Component::SafePointer<TriScreen> (this)] (PictureResult result)
     {
-        if (safeThis != nullptr)
-            safeThis->shapeShifter.setImage (picture);
+        if (safeThis == nullptr)
+            return;
+
+        // A failure leaves the editor's picture as it was.
+        const auto succeeded = result.failure == PictureResult::Failure::none;
+
+        if (succeeded)
+            safeThis->shapeShifter.setImage (result.picture);
+
+        ShowText (safeThis->statusLabel, ResultText (result), succeeded ? juce::Colours::green : juce::Colours::red);
     };
-    auto onMessage = [safeThis] (juce::String message)
-    {
-        if (safeThis != nullptr)
-            ShowText (safeThis->statusLabel, message,
-                      message == downloadSucceeded ? juce::Colours::green : juce::Colours::red);
-    };
-    return { onImage, onMessage };
 }
 
 void TriScreen::switchMode()

@@ -5,6 +5,7 @@
 #include "Communication/DatabaseCommunication.h"
 #include "Communication/ImageDownloader.h"
 #include "Making/ShapeShifter.h"
+#include "Tri/TriCanvas.h"
 
 #include <functional>
 
@@ -69,7 +70,7 @@ private:
     void downloadFrom (const juce::String& address);
     void openPicture (const juce::String& pathOrAddress);
     void askForPictureFile();
-    std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> pictureHandlers();
+    ImageDownloader::ResultHandler showPictureResult();
     void switchMode();
     void handleSubjectReply (const juce::String& reply);
     void handleUploadReply (const juce::String& reply);
@@ -78,8 +79,8 @@ private:
     int subjectId = 0;
     ScreenOwner* owner;
     juce::Image background;
-    ShapeShifter shapeShifter{ 640, 480 };
-    ImageDownloader imageDownloader;
+    ShapeShifter shapeShifter{ TriCanvas::width, TriCanvas::height };
+    ImageDownloader imageDownloader{ { TriCanvas::width, TriCanvas::height } };
     DatabaseCommunication database;
     juce::Label subjectLabel;
     juce::TextButton searchButton{ "Search on Google Images" };

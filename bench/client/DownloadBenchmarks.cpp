@@ -1,6 +1,7 @@
 #include "Communication/ImageDownloader.h"
 #include "PhotoLikePicture.h"
 #include "ScriptedServer.h"
+#include "Tri/TriCanvas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,10 +9,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 
-// One download of a large photograph from a loopback server, until the picture and "Succes"
-// have reached the message thread: its time, and the largest peak memory of the process above
+// One download of a large photograph from a loopback server, until the picture has reached the
+// message thread: its time, and the largest peak memory of the process above
 // the client at rest over three downloads. The server reads the file from disk piece by piece, so it adds little.
 // Run each case in a process of its own for the cleanest peak.
 
@@ -42,7 +44,7 @@ void PeakMemoryOfOneDownload (benchmark::State& state, int width, int height, ju
 
     ScriptedServer server;
     server.serveFile ("photo", file.getFile(), "image/*");
-    ImageDownloader downloader;
+    ImageDownloader downloader ({ TriCanvas::width, TriCanvas::height });
     double peakAboveIdle = 0.0;
     juce::Rectangle<int> pictureSize;
 
@@ -54,19 +56,19 @@ void PeakMemoryOfOneDownload (benchmark::State& state, int width, int height, ju
         const auto idle = ProcessStatus ("VmRSS:");
         std::ofstream ("/proc/self/clear_refs") << "5"; // the peak starts again from here
 
-        juce::String message;
+        std::optional<PictureResult> result;
         downloader.startDownload (server.baseURL().getChildURL ("photo"),
-                                  { [&pictureSize] (juce::Image picture) { pictureSize = picture.getBounds(); },
-                                    [&message] (juce::String text) { message = text; } });
+                                  [&result] (PictureResult arrived) { result = std::move (arrived); });
 
-        while (message.isEmpty())
+        while (! result.has_value())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
         peakAboveIdle = std::max (peakAboveIdle, ProcessStatus ("VmHWM:") - idle);
+        pictureSize = result->picture.getBounds();
 
-        if (message != "Succes")
+        if (result->failure != PictureResult::Failure::none)
         {
-            state.SkipWithError (message.toRawUTF8());
+            state.SkipWithError ("the photograph did not arrive as a picture");
             return;
         }
     }

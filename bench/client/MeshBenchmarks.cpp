@@ -1,6 +1,6 @@
 #include "MeshGenerators.h"
 #include "MeshOracle.h"
-#include "Making/NodeMesh.h"
+#include "Tri/NodeMesh.h"
 
 #include <benchmark/benchmark.h>
 

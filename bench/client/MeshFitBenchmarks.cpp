@@ -1,4 +1,4 @@
-#include "Communication/PictureDecoding.h"
+#include "Pictures/PictureDecoding.h"
 #include "Making/ShapeShifter.h"
 #include "PictureComparison.h"
 

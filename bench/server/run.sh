@@ -7,8 +7,12 @@
 # deadline. They come from 50 loopback addresses (127.0.1.x), as from many machines: from
 # one address, all but the first 64 would be refused at once.
 #
-#   bench/server/run.sh [SECONDS [SLOW_CLIENTS]]   (default 10 seconds per measurement,
-#                                                   1000 slow clients)
+#   bench/server/run.sh [SECONDS [SLOW_CLIENTS [FLOOD_KEYS]]]   (default 10 seconds per
+#                        measurement, 1000 slow clients, a flood of 1 000 000 made-up names)
+#
+# The flood: after the TakeAGuess.php measurement, FLOOD_KEYS answers under made-up names, each
+# new (none has a session, so each is refused), then TakeAGuess.php again: the limits must
+# keep nothing of them, so the rate after is the rate before. 0 skips it.
 #
 # Builds a Release server in build-bench-server, starts a throwaway PostgreSQL cluster
 # on 127.0.0.1:55433 and removes everything it made afterwards.
@@ -16,6 +20,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-10}
 slow_clients=${2:-1000}
+flood_keys=${3:-1000000}
+floods=()
 connections=64
 build=build-bench-server
 server_port=18642
@@ -97,8 +103,10 @@ server_args=(--port "$server_port" --quiet --connections-per-address 256)
 run_backend() { # NAME SERVER_ARGS...
   local name=$1
   shift
-  # One player answers one Tri as fast as it can: lift the answer limit to measure writes.
-  "$server_bin" "${server_args[@]}" --answers-per-minute 1000000 "$@" >"$work/server-$name.log" 2>&1 &
+  # One player answers one Tri as fast as it can: lift the answer limits to measure writes
+  # (they are still counted).
+  "$server_bin" "${server_args[@]}" --answers-per-hour 1000000000 --network-answers-per-hour 1000000000 "$@" \
+    >"$work/server-$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
   wait_for_server "$pid"
@@ -106,9 +114,19 @@ run_backend() { # NAME SERVER_ARGS...
   local tri
   tri=$(post UploadTri.php "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" | sed -n 2p)
   read -r read_rps read_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")
-  read -r write_rps write_p99 < <(measure "http://127.0.0.1:$server_port/TakeAGuess.php" \
-    "username=bench&answer=wrong&tri=$tri&timespent=5&hints=0&tries=0")
+  local guess="username=bench&answer=wrong&tri=$tri&timespent=5&hints=0&tries=0"
+  read -r write_rps write_p99 < <(measure "http://127.0.0.1:$server_port/TakeAGuess.php" "$guess")
   results+=("$name GetSubject.php $read_rps $read_p99" "$name TakeAGuess.php $write_rps $write_p99")
+  # A flood of answers under made-up names, each new: none may slow the answers after it.
+  if [ "$flood_keys" -gt 0 ]; then
+    local started=$SECONDS
+    PER_THREAD=$((flood_keys / 2)) TRI=$tri wrk -t2 -c"$connections" -d3600s \
+      -s "$PWD/bench/server/made-up-guesses.lua" "http://127.0.0.1:$server_port/TakeAGuess.php" >"$work/flood.out"
+    read -r after_rps after_p99 < <(measure "http://127.0.0.1:$server_port/TakeAGuess.php" "$guess")
+    results+=("$name TakeAGuess.php-after-flood $after_rps $after_p99")
+    floods+=("$name: $flood_keys made-up names in $((SECONDS - started)) s, then TakeAGuess.php at \
+$(awk -v a="$after_rps" -v b="$write_rps" 'BEGIN { printf "%.0f", 100 * a / b }') % of its rate before")
+  fi
   kill "$pid"
   wait "$pid" || true
 }
@@ -159,6 +177,7 @@ for line in "${results[@]}"; do
   read -r name request rps p99 <<<"$line"
   printf '%-11s %-24s %10s %10s %7s%%\n' "$name" "$request" "$rps" "$p99" "$(awk -v a="$rps" -v b="$nginx_rps" 'BEGIN { printf "%.0f", 100 * a / b }')"
 done
+for line in "${floods[@]}"; do echo "$line"; done
 echo
 echo "With $slow_clients slow clients connected ($slow_open connections open before, $slow_open_after after the"
 echo "measurements; a p99 of 0 means no request was answered):"

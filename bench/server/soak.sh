@@ -28,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$build/server/prismara-server" --port "$port" --quiet --data "$work/data" --uploads-per-hour 1000000 \
-  --answers-per-minute 1000000 >"$work/server.log" 2>&1 &
+  --answers-per-hour 1000000000 --network-answers-per-hour 1000000000 >"$work/server.log" 2>&1 &
 server=$!
 pids+=("$server")
 for _ in $(seq 1 100); do

@@ -120,11 +120,15 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
         else if (option == "--concurrent-hashes")
             options.concurrentHashes = parseNumber (option, value, 1, 64);
         else if (option == "--accounts-per-hour")
-            options.game.accountsPerAddressPerHour = parseNumber (option, value, 1, 1000000);
+            options.game.limits.accountsPerAddress = parseNumber (option, value, 1, 1000000);
         else if (option == "--uploads-per-hour")
-            options.game.uploadsPerPlayerPerHour = parseNumber (option, value, 1, 1000000);
-        else if (option == "--answers-per-minute")
-            options.game.answersPerTriPerMinute = parseNumber (option, value, 1, 1000000);
+            options.game.limits.uploadsPerPlayer = parseNumber (option, value, 1, 1000000);
+        else if (option == "--guest-logins-per-hour")
+            options.game.limits.guestLogInsPerNetwork = parseNumber (option, value, 1, 1000000);
+        else if (option == "--answers-per-hour")
+            options.game.limits.answersPerPlayerAndTri = parseNumber (option, value, 1, 1000000000);
+        else if (option == "--network-answers-per-hour")
+            options.game.limits.answersPerNetworkAndTri = parseNumber (option, value, 1, 1000000000);
         else if (option == "--password-hashing")
         {
             if (value == "interactive")
@@ -185,8 +189,12 @@ std::string ServerOptions::usage()
            "  --accounts-per-hour N       new accounts allowed per client address and hour\n"
            "                              (default 5)\n"
            "  --uploads-per-hour N        Tris one player may upload per hour (default 60)\n"
-           "  --answers-per-minute N      answers one player may send to one Tri a minute\n"
-           "                              (default 30)\n"
+           "  --guest-logins-per-hour N   log-ins of the guest account per network (/24 or\n"
+           "                              /64) and hour (default 60)\n"
+           "  --answers-per-hour N        answers one player may send to one Tri per hour\n"
+           "                              (default 20)\n"
+           "  --network-answers-per-hour N  answers to one Tri per network (/24 or /64) and\n"
+           "                              hour, all names together (default 100)\n"
            "  --password-hashing PRESET   interactive (default) or minimal (tests only)\n"
            "  --trust-proxy               take the client address from X-Real-IP on connections\n"
            "                              from this machine (behind a reverse proxy)\n"

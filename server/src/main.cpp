@@ -2,7 +2,6 @@
 #include "admin/AdminCommands.h"
 #include "game/Gallery.h"
 #include "game/GameService.h"
-#include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
 #include "http/GalleryRoutes.h"
 #include "http/GameScripts.h"
@@ -83,8 +82,7 @@ int runAdmin (int argc, char* argv[])
         const auto options = ServerOptions::parse (static_cast<int> (optionArguments.size()), optionArguments.data());
         auto storage = openStorage (options);
         PasswordHasher hasher (options.hashing, 1);
-        LoginThrottle throttle;
-        GameService game (*storage, hasher, throttle, options.game);
+        GameService game (*storage, hasher, options.game);
         AdminCommands admin (*storage, game);
         return admin.run (argv[2], arguments, std::cin, std::cout, std::cerr);
     }
@@ -153,8 +151,7 @@ int main (int argc, char* argv[])
         auto hooks = hooksInto (metrics.get());
         auto storage = openStorage (options, std::move (hooks.commits));
         PasswordHasher hasher (options.hashing, options.concurrentHashes);
-        LoginThrottle throttle;
-        GameService game (*storage, hasher, throttle, options.game, std::move (hooks.loginRefusals));
+        GameService game (*storage, hasher, options.game, std::move (hooks.loginRefusals));
         game.start();
         Gallery gallery (*storage);
 

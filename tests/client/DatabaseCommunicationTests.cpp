@@ -155,7 +155,7 @@ TEST (DatabaseCommunication, DestructionDuringANeverEndingReplyReturnsWithinTheS
     }
 
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
-    EXPECT_LT (elapsed, (juce::uint32)DatabaseCommunication::stopTimeoutMs + 250);
+    EXPECT_LT (elapsed, (juce::uint32)TransferQueueLimits::stopTimeoutMs + 250);
 }
 
 TEST (DatabaseCommunication, QueuesStoppedTogetherShareOneStopTime)
@@ -175,7 +175,7 @@ TEST (DatabaseCommunication, QueuesStoppedTogetherShareOneStopTime)
     second = nullptr;
 
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
-    EXPECT_LT (elapsed, (juce::uint32)DatabaseCommunication::stopTimeoutMs + 250);
+    EXPECT_LT (elapsed, (juce::uint32)TransferQueueLimits::stopTimeoutMs + 250);
 }
 
 TEST (DatabaseCommunication, TricklingReplyFailsAtTheDeadlineAndTheQueueMovesOn)
@@ -194,26 +194,13 @@ TEST (DatabaseCommunication, TricklingReplyFailsAtTheDeadlineAndTheQueueMovesOn)
     EXPECT_EQ (replies[1], "succes");
 }
 
-/** A queue whose requests are answered at once without a network, so the worker empties
-    its queue and ends thousands of times within a test. */
-class InstantQueue : public DatabaseCommunication
-{
-public:
-    ~InstantQueue() override
-    {
-        signalThreadShouldExit();
-        waitForThreadToExit (-1);
-    }
-
-private:
-    juce::String fetch (const juce::URL& url) override { return url.getParameterValues()[0]; }
-};
-
 // Requests made at random moments, many of them just as the worker finds its queue empty
 // and ends, must each be answered exactly once and in order.
 TEST (DatabaseCommunication, RequestsRacingTheWorkersEndAreNeverStranded)
 {
-    InstantQueue queue;
+    // Answered at once without a network, so the worker empties its queue and ends thousands
+    // of times within the test.
+    DatabaseCommunication queue ([] (const juce::URL& url, HttpTransport&) { return url.getParameterValues()[0]; });
     juce::Random random (1234);
     std::vector<int> answered;
     constexpr int count = 5000;

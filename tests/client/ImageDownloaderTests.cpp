@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Communication/ImageDownloader.h"
-#include "Communication/PictureDecoding.h"
+#include "Pictures/PictureDecoding.h"
 #include "MessageLoop.h"
 #include "ScriptedServer.h"
+#include "Tri/TriCanvas.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,7 +13,8 @@
 
 namespace
 {
-const juce::String sorry = "Sorry, couldn't load URL as an Image, please try another one.";
+// The size below which the downloader reduces no picture, as in the game.
+const juce::Point<int> smallestUsefulSize{ TriCanvas::width, TriCanvas::height };
 
 // Written at build time by make-test-pictures.sh.
 const juce::File testPictures{ PRISMARA_TEST_PICTURES };
@@ -50,34 +52,45 @@ bool SamePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-/** Everything one download reported, in the order it arrived, and where. */
+/** A result in words: "picture", "not a picture" or "no connection, status N"; a result that
+    contradicts itself is named so. */
+juce::String Describe (const PictureResult& result)
+{
+    const auto failed = result.failure != PictureResult::Failure::none;
+
+    if (failed == result.picture.isValid())
+        return failed ? "failure with a picture" : "success without a picture";
+
+    switch (result.failure)
+    {
+    case PictureResult::Failure::none:
+        return "picture";
+    case PictureResult::Failure::notAPicture:
+        return "not a picture";
+    case PictureResult::Failure::noConnection:
+        return "no connection, status " + juce::String (result.statusCode);
+    }
+
+    return "unknown failure";
+}
+
+/** Everything that downloads reported, in the order it arrived, and where. */
 struct Reports
 {
     std::vector<juce::Image> pictures;
-    juce::StringArray order; // "picture" or the message
+    juce::StringArray order; // each result described
     bool allOnMessageThread = true;
 
-    std::pair<ImageDownloader::ImageHandler, ImageDownloader::MessageHandler> callbacks()
+    ImageDownloader::ResultHandler onResult()
     {
-        return { [this] (juce::Image picture)
-                 {
-                     noteThread();
-                     pictures.push_back (picture);
-                     order.add ("picture");
-                 },
-                 [this] (juce::String message)
-                 {
-                     noteThread();
-                     order.add (message);
-                 } };
-    }
+        return [this] (PictureResult result)
+        {
+            allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            order.add (Describe (result));
 
-    bool finished() const { return ! order.isEmpty() && order[order.size() - 1] != "picture"; }
-
-private:
-    void noteThread()
-    {
-        allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            if (result.picture.isValid())
+                pictures.push_back (result.picture);
+        };
     }
 };
 
@@ -103,8 +116,7 @@ protected:
     /** What the downloader should hand over for a picture that the server has as this file. */
     static juce::Image Expected (const std::string& bytes)
     {
-        return DecodePicture (bytes.data(), bytes.size(), ImageDownloader::smallestUsefulWidth,
-                              ImageDownloader::smallestUsefulHeight);
+        return DecodePicture (bytes.data(), bytes.size(), smallestUsefulSize.x, smallestUsefulSize.y);
     }
 
     const std::string largeJpeg = LargeJpeg();
@@ -114,7 +126,7 @@ protected:
 
 // Every case has a downloader of its own and all run at once, so the one that waits for the
 // deadline sets the length of the test.
-TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
+TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsResult)
 {
     server.answer ("huge.png",
                    { 200, "image/png", std::string ((size_t)ImageDownloader::maxPictureBytes + 1, 'x'), "" });
@@ -124,27 +136,27 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
         const char* what;
         juce::URL address;
         std::string pictureBytes; // empty when no picture is expected
-        juce::String message;
+        juce::String result;
     };
 
     const Case cases[] = {
-        { "a JPEG", url ("jpeg-baseline.jpg"), FileBytes ("jpeg-baseline.jpg"), "Succes" },
-        { "a PNG", url ("png-alpha.png"), FileBytes ("png-alpha.png"), "Succes" },
-        { "a GIF", url ("gif-opaque.gif"), FileBytes ("gif-opaque.gif"), "Succes" },
-        { "a WebP", url ("webp-lossy.webp"), FileBytes ("webp-lossy.webp"), "Succes" },
-        { "a JPEG larger than the canvas", url ("large.jpg"), largeJpeg, "Succes" },
-        { "a picture that trickles in", url ("slow.png"), FileBytes ("png-rgb.png"), "Succes" },
-        { "a redirect to a picture", url ("moved.gif"), FileBytes ("gif-opaque.gif"), "Succes" },
-        { "an HTML page", url ("page.html"), {}, sorry },
-        { "a 404 page", url ("missing.png"), {}, sorry },
-        { "a body over the cap", url ("huge.png"), {}, sorry },
-        { "a redirect to a file", url ("file.jpg"), {}, sorry },
-        { "a file address", juce::URL ("file:///etc/passwd"), {}, sorry },
+        { "a JPEG", url ("jpeg-baseline.jpg"), FileBytes ("jpeg-baseline.jpg"), "picture" },
+        { "a PNG", url ("png-alpha.png"), FileBytes ("png-alpha.png"), "picture" },
+        { "a GIF", url ("gif-opaque.gif"), FileBytes ("gif-opaque.gif"), "picture" },
+        { "a WebP", url ("webp-lossy.webp"), FileBytes ("webp-lossy.webp"), "picture" },
+        { "a JPEG larger than the canvas", url ("large.jpg"), largeJpeg, "picture" },
+        { "a picture that trickles in", url ("slow.png"), FileBytes ("png-rgb.png"), "picture" },
+        { "a redirect to a picture", url ("moved.gif"), FileBytes ("gif-opaque.gif"), "picture" },
+        { "an HTML page", url ("page.html"), {}, "not a picture" },
+        { "a 404 page", url ("missing.png"), {}, "not a picture" },
+        { "a body over the cap", url ("huge.png"), {}, "not a picture" },
+        { "a redirect to a file", url ("file.jpg"), {}, "not a picture" },
+        { "a file address", juce::URL ("file:///etc/passwd"), {}, "not a picture" },
         { "a host that does not exist",
           juce::URL ("http://prismara-no-such-host.invalid/cat.jpg"),
           {},
-          "Failed to connect, status code = 0" },
-        { "a reply that never ends", url ("endless.jpg"), {}, "Failed to connect, status code = 200" },
+          "no connection, status 0" },
+        { "a reply that never ends", url ("endless.jpg"), {}, "no connection, status 200" },
     };
 
     constexpr auto count = std::size (cases);
@@ -153,12 +165,13 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
 
     for (size_t i = 0; i < count; ++i)
     {
-        downloaders.push_back (std::make_unique<ImageDownloader>());
-        downloaders.back()->startDownload (cases[i].address, reports[i].callbacks());
+        downloaders.push_back (std::make_unique<ImageDownloader> (smallestUsefulSize));
+        downloaders.back()->startDownload (cases[i].address, reports[i].onResult());
     }
 
     ASSERT_TRUE (PumpUntil (
-        [&] { return std::all_of (reports.begin(), reports.end(), [] (const Reports& r) { return r.finished(); }); },
+        [&]
+        { return std::all_of (reports.begin(), reports.end(), [] (const Reports& r) { return ! r.order.isEmpty(); }); },
         ImageDownloader::downloadDeadlineMs + 15000));
     PumpFor (200);
 
@@ -168,8 +181,7 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
         const auto& r = reports[i];
         const auto expectPicture = ! c.pictureBytes.empty();
 
-        EXPECT_EQ (r.order, expectPicture ? juce::StringArray ("picture", c.message) : juce::StringArray (c.message))
-            << c.what;
+        EXPECT_EQ (r.order, juce::StringArray (c.result)) << c.what;
         EXPECT_TRUE (r.allOnMessageThread) << c.what;
 
         if (expectPicture && r.pictures.size() == 1)
@@ -180,7 +192,7 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
 
     // Reduced in the decoder, but no smaller than the canvas.
     ASSERT_EQ (reports[4].pictures.size(), 1u);
-    EXPECT_EQ (reports[4].pictures[0].getBounds(), juce::Rectangle<int> (640, 480));
+    EXPECT_EQ (reports[4].pictures[0].getBounds(), juce::Rectangle<int> (smallestUsefulSize.x, smallestUsefulSize.y));
 
     for (const auto* script : { "jpeg-baseline.jpg", "large.jpg", "page.html" })
     {
@@ -195,18 +207,18 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsCallbacksInOrder)
 
 TEST_F (ImageDownloaderTest, BackToBackDownloadsReportInOrder)
 {
-    ImageDownloader downloader;
+    ImageDownloader downloader (smallestUsefulSize);
     Reports reports;
 
     // The first arrives slowly: had the second overtaken it, its picture would come first.
-    downloader.startDownload (url ("slow.png"), reports.callbacks());
-    downloader.startDownload (url ("page.html"), reports.callbacks());
-    downloader.startDownload (url ("jpeg-baseline.jpg"), reports.callbacks());
+    downloader.startDownload (url ("slow.png"), reports.onResult());
+    downloader.startDownload (url ("page.html"), reports.onResult());
+    downloader.startDownload (url ("jpeg-baseline.jpg"), reports.onResult());
 
-    ASSERT_TRUE (PumpUntil ([&] { return reports.order.size() == 5; }));
+    ASSERT_TRUE (PumpUntil ([&] { return reports.order.size() == 3; }));
     PumpFor (200);
 
-    EXPECT_EQ (reports.order, juce::StringArray ("picture", "Succes", sorry, "picture", "Succes"));
+    EXPECT_EQ (reports.order, juce::StringArray ("picture", "not a picture", "picture"));
     ASSERT_EQ (reports.pictures.size(), 2u);
     EXPECT_TRUE (SamePixels (reports.pictures[0], Expected (FileBytes ("png-rgb.png"))));
     EXPECT_TRUE (SamePixels (reports.pictures[1], Expected (FileBytes ("jpeg-baseline.jpg"))));
@@ -218,17 +230,17 @@ TEST_F (ImageDownloaderTest, DestructionDropsQueuedDownloadsWithoutCallingThem)
     Reports underWay, queued;
 
     {
-        ImageDownloader downloader;
-        downloader.startDownload (url ("slow.png"), underWay.callbacks());
+        ImageDownloader downloader (smallestUsefulSize);
+        downloader.startDownload (url ("slow.png"), underWay.onResult());
 
         for (int i = 0; i < 3; ++i)
-            downloader.startDownload (url ("jpeg-baseline.jpg"), queued.callbacks());
+            downloader.startDownload (url ("jpeg-baseline.jpg"), queued.onResult());
 
         ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("slow.png").size() == 1; }));
     }
 
     PumpFor (300);
-    EXPECT_EQ (underWay.order, juce::StringArray ("picture", "Succes")); // the download under way completes
+    EXPECT_EQ (underWay.order, juce::StringArray ("picture")); // the download under way completes
     EXPECT_TRUE (queued.order.isEmpty());
     EXPECT_TRUE (server.requestsFor ("jpeg-baseline.jpg").empty());
 }
@@ -239,13 +251,13 @@ TEST_F (ImageDownloaderTest, DestructionDuringANeverEndingDownloadReturnsWithinT
     const auto start = juce::Time::getMillisecondCounter();
 
     {
-        ImageDownloader downloader;
-        downloader.startDownload (url ("endless.jpg"), reports.callbacks());
+        ImageDownloader downloader (smallestUsefulSize);
+        downloader.startDownload (url ("endless.jpg"), reports.onResult());
         ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("endless.jpg").size() == 1; }));
     }
 
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
-    EXPECT_LT (elapsed, (juce::uint32)ImageDownloader::stopTimeoutMs + 250);
+    EXPECT_LT (elapsed, (juce::uint32)TransferQueueLimits::stopTimeoutMs + 250);
 
     PumpFor (300);
     EXPECT_TRUE (reports.order.isEmpty());

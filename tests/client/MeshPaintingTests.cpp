@@ -1,4 +1,4 @@
-#include "Making/MeshPainting.h"
+#include "Tri/MeshPainting.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "Making/MeshJoins.h"
 #include "Making/MeshPreviewError.h"
 #include "Making/MeshRefinement.h"
-#include "Making/NodeMesh.h"
+#include "Tri/NodeMesh.h"
 #include "Making/PreviewErrorModel.h"
 
 #include "MeshGenerators.h"

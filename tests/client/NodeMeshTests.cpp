@@ -1,4 +1,4 @@
-#include "Making/NodeMesh.h"
+#include "Tri/NodeMesh.h"
 #include "Making/ShapeShifter.h"
 
 #include "MeshGenerators.h"

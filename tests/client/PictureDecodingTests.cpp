@@ -1,4 +1,4 @@
-#include "Communication/PictureDecoding.h"
+#include "Pictures/PictureDecoding.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Making/TriangleGeometry.h"
+#include "Tri/TriangleGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -30,7 +30,7 @@ protected:
         if (IsSkipped())
             return;
         storage = freshStorage();
-        game = std::make_unique<GameService> (*storage, hasher, throttle, TestServer::defaultSettings());
+        game = std::make_unique<GameService> (*storage, hasher, TestServer::defaultSettings());
         admin = std::make_unique<AdminCommands> (*storage, *game);
     }
 
@@ -61,7 +61,6 @@ protected:
 
     std::unique_ptr<Storage> storage;
     PasswordHasher hasher{ PasswordHasher::Strength::minimal, 1 };
-    LoginThrottle throttle;
     std::unique_ptr<GameService> game;
     std::unique_ptr<AdminCommands> admin;
 };

@@ -34,9 +34,9 @@ TEST (LogSizeSoakTest, TheWriteAheadLogStaysNearItsLimitUnderMixedLoad)
     const auto dataDirectory = testRoot() / "log-size-soak";
     const auto logFile = dataDirectory / (std::string (SqliteStorage::fileName) + "-wal");
     std::filesystem::remove_all (dataDirectory);
-    // One player answers the same Tri hundreds of times a minute: lift the answer limit.
+    // One player answers the same Tri hundreds of times a minute: lift the answer limits.
     ServerProcess server ({ "--data", dataDirectory.string(), "--wal-limit", std::to_string (logLimitMegabytes),
-                            "--answers-per-minute", "1000000" });
+                            "--answers-per-hour", "1000000000", "--network-answers-per-hour", "1000000000" });
 
     httplib::Client setUp ("127.0.0.1", server.port());
     const auto form = "application/x-www-form-urlencoded";

@@ -1,6 +1,6 @@
 // The throttle's arithmetic, with a clock the test sets.
 #include "game/LoginThrottle.h"
-#include "game/RateLimit.h"
+#include "storage/MemoryLimitBook.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@ LoginThrottle::Settings smallSettings()
 
 TEST (LoginThrottleTest, DelaysGrowAfterTheFreeFailuresUpToTheLongest)
 {
-    LoginThrottle throttle (smallSettings());
+    MemoryLimitBook book;
+    LoginThrottle throttle (book, smallSettings());
     auto now = LoginThrottle::Clock::now();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now));
@@ -43,7 +44,8 @@ TEST (LoginThrottleTest, DelaysGrowAfterTheFreeFailuresUpToTheLongest)
 
 TEST (LoginThrottleTest, AStrangersFailuresDoNotHoldBackTheNameElsewhere)
 {
-    LoginThrottle throttle (smallSettings());
+    MemoryLimitBook book;
+    LoginThrottle throttle (book, smallSettings());
     const auto now = LoginThrottle::Clock::now();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now));
@@ -54,7 +56,8 @@ TEST (LoginThrottleTest, AStrangersFailuresDoNotHoldBackTheNameElsewhere)
 
 TEST (LoginThrottleTest, OneAddressTryingManyNamesIsHeldBackByItsAddress)
 {
-    LoginThrottle throttle (smallSettings());
+    MemoryLimitBook book;
+    LoginThrottle throttle (book, smallSettings());
     const auto now = LoginThrottle::Clock::now();
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE (throttle.reserve ("name" + std::to_string (i), "10.0.0.1", true, now));
@@ -65,7 +68,8 @@ TEST (LoginThrottleTest, OneAddressTryingManyNamesIsHeldBackByItsAddress)
 
 TEST (LoginThrottleTest, ANameNotCountedIsHeldBackOnlyByItsAddress)
 {
-    LoginThrottle throttle (smallSettings());
+    MemoryLimitBook book;
+    LoginThrottle throttle (book, smallSettings());
     const auto now = LoginThrottle::Clock::now();
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE (throttle.reserve ("Anonymous", "10.0.0.1", false, now)) << i;
@@ -75,7 +79,8 @@ TEST (LoginThrottleTest, ANameNotCountedIsHeldBackOnlyByItsAddress)
 
 TEST (LoginThrottleTest, SuccessForgivesTheNameAndTakesBackItsReservation)
 {
-    LoginThrottle throttle (smallSettings());
+    MemoryLimitBook book;
+    LoginThrottle throttle (book, smallSettings());
     const auto now = LoginThrottle::Clock::now();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now));
@@ -85,17 +90,6 @@ TEST (LoginThrottleTest, SuccessForgivesTheNameAndTakesBackItsReservation)
     // The address counted 6 reservations, of which one succeeded: one more is free.
     EXPECT_TRUE (throttle.reserve ("bob", "10.0.0.1", true, now));
     EXPECT_FALSE (throttle.reserve ("carl", "10.0.0.1", true, now));
-}
-
-TEST (RateLimitTest, AFewPerKeyWithinTheWindow)
-{
-    RateLimit limit (2, seconds (3600));
-    const auto now = RateLimit::Clock::now();
-    EXPECT_TRUE (limit.reserve ("10.0.0.1", now));
-    EXPECT_TRUE (limit.reserve ("10.0.0.1", now));
-    EXPECT_FALSE (limit.reserve ("10.0.0.1", now + seconds (3599)));
-    EXPECT_TRUE (limit.reserve ("10.0.0.2", now));
-    EXPECT_TRUE (limit.reserve ("10.0.0.1", now + seconds (3600)));
 }
 
 } // namespace

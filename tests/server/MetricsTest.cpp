@@ -59,7 +59,8 @@ TEST_P (MetricsTest, CountRequestsLogInRefusalsCommittedWritesAndLiveSessions)
         EXPECT_EQ (before.value ("prismara_login_refusals_total", { { "cause", cause } }), 0) << cause;
 
     // Each account is two writes (the account, its session), each log-in, upload and
-    // answer one; refusals write nothing.
+    // answer one; refusals write nothing, but for a banned name's log-in, which reads the ban
+    // in the session's own transaction.
     for (const auto* name : { "amy", "bob", "cheat" })
         ASSERT_EQ (post ("CreateUser.php", { { "username", name }, { "password", "secret" } }).body, "succes");
     auto banArguments = std::vector<std::string>{ "ban", "cheat" };
@@ -89,7 +90,7 @@ TEST_P (MetricsTest, CountRequestsLogInRefusalsCommittedWritesAndLiveSessions)
                "succes\n0");
     EXPECT_EQ (post ("NoSuchScript.php", {}).status, 404);
     EXPECT_EQ (RawHttp::status (get (server->port(), "/metrics")), 404);
-    const int writes = 3 * 2 + 1 + 1 + 1;
+    const int writes = 3 * 2 + 1 + 1 + 1 + 1;
 
     const auto after = scrapeOnceCounted (18);
     const std::pair<Fields, double> requests[] = {

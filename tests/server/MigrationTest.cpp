@@ -90,8 +90,7 @@ TEST_P (MigrationTest, OldNamesThatShareAKeyAllKeepWorkingAndNoNewOneJoinsThem)
     const auto storage = migratedFrom ("INSERT INTO users (name, password_hash, created_at) VALUES"
                                        " ('bob', '" +
                                        hash + "', 1), ('Bob', '" + hash + "', 2);");
-    LoginThrottle throttle;
-    GameService game (*storage, hasher, throttle, TestServer::defaultSettings());
+    GameService game (*storage, hasher, TestServer::defaultSettings());
     game.start();
     EXPECT_NO_THROW (game.logIn ("bob", "secret", "d1", "10.0.0.1"));
     EXPECT_NO_THROW (game.logIn ("Bob", "secret", "d2", "10.0.0.1"));

@@ -99,7 +99,7 @@ std::unique_ptr<Storage> freshStorage (const std::string& backend, const std::st
 TestServer::TestServer (const std::string& backend, const std::string& dataDirectory, GameSettings settings)
     : storage (freshStorage (backend, dataDirectory))
 {
-    game = std::make_unique<GameService> (*storage, hasher, throttle, std::move (settings));
+    game = std::make_unique<GameService> (*storage, hasher, std::move (settings));
     game->start();
     gallery = std::make_unique<Gallery> (*storage);
     HttpSettings httpSettings;
@@ -125,8 +125,10 @@ GameSettings TestServer::defaultSettings()
     settings.versionMessage = "Please update";
     settings.versionLink = "https://example.org/download";
     // Every test's players come from this machine.
-    settings.accountsPerAddressPerHour = 1000;
-    settings.uploadsPerPlayerPerHour = 1000000;
+    settings.limits.accountsPerAddress = 1000;
+    settings.limits.uploadsPerPlayer = 1000000;
+    settings.limits.answersPerPlayerAndTri = 1000000;
+    settings.limits.answersPerNetworkAndTri = 1000000;
     return settings;
 }
 

@@ -2,7 +2,6 @@
 
 #include "game/Gallery.h"
 #include "game/GameService.h"
-#include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
 #include "http/GalleryRoutes.h"
 #include "http/GameScripts.h"
@@ -68,11 +67,12 @@ public:
     // The form posted from another loopback address (any 127.x.y.z), as another player would.
     Reply postFrom (const std::string& sourceAddress, const std::string& script, const Fields& fields);
     Fetched get (const std::string& path);
+    // The counts behind the server's limits.
+    LimitBook& limitBook() { return storage->limits(); }
 
 private:
     std::unique_ptr<Storage> storage;
     PasswordHasher hasher{ PasswordHasher::Strength::minimal, 4 };
-    LoginThrottle throttle;
     std::unique_ptr<GameService> game;
     std::unique_ptr<Gallery> gallery;
     Routes routes;

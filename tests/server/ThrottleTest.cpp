@@ -68,7 +68,7 @@ TEST_P (ThrottleTest, AttemptsSentAtOnceAreCountedBeforeTheirPasswordsAreChecked
 TEST_P (ThrottleTest, AFewNewAccountsPerAddressAndHour)
 {
     auto settings = TestServer::defaultSettings();
-    settings.accountsPerAddressPerHour = 3;
+    settings.limits.accountsPerAddress = 3;
     server.reset();
     server = std::make_unique<TestServer> (GetParam(), dataDirectory(), settings);
     const auto create = [&] (const std::string& address, const std::string& name) {
@@ -81,6 +81,26 @@ TEST_P (ThrottleTest, AFewNewAccountsPerAddressAndHour)
     EXPECT_EQ (refused.body, "Too many new accounts from your address, please try again later");
     EXPECT_EQ (create ("127.0.0.3", "four").body, "succes");
     EXPECT_EQ (logInFrom ("127.0.0.2", "one", "secret").body, "succes");
+}
+
+// The guest's password is public, so its log-ins, right or wrong, are counted per network
+// (/24, /64), before any password is checked.
+TEST_P (ThrottleTest, GuestLogInsAreLimitedPerNetwork)
+{
+    auto settings = TestServer::defaultSettings();
+    settings.limits.guestLogInsPerNetwork = 3;
+    server.reset();
+    server = std::make_unique<TestServer> (GetParam(), dataDirectory(), settings);
+    EXPECT_EQ (logInFrom ("127.0.0.2", "Anonymous", "417").body, "succes");
+    EXPECT_EQ (logInFrom ("127.0.0.3", "Anonymous", "wrong").status, 401);
+    EXPECT_EQ (logInFrom ("127.0.0.4", "Anonymous", "417").body, "succes");
+    const auto refused = logInFrom ("127.0.0.5", "Anonymous", "417");
+    EXPECT_EQ (refused.status, 429);
+    EXPECT_EQ (refused.body,
+               "Too many guest log-ins from your network this hour, please log in with an account of your own");
+    EXPECT_EQ (logInFrom ("127.0.1.2", "Anonymous", "417").body, "succes");
+    createAndLogIn ("carol");
+    EXPECT_EQ (logInFrom ("127.0.0.1", "carol", "secret").body, "succes");
 }
 
 PRISMARA_ON_BOTH_BACKENDS (ThrottleTest);

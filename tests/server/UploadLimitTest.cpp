@@ -14,7 +14,7 @@ class UploadLimitTest : public GameFixture
 TEST_P (UploadLimitTest, APlayerMayUploadALimitedNumberOfTrisAnHour)
 {
     auto settings = TestServer::defaultSettings();
-    settings.uploadsPerPlayerPerHour = 3;
+    settings.limits.uploadsPerPlayer = 3;
     server.reset();
     server = std::make_unique<TestServer> (GetParam(), dataDirectory(), settings);
     createAndLogIn ("busy");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Making/TriangleGeometry.h"
+#include "Tri/TriangleGeometry.h"
 
 #include <vector>
 

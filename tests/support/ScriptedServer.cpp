@@ -14,7 +14,7 @@ std::string Decoded (const std::string& encoded)
     return juce::URL::removeEscapeChars (juce::String::fromUTF8 (encoded.data(), (int)encoded.size())).toStdString();
 }
 
-std::vector<std::pair<std::string, std::string>> parseForm (const std::string& body)
+std::vector<std::pair<std::string, std::string>> ParseForm (const std::string& body)
 {
     std::vector<std::pair<std::string, std::string>> form;
 
@@ -63,7 +63,7 @@ ScriptedServer::ScriptedServer() : http (std::make_unique<httplib::Server>())
         RecordedRequest request{ req.method,
                                  req.path.substr (1),
                                  req.get_header_value ("Content-Type"),
-                                 parseForm (body),
+                                 ParseForm (body),
                                  { req.headers.begin(), req.headers.end() },
                                  req.remote_port };
         std::optional<Trickle> trickle;

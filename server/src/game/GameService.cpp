@@ -105,13 +105,10 @@ std::vector<std::string> shippedSubjects()
 
 } // namespace
 
-GameService::GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings,
+GameService::GameService (Storage& storage, PasswordHasher& hasher, GameSettings settings,
                           LoginRefusalListener loginRefused)
-    : storage (storage), hasher (hasher), throttle (throttle), settings (std::move (settings)),
-      loginRefused (std::move (loginRefused)),
-      creations (this->settings.accountsPerAddressPerHour, std::chrono::hours (1)),
-      uploads (this->settings.uploadsPerPlayerPerHour, std::chrono::hours (1)),
-      answers (this->settings.answersPerTriPerMinute)
+    : storage (storage), hasher (hasher), settings (std::move (settings)), loginRefused (std::move (loginRefused)),
+      throttle (storage.limits()), limits (storage.limits(), this->settings.limits)
 {
 }
 
@@ -145,8 +142,7 @@ void GameService::createUser (const std::string& name, const std::string& passwo
     checkName (name);
     PlayerName::checkNew (name);
     checkPassword (password);
-    if (! creations.reserve (address, RateLimit::Clock::now()))
-        throw Refusal (RefusalKind::tooMany, "Too many new accounts from your address, please try again later");
+    limits.newAccount (address, PlayLimits::Clock::now());
     if (! storage.addUser (name, PlayerName::key (name), hasher.hash (password)))
         throw Refusal (RefusalKind::conflict, "Username already taken");
     // The client treats a new account as logged in without sending its device id, so
@@ -168,8 +164,20 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     {
         throw refusedLogIn (LoginRefusal::badInput, refusal);
     }
-    // Anyone may know the guest's password, so failures under its name say nothing.
+    // Anyone may know the guest's password, so failures under its name say nothing; every
+    // log-in under it counts instead, so that nobody can keep the password checks busy with it.
     const bool countName = name != guestName;
+    if (! countName)
+    {
+        try
+        {
+            limits.guestLogIn (address, PlayLimits::Clock::now());
+        }
+        catch (const Refusal& refusal)
+        {
+            throw refusedLogIn (LoginRefusal::throttled, refusal);
+        }
+    }
     if (! throttle.reserve (name, address, countName, LoginThrottle::Clock::now()))
         throw refusedLogIn (
             LoginRefusal::throttled,
@@ -185,12 +193,12 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     if (! hasher.verify (*storedHash, password))
         throw refusedLogIn (LoginRefusal::wrongPassword, wrong);
     throttle.succeeded (name, address, countName);
+    // Players have one session at a time; the shared guest account has one per device. The
+    // ban is checked in the session's own transaction, so a ban under way cannot miss it.
     // Only someone who knows the password learns that the name is banned.
-    if (storage.isBanned (name))
+    if (! storage.openSession ({ name, deviceId, address }, name != guestName))
         throw refusedLogIn (LoginRefusal::banned,
                             Refusal (RefusalKind::noSession, "This name is banned from this server"));
-    // Players have one session at a time; the shared guest account has one per device.
-    storage.openSession ({ name, deviceId, address }, name != guestName);
 }
 
 void GameService::resetPassword (const std::string& name, const std::string& password)
@@ -239,8 +247,7 @@ std::int64_t GameService::uploadTri (const std::string& name, const std::string&
                                      const std::string& address)
 {
     requireSession (name, address);
-    if (! uploads.reserve (name, RateLimit::Clock::now()))
-        throw Refusal (RefusalKind::tooMany, "You have made many Tris this hour, please wait a while before the next");
+    limits.upload (name, PlayLimits::Clock::now());
     const auto subject = subjectWords.find (parseCount (subjectId, INT64_MAX / 10, "subject id"));
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");
@@ -278,10 +285,6 @@ bool GameService::takeAGuess (const std::string& name, const std::string& answer
     if (answer.size() > maxAnswerBytes || ! Utf8Text::isValid (answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
     const auto id = parseCount (triId, INT64_MAX / 10, "Tri id");
-    if (! answers.reserve (name, address, id, AnswerThrottle::Clock::now()))
-        throw Refusal (RefusalKind::tooMany,
-                       "You have answered this Tri very often, please wait a minute and try again");
-    const auto subjectId = subjectOfTri (id);
     Attempt attempt{ id,
                      name,
                      answer,
@@ -289,6 +292,11 @@ bool GameService::takeAGuess (const std::string& name, const std::string& answer
                      parseCount (timeSpent, maxTimeSpent, "time spent"),
                      parseCount (hints, maxHints, "hint count"),
                      parseCount (tries, maxTries, "count of tries") };
+    const auto subjectId = subjectOfTri (id);
+    // An answer that would be refused anyway counts against no limit, so made-up names and
+    // Tris leave nothing behind.
+    requireSession (name, address);
+    limits.answer (name, name == guestName, address, id, PlayLimits::Clock::now());
     const auto word = subjectWords.find (subjectId);
     attempt.correct =
         word != subjectWords.end() && Utf8Text::comparable (answer) == Utf8Text::comparable (word->second);

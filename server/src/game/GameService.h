@@ -1,9 +1,8 @@
 #pragma once
 
-#include "game/AnswerThrottle.h"
 #include "game/LoginThrottle.h"
-#include "game/RateLimit.h"
 #include "game/PasswordHasher.h"
+#include "game/PlayLimits.h"
 #include "game/Refusal.h"
 #include "game/TriSubjects.h"
 #include "storage/Storage.h"
@@ -25,12 +24,7 @@ struct GameSettings
     std::string versionMessage;
     std::string versionLink;
     std::chrono::seconds sessionLifetime = std::chrono::hours (24 * 30);
-    // New accounts allowed from one address per hour.
-    int accountsPerAddressPerHour = 5;
-    // Tris one player may upload per hour.
-    int uploadsPerPlayerPerHour = 60;
-    // Answers one player may send to one Tri a minute.
-    int answersPerTriPerMinute = 30;
+    PlayLimitSettings limits;
 };
 
 // Why a log-in was turned down, as the operator counts it.
@@ -76,7 +70,8 @@ class GameService
 public:
     static constexpr const char* guestName = "Anonymous";
 
-    GameService (Storage& storage, PasswordHasher& hasher, LoginThrottle& throttle, GameSettings settings,
+    // The limits count in the storage's limit book.
+    GameService (Storage& storage, PasswordHasher& hasher, GameSettings settings,
                  LoginRefusalListener loginRefused = {});
 
     // Stores the shipped subjects that are new and makes sure the guest account exists
@@ -119,15 +114,13 @@ private:
 
     Storage& storage;
     PasswordHasher& hasher;
-    LoginThrottle& throttle;
     const GameSettings settings;
     const LoginRefusalListener loginRefused;
     std::vector<Subject> subjects;
     std::unordered_map<std::int64_t, std::string> subjectWords;
     TriSubjects triSubjects;
-    RateLimit creations;
-    RateLimit uploads;
-    AnswerThrottle answers;
+    LoginThrottle throttle;
+    PlayLimits limits;
 };
 
 } // namespace prismara

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "storage/LimitBook.h"
+
 #include <chrono>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace prismara
 {
@@ -13,12 +13,12 @@ namespace prismara
 // and per address, so one address cannot try many names at speed. Past a few free
 // failures each further attempt must wait twice as long as the one before, up to a limit.
 // An attempt is counted when it is reserved, before its password is checked, so attempts
-// sent in parallel are counted like attempts sent one after another. Kept in memory: each
-// server process counts on its own, and a restart forgives.
+// sent in parallel are counted like attempts sent one after another. The counts live in the
+// storage's limit book: shared by every process on PostgreSQL.
 class LoginThrottle
 {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = std::chrono::system_clock;
 
     struct Settings
     {
@@ -30,8 +30,8 @@ public:
         std::chrono::seconds memory = std::chrono::minutes (15);
     };
 
-    LoginThrottle() : LoginThrottle (Settings{}) {}
-    explicit LoginThrottle (Settings settings);
+    explicit LoginThrottle (LimitBook& book) : LoginThrottle (book, Settings{}) {}
+    LoginThrottle (LimitBook& book, Settings settings);
 
     // Counts an attempt as failed until succeeded() says otherwise, and returns true; or,
     // while the attempt must wait, counts nothing and returns false. A name that is not
@@ -42,21 +42,8 @@ public:
     void succeeded (const std::string& name, const std::string& address, bool countName);
 
 private:
-    struct Failures
-    {
-        int count = 0;
-        Clock::time_point last;
-    };
-    using Table = std::unordered_map<std::string, Failures>;
-
-    bool mustWait (Table& table, const std::string& key, int freeFailures, Clock::time_point now);
-    void count (Table& table, const std::string& key, Clock::time_point now);
-    void forgetOld (Table& table, Clock::time_point now);
-
+    LimitBook& book;
     const Settings settings;
-    std::mutex mutex;
-    Table byNameAndAddress;
-    Table byAddress;
 };
 
 } // namespace prismara

@@ -28,6 +28,9 @@ const std::pair<const char*, const char*> statements[] = {
                       " AND NOT EXISTS (SELECT 1 FROM users WHERE name_key = $2)" },
     { "set_banned", "UPDATE users SET banned = $2 WHERE name = $1" },
     { "is_banned", "SELECT banned FROM users WHERE name = $1" },
+    // The share lock waits for a ban under way and holds off one that starts later until the
+    // session is committed, so the ban's own deletion of sessions sees it.
+    { "lock_unbanned", "SELECT 1 FROM users WHERE name = $1 AND NOT banned FOR SHARE" },
     { "end_sessions", "DELETE FROM sessions WHERE username = $1" },
     { "open_session", "INSERT INTO sessions (username, device_id, address, created_at) VALUES ($1, $2, $3, $4)"
                       " ON CONFLICT (username, device_id)"
@@ -79,6 +82,11 @@ const std::pair<const char*, const char*> statements[] = {
     { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0)"
                            " FROM users WHERE name = $1" },
     { "solves_by", "SELECT solves, solve_seconds::float8 / nullif(solves, 0) FROM users WHERE name = $1" },
+    { "limit_take", "SELECT limit_take($1::text[], $2::integer[], $3::bigint[], $4)" },
+    { "limit_count_failure", "SELECT limit_count_failure($1::text[], $2::integer[], $3, $4, $5, $6)" },
+    { "limit_take_back", "UPDATE limit_counts SET count = count - 1 WHERE key = $1 AND count > 0" },
+    // A count of 0 stays until its time, like a key that was never counted.
+    { "limit_forget", "UPDATE limit_counts SET count = 0 WHERE key = $1" },
 };
 
 void migrate (pqxx::connection& connection)
@@ -130,6 +138,29 @@ SolveSummary summaryOf (const pqxx::result& result)
     if (! result[0][1].is_null())
         summary.averageSeconds = result[0][1].as<double>();
     return summary;
+}
+
+// The text of a PostgreSQL array of the values, each quoted, for a parameter cast to an array.
+template <typename Value> std::string arrayLiteral (const std::vector<Value>& values)
+{
+    std::string text = "{";
+    for (const auto& value : values)
+    {
+        std::string element;
+        if constexpr (std::is_same_v<Value, std::string>)
+            element = value;
+        else
+            element = std::to_string (value);
+        text += text.size() == 1 ? "\"" : ",\"";
+        for (const char c : element)
+        {
+            if (c == '"' || c == '\\')
+                text += '\\';
+            text += c;
+        }
+        text += '"';
+    }
+    return text + "}";
 }
 
 } // namespace
@@ -311,16 +342,21 @@ void PostgresStorage::addNameKeys (const std::vector<std::pair<std::string, std:
         });
 }
 
-void PostgresStorage::openSession (const Session& session, bool replaceOthers)
+bool PostgresStorage::openSession (const Session& session, bool replaceOthers)
 {
+    bool opened = false;
     writer.run (
         [&] (PostgresWriteBatch& batch)
         {
+            opened = ! batch.work().exec_prepared ("lock_unbanned", session.username).empty();
+            if (! opened)
+                return;
             if (replaceOthers)
                 batch.work().exec_prepared ("end_sessions", session.username);
             batch.work().exec_prepared ("open_session", session.username, session.deviceId, session.address,
                                         secondsSinceEpoch());
         });
+    return opened;
 }
 
 bool PostgresStorage::closeSession (const std::string& username, const std::string& deviceId,
@@ -494,6 +530,56 @@ SolveSummary PostgresStorage::solvesOfTrisBy (const std::string& maker)
 SolveSummary PostgresStorage::solvesBy (const std::string& guesser)
 {
     return summaryOf (query ("solves_by", guesser));
+}
+
+LimitBook& PostgresStorage::limits()
+{
+    return limitBook;
+}
+
+// The limit book's statements run on the pool, beside the reads.
+std::optional<std::size_t> PostgresLimitBook::take (const std::vector<Quota>& quotas, std::int64_t now)
+{
+    std::vector<std::string> keys;
+    std::vector<int> limits;
+    std::vector<std::int64_t> windows;
+    for (const auto& quota : quotas)
+    {
+        keys.push_back (quota.key);
+        limits.push_back (quota.limit);
+        windows.push_back (quota.windowMilliseconds);
+    }
+    const auto refused =
+        storage.query ("limit_take", arrayLiteral (keys), arrayLiteral (limits), arrayLiteral (windows), now)[0][0]
+            .as<int>();
+    if (refused == 0)
+        return std::nullopt;
+    return static_cast<std::size_t> (refused - 1);
+}
+
+bool PostgresLimitBook::countFailure (const std::vector<FailureCount>& keys, const Backoff& backoff, std::int64_t now)
+{
+    std::vector<std::string> names;
+    std::vector<int> freeFailures;
+    for (const auto& key : keys)
+    {
+        names.push_back (key.key);
+        freeFailures.push_back (key.freeFailures);
+    }
+    return storage
+        .query ("limit_count_failure", arrayLiteral (names), arrayLiteral (freeFailures),
+                backoff.firstDelayMilliseconds, backoff.longestDelayMilliseconds, backoff.memoryMilliseconds, now)[0][0]
+        .as<bool>();
+}
+
+void PostgresLimitBook::takeBackFailure (const std::string& key)
+{
+    storage.query ("limit_take_back", key);
+}
+
+void PostgresLimitBook::forgetFailures (const std::string& key)
+{
+    storage.query ("limit_forget", key);
 }
 
 } // namespace prismara

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/PostgresLimitBook.h"
 #include "storage/PostgresWriter.h"
 #include "storage/Storage.h"
 
@@ -33,7 +34,7 @@ public:
     bool isBanned (const std::string& name) override;
     std::vector<std::string> namesWithoutKey() override;
     void addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys) override;
-    void openSession (const Session& session, bool replaceOthers) override;
+    bool openSession (const Session& session, bool replaceOthers) override;
     bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
     bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;
     std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) override;
@@ -53,8 +54,10 @@ public:
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;
     SolveSummary solvesBy (const std::string& guesser) override;
+    LimitBook& limits() override;
 
 private:
+    friend class PostgresLimitBook;
     class Lease;
 
     std::unique_ptr<pqxx::connection> connect();
@@ -69,6 +72,7 @@ private:
     int open = 0;
     // Connects only when it first writes, which is after the migrations.
     PostgresWriter writer;
+    PostgresLimitBook limitBook{ *this };
 };
 
 } // namespace prismara

@@ -287,11 +287,20 @@ void SqliteStorage::addNameKeys (const std::vector<std::pair<std::string, std::s
         });
 }
 
-void SqliteStorage::openSession (const Session& session, bool replaceOthers)
+bool SqliteStorage::openSession (const Session& session, bool replaceOthers)
 {
+    bool opened = false;
+    // One writer does every write in turn, so no ban commits between this read and the insert.
     writer.run (
         [&] (SqliteConnection& db)
         {
+            bool banned = false;
+            db.statement ("SELECT banned FROM users WHERE name = ?")
+                .bind (session.username)
+                .forEachRow ([&] (auto& row) { banned = row.integer (0) != 0; });
+            opened = ! banned;
+            if (banned)
+                return;
             if (replaceOthers)
                 db.statement ("DELETE FROM sessions WHERE username = ?").bind (session.username).run();
             db.statement ("INSERT INTO sessions (username, device_id, address, created_at) VALUES (?, ?, ?, ?)"
@@ -300,6 +309,7 @@ void SqliteStorage::openSession (const Session& session, bool replaceOthers)
                 .bind (session.username, session.deviceId, session.address, secondsSinceEpoch())
                 .run();
         });
+    return opened;
 }
 
 bool SqliteStorage::closeSession (const std::string& username, const std::string& deviceId, const std::string& address)
@@ -602,6 +612,11 @@ SolveSummary SqliteStorage::solveSummary (const std::string& sql, const std::str
                 summary.averageSeconds = row.real (1);
         });
     return summary;
+}
+
+LimitBook& SqliteStorage::limits()
+{
+    return limitBook;
 }
 
 } // namespace prismara

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/GroupCommitter.h"
+#include "storage/MemoryLimitBook.h"
 #include "storage/SqliteConnection.h"
 #include "storage/Storage.h"
 
@@ -32,7 +33,7 @@ public:
     bool isBanned (const std::string& name) override;
     std::vector<std::string> namesWithoutKey() override;
     void addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys) override;
-    void openSession (const Session& session, bool replaceOthers) override;
+    bool openSession (const Session& session, bool replaceOthers) override;
     bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
     bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;
     std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) override;
@@ -52,6 +53,7 @@ public:
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;
     SolveSummary solvesBy (const std::string& guesser) override;
+    LimitBook& limits() override;
 
 private:
     class ReaderLease;
@@ -70,6 +72,8 @@ private:
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
     std::unique_ptr<SqliteConnection> writeConnection;
     Writer writer;
+    // One process owns the file, so its limits live in its memory.
+    MemoryLimitBook limitBook;
 };
 
 } // namespace prismara

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/LimitBook.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -123,8 +125,10 @@ public:
     // Gives each name its key, in order, unless another name holds that key already.
     virtual void addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys) = 0;
 
-    // Starts a session; with replaceOthers the name's other sessions end.
-    virtual void openSession (const Session& session, bool replaceOthers) = 0;
+    // Starts a session unless the name is banned, and says whether it did; with replaceOthers
+    // the name's other sessions end. The ban is read in the session's transaction, serialised
+    // with setBanned: a ban either refuses the session or ends it.
+    virtual bool openSession (const Session& session, bool replaceOthers) = 0;
     // Ends the name's session from that device and address, and a session whose device is
     // unknown (opened by account creation) from that address. False when there was none.
     virtual bool closeSession (const std::string& username, const std::string& deviceId,
@@ -179,6 +183,9 @@ public:
     // again, or answering one's own Tri, is recorded as an attempt but counts for nothing.
     virtual SolveSummary solvesOfTrisBy (const std::string& maker) = 0;
     virtual SolveSummary solvesBy (const std::string& guesser) = 0;
+
+    // Where the counts behind the game's limits are kept, as widely shared as the storage.
+    virtual LimitBook& limits() = 0;
 };
 
 } // namespace prismara

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes given to the picture decoder, as a download may deliver them, are
 // decoded or refused without crashing, undefined behaviour or an allocation beyond the size limit,
 // both at full size and reduced towards the editor's size.
-#include "Communication/PictureDecoding.h"
+#include "Pictures/PictureDecoding.h"
 
 #include <cstdint>
 #include <cstdlib>

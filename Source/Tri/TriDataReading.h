@@ -1,8 +1,24 @@
 #pragma once
 
+#include "Tri/TriangleGeometry.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
+
+/** What a Tri data text came to: its triangles, or why it was refused. */
+struct TriDataRead
+{
+    std::vector<ColouredTriangle> triangles; // empty when refused
+    juce::String error;                      // empty, "Error parsing data" or "Data is too old to load"
+};
+
+/** Reads Tri data, whatever its bytes, into triangles in pixels of a width x height area, in
+    the order of the data. A text that is not the format's JSON, has too many triangles, or
+    holds a number that is no sensible coordinate or colour, is refused as "Error parsing
+    data"; one whose version is not the format's as "Data is too old to load". */
+TriDataRead ReadTriData (const juce::String& triData, int width, int height);
 
 /** Whether juce::JSON::parse can read this text without harm. The parser recurses once per
     level of nesting, adds up the digits of integers and exponents without checking for

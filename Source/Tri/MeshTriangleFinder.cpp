@@ -1,7 +1,7 @@
-#include "Making/MeshTriangleFinder.h"
+#include "Tri/MeshTriangleFinder.h"
 
-#include "Making/CompilerSupport.h"
-#include "Making/PointBounds.h"
+#include "Tri/CompilerSupport.h"
+#include "Tri/PointBounds.h"
 
 #include <algorithm>
 #include <climits>

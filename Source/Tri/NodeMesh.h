@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Making/MeshLineFinder.h"
-#include "Making/MeshTriangleFinder.h"
-#include "Making/TriangleGeometry.h"
+#include "Tri/MeshLineFinder.h"
+#include "Tri/MeshTriangleFinder.h"
+#include "Tri/TriangleGeometry.h"
 
 #include <vector>
 

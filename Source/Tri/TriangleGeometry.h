@@ -8,6 +8,13 @@
     them, y downwards. */
 using Triangle = std::array<juce::Point<int>, 3>;
 
+/** A triangle of a Tri with the opaque colour it is drawn in. */
+struct ColouredTriangle
+{
+    Triangle triangle;
+    juce::Colour colour;
+};
+
 /** True when both triangles hold the same three points, counted with repetition, in any order. */
 bool TrianglesAreTheSame (const Triangle& a, const Triangle& b);
 

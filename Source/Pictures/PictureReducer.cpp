@@ -1,4 +1,4 @@
-#include "Communication/PictureReducer.h"
+#include "Pictures/PictureReducer.h"
 
 #include <algorithm>
 

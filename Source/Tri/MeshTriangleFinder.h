@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Making/KeyIds.h"
-#include "Making/TriangleGeometry.h"
+#include "Tri/KeyIds.h"
+#include "Tri/TriangleGeometry.h"
 
 #include <cstdint>
 #include <vector>

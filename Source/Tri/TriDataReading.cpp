@@ -1,4 +1,6 @@
-#include "Making/TriDataReading.h"
+#include "Tri/TriDataReading.h"
+
+#include "common/TriFormat.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -255,4 +257,114 @@ std::optional<float> VarToFiniteFloat (const juce::var& value)
     }
 
     return FiniteFloatFromDouble ((double)value);
+}
+
+namespace
+{
+constexpr auto parseError = "Error parsing data";
+constexpr auto versionError = "Data is too old to load";
+
+// Tri data is nested two levels deep; the JSON parser recurses once per level, so far deeper
+// texts are refused before they can exhaust the stack.
+constexpr int maximumNesting = 64;
+
+// No Tri reaches beyond its own area (its fractions lie within 0 to 1). Coordinates further than
+// this from the area's origin are refused: converting a product beyond the int range is
+// undefined behaviour, and the software renderer's 24.8 fixed point overflows beyond 2^23.
+constexpr float maximumCoordinate = 1.0e6f;
+
+/** A fraction of the maker's width or height times the area's, in single precision,
+    truncated; nothing when that is not a sensible pixel coordinate. */
+std::optional<int> ScaledCoordinate (const juce::var& fraction, int areaSize)
+{
+    const auto value = VarToFiniteFloat (fraction);
+
+    if (! value)
+        return std::nullopt;
+
+    const auto pixels = *value * (float)areaSize;
+
+    if (! (std::abs (pixels) <= maximumCoordinate))
+        return std::nullopt;
+
+    return (int)pixels;
+}
+
+/** Whether the version element converts to the format's version; a value beyond the int range does not. */
+bool IsCurrentVersion (const juce::var& version)
+{
+    const auto asInt = VarToInt (version);
+    return asInt.has_value() && *asInt == TriFormat::version;
+}
+
+/** One triangle record: six fractions and three colour components. */
+std::optional<ColouredTriangle> ReadRecord (const juce::Array<juce::var>& record, int width, int height)
+{
+    ColouredTriangle entry;
+
+    for (int k = 0; k < 3; ++k)
+    {
+        // Missing numbers of a short record read as 0 (an out-of-range index gives a void var).
+        const auto x = ScaledCoordinate (record[2 * k], width);
+        const auto y = ScaledCoordinate (record[2 * k + 1], height);
+
+        if (! x || ! y)
+            return std::nullopt;
+
+        entry.triangle[(size_t)k] = { *x, *y };
+    }
+
+    const auto red = VarToInt (record[6]);
+    const auto green = VarToInt (record[7]);
+    const auto blue = VarToInt (record[8]);
+
+    if (! red || ! green || ! blue)
+        return std::nullopt;
+
+    // Components outside 0 to 255 keep their low eight bits.
+    entry.colour = juce::Colour ((juce::uint8)*red, (juce::uint8)*green, (juce::uint8)*blue);
+    return entry;
+}
+} // namespace
+
+TriDataRead ReadTriData (const juce::String& triData, int width, int height)
+{
+    if (! JsonTextIsSafeToParse (triData, maximumNesting))
+        return { {}, parseError };
+
+    const auto parsed = juce::JSON::parse (triData);
+    const auto* elements = parsed.getArray();
+
+    if (elements == nullptr)
+        return { {}, parseError };
+
+    // An empty array has no version element; like any missing element it reads as 0.
+    if (! IsCurrentVersion ((*elements)[0]))
+        return { {}, versionError };
+
+    const auto recordCount =
+        std::count_if (elements->begin(), elements->end(), [] (const juce::var& element) { return element.isArray(); });
+
+    // A larger Tri than the format admits would only make every paint crawl: a megabyte of
+    // large triangles takes minutes.
+    if (recordCount > TriFormat::maxTriangles)
+        return { {}, parseError };
+
+    TriDataRead read;
+
+    for (const auto& element : *elements)
+    {
+        // The version, and anything else that is not a triangle record, is passed over.
+        if (const auto* record = element.getArray())
+        {
+            const auto entry = ReadRecord (*record, width, height);
+
+            if (! entry)
+                return { {}, parseError };
+
+            read.triangles.push_back (*entry);
+        }
+    }
+
+    return read;
 }

@@ -1,6 +1,6 @@
-#include "Communication/PictureDecoding.h"
+#include "Pictures/PictureDecoding.h"
 
-#include "Communication/PictureReducer.h"
+#include "Pictures/PictureReducer.h"
 
 #include <gif_lib.h>
 #include <png.h>

@@ -1,0 +1,56 @@
+// The server README states the limits that the code enforces, each taken from where the code
+// keeps it.
+#include "common/TriFormat.h"
+#include "game/PlayLimits.h"
+#include "http/HttpSettings.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace prismara::test
+{
+namespace
+{
+
+// 161003 as "161 003".
+std::string grouped (std::size_t number)
+{
+    auto text = std::to_string (number);
+    for (auto i = static_cast<int> (text.size()) - 3; i > 0; i -= 3)
+        text.insert (static_cast<std::size_t> (i), " ");
+    return text;
+}
+
+// The README with each run of white space, line breaks included, as one space, as a reader
+// takes its sentences.
+std::string readme()
+{
+    std::ifstream file (PRISMARA_SERVER_README);
+    std::string flowing;
+    std::string word;
+    while (file >> word)
+        flowing += (flowing.empty() ? "" : " ") + word;
+    return flowing;
+}
+
+TEST (DocumentedLimitsTest, TheReadmeStatesTheLimitsOfTheCode)
+{
+    const auto text = readme();
+    ASSERT_FALSE (text.empty());
+    const PlayLimitSettings limits;
+    const std::string phrases[] = {
+        "Tri data up to " + std::to_string (TriFormat::maxTriangles) + " triangles and " +
+            grouped (TriFormat::maxBytes) + " bytes",
+        "Request bodies up to " + std::to_string (HttpSettings{}.maxBodyBytes / 1024) + " KiB",
+        "per player: " + std::to_string (limits.answersPerPlayerAndTri) + " answers",
+        "the guest's included: " + std::to_string (limits.answersPerNetworkAndTri) + " answers",
+        "one: " + std::to_string (limits.guestLogInsPerNetwork) + " an hour",
+        "New accounts: " + std::to_string (limits.accountsPerAddress) + " per address and hour",
+        "upload " + std::to_string (limits.uploadsPerPlayer) + " Tris an hour",
+    };
+    for (const auto& phrase : phrases)
+        EXPECT_NE (text.find (phrase), std::string::npos) << phrase;
+}
+
+} // namespace
+} // namespace prismara::test
