@@ -46,7 +46,11 @@ void StartScreen::visibilityChanged()
 
     statusLabel.setText ({}, juce::dontSendNotification);
 
-    database.request (ScriptRequest ("VersionCheck.php"), ReplyTo (this, &StartScreen::handleVersionReply));
+    if (isShowing())
+        nameEditor.grabKeyboardFocus();
+
+    database.request (ScriptRequest (Protocol::Scripts::versionCheck),
+                      ReplyTo (this, &StartScreen::handleVersionReply));
 }
 
 void StartScreen::paint (juce::Graphics& g)
@@ -61,7 +65,8 @@ void StartScreen::resized()
     passwordEditor.setBounds (nameEditor.getBounds().translated (0, 28));
     logInButton.setBounds (passwordEditor.getBounds().translated (0, 36));
     newUserToggle.setBounds (passwordEditor.getX() + 162, passwordEditor.getY(), 24, passwordEditor.getHeight());
-    statusLabel.setBounds (logInButton.getX(), logInButton.getY() + 28, logInButton.getWidth(), 48);
+    // Down to the window's edge: a refusal or a failure with its cause on up to four lines.
+    statusLabel.setBounds (logInButton.getX(), logInButton.getY() + 28, logInButton.getWidth(), 64);
     goToLinkButton.setBounds (logInButton.getBounds().translated (-300, 0));
     versionLabel.setBounds (goToLinkButton.getX(), goToLinkButton.getY() - 108, goToLinkButton.getWidth(), 96);
 }
@@ -98,14 +103,16 @@ void StartScreen::tryLogin()
 
     if (newUserToggle.getToggleState())
     {
-        request = ScriptRequest ("CreateUser.php", { { "username", name }, { "password", password } });
+        request = ScriptRequest (Protocol::Scripts::createUser,
+                                 { { Protocol::Fields::username, name }, { Protocol::Fields::password, password } });
         showStatus ("Creating User", juce::Colours::orange);
     }
     else
     {
         const auto deviceId = DeviceId();
-        request =
-            ScriptRequest ("LogIn.php", { { "username", name }, { "password", password }, { "deviceid", deviceId } });
+        request = ScriptRequest (Protocol::Scripts::logIn, { { Protocol::Fields::username, name },
+                                                             { Protocol::Fields::password, password },
+                                                             { Protocol::Fields::deviceId, deviceId } });
         juce::Logger::outputDebugString (deviceId);
         showStatus ("Logging In", juce::Colours::orange);
     }
@@ -129,16 +136,17 @@ void StartScreen::offerName (const juce::String& name)
 
 void StartScreen::handleVersionReply (const juce::String& reply)
 {
+    // A server that cannot be reached is worth knowing before a log-in is tried.
     if (! BeginsWithSuccess (reply))
-        return;
+        return showStatus (reply, juce::Colours::red);
 
-    const auto lines = ReplyFields (reply);
+    const auto lines = ReplyFields (reply, Protocol::VersionReply::separator);
 
-    if (lines[1] != Settings::clientVersion)
+    if (lines[Protocol::VersionReply::version] != Settings::clientVersion)
     {
-        versionLabel.setText (lines[2], juce::dontSendNotification);
+        versionLabel.setText (ShownText (lines[Protocol::VersionReply::message]), juce::dontSendNotification);
         goToLinkButton.setVisible (true);
-        linkURL = juce::URL::createWithoutParsing (lines[3]);
+        linkURL = juce::URL::createWithoutParsing (lines[Protocol::VersionReply::link]);
     }
     else
     {
@@ -151,7 +159,11 @@ void StartScreen::handleVersionReply (const juce::String& reply)
 void StartScreen::handleAccountReply (const juce::String& reply)
 {
     if (IsExactSuccess (reply))
+    {
+        // The account exists now: the next log-in, after a log-out, must not try to make it again.
+        newUserToggle.setToggleState (false, juce::dontSendNotification);
         owner->LoginSucceededForUsername (nameEditor.getText());
+    }
     else
         showStatus (reply, juce::Colours::red);
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ScreenSupport/ReplacingTextEditor.h"
 #include "Communication/DatabaseCommunication.h"
 
 class ScreenOwner;
@@ -36,8 +37,8 @@ private:
 
     DatabaseCommunication database;
     juce::Image background;
-    juce::TextEditor nameEditor{ "Name" };
-    juce::TextEditor passwordEditor{ "Password", '*' };
+    ReplacingTextEditor nameEditor{ "Name" };
+    ReplacingTextEditor passwordEditor{ "Password", '*' };
     juce::TextButton logInButton{ "Log In" };
     juce::Label statusLabel;
     juce::ToggleButton newUserToggle;

@@ -26,15 +26,15 @@ void UserScreen::visibilityChanged()
     if (! isVisible())
         return;
 
-    requestStatistics ("GetTriStats.php", &UserScreen::triStatsLabel);
-    requestStatistics ("GetGuessStats.php", &UserScreen::guessStatsLabel);
+    requestStatistics (Protocol::Scripts::getTriStats, &UserScreen::triStatsLabel);
+    requestStatistics (Protocol::Scripts::getGuessStats, &UserScreen::guessStatsLabel);
 }
 
 void UserScreen::requestStatistics (const juce::String& script, juce::Label UserScreen::*label)
 {
     juce::Component::SafePointer<UserScreen> safeThis (this);
 
-    database.request (ScriptRequest (script, { { "username", owner->username } }),
+    database.request (ScriptRequest (script, { { Protocol::Fields::username, owner->username } }),
                       [safeThis, label] (const juce::String& reply)
                       {
                           if (safeThis == nullptr)

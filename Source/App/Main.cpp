@@ -70,6 +70,11 @@ void vantorApplication::chooseServer()
 
 void vantorApplication::shutdown()
 {
+    // The window goes from the screen at once: the queues' stops and the log-out, which can
+    // wait for a stalled server, then finish out of the player's sight.
+    if (mainWindow != nullptr)
+        mainWindow->removeFromDesktop();
+
     mainWindow = nullptr;
     settings = nullptr;
 }
@@ -88,6 +93,11 @@ vantorApplication::MainWindow::MainWindow (const juce::String& name, PlayerSetti
     setContentOwned (new MainContentComponent (&settings), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
+
+    // The window passes the keyboard on to the first box or button of the screen on show, now
+    // and whenever it is activated again: at launch the player can type a name at once.
+    setWantsKeyboardFocus (false);
+    grabKeyboardFocus();
 }
 
 void vantorApplication::MainWindow::closeButtonPressed()

@@ -8,6 +8,7 @@
 MainContentComponent::MainContentComponent (PlayerSettings* settingsToUse) : settings (settingsToUse)
 {
     setSize (1024, 576);
+    setLookAndFeel (&lookAndFeel);
 
     for (auto* screen : std::initializer_list<juce::Component*>{ &startScreen, &triScreen, &userScreen, &guessScreen,
                                                                  &thanksScreen, &welldoneScreen })
@@ -27,6 +28,8 @@ MainContentComponent::~MainContentComponent()
     // A hidden start screen means somebody is logged in.
     if (! startScreen.isVisible())
         LogOut();
+
+    setLookAndFeel (nullptr);
 }
 
 void MainContentComponent::paint (juce::Graphics& g)
@@ -79,7 +82,8 @@ void MainContentComponent::ShowWellDone()
 void MainContentComponent::LogOut()
 {
     const auto deviceId = DeviceId();
-    const auto request = ScriptRequest ("LogOut.php", { { "username", username }, { "deviceid", deviceId } });
+    const auto request = ScriptRequest (Protocol::Scripts::logOut, { { Protocol::Fields::username, username },
+                                                                     { Protocol::Fields::deviceId, deviceId } });
     juce::Logger::outputDebugString (deviceId);
 
     // The player never sees the outcome; a refusal is only worth a line for the operator.

@@ -5,6 +5,7 @@
 #include "Communication/DatabaseCommunication.h"
 #include "Guessing/GuessScreen.h"
 #include "Accounts/StartScreen.h"
+#include "App/GameLookAndFeel.h"
 #include "App/PlayerSettings.h"
 #include "ScreenSupport/ScreenOwner.h"
 #include "App/ThanksScreen.h"
@@ -39,6 +40,7 @@ public:
     void LogOut() override;
 
     DatabaseCommunication database;
+    GameLookAndFeel lookAndFeel; // before the screens, which use it until they go
     StartScreen startScreen{ this };
     UserScreen userScreen{ this };
     TriScreen triScreen{ this };

@@ -7,7 +7,7 @@ juce::String PostForReply (const juce::URL& url, HttpTransport& transport)
     const auto response = transport.post (url);
 
     if (response.outcome != HttpTransport::Response::Outcome::complete)
-        return ConnectionFailureText (response.statusCode);
+        return ConnectionFailureText (response.statusCode, response.cause);
 
     return juce::String::createStringFromData (response.body.getData(), (int)response.body.getSize());
 }

@@ -2,6 +2,8 @@
 
 #include "Settings.h"
 
+#include <cerrno>
+
 namespace
 {
 constexpr const char* allowedSchemes = "http,https,ftp";
@@ -91,13 +93,19 @@ void HttpTransport::cancel()
     curl_multi_wakeup (multi); // the transfer's wait ends now, not at its next time-out
 }
 
+void HttpTransport::abortTransfer()
+{
+    aborted = true;
+    curl_multi_wakeup (multi);
+}
+
 HttpTransport::Response HttpTransport::perform()
 {
     Response response;
 
-    if (handle == nullptr || multi == nullptr || cancelled)
+    if (handle == nullptr || multi == nullptr || cancelled || aborted)
     {
-        response.outcome = cancelled ? Response::Outcome::cancelled : Response::Outcome::failed;
+        response.outcome = cancelled || aborted ? Response::Outcome::cancelled : Response::Outcome::failed;
         return response;
     }
 
@@ -120,7 +128,36 @@ HttpTransport::Response HttpTransport::perform()
     if (response.outcome != Response::Outcome::complete)
         response.body.reset();
 
+    if (response.outcome == Response::Outcome::failed)
+        response.cause = causeOf (code);
+
     return response;
+}
+
+juce::String HttpTransport::causeOf (CURLcode code) const
+{
+    // The address last tried, which after a redirect is not the one asked for.
+    const char* lastAddress = nullptr;
+    curl_easy_getinfo (handle, CURLINFO_EFFECTIVE_URL, &lastAddress);
+    const juce::URL url (juce::String::fromUTF8 (lastAddress != nullptr ? lastAddress : ""));
+    const auto host = url.getDomain();
+    const auto place = url.getPort() > 0 ? host + ":" + juce::String (url.getPort()) : host;
+
+    switch (code)
+    {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return "the name " + host + " was not found";
+    case CURLE_COULDNT_CONNECT:
+    {
+        long systemError = 0;
+        curl_easy_getinfo (handle, CURLINFO_OS_ERRNO, &systemError);
+        return place + (systemError == ECONNREFUSED ? " refused the connection" : " could not be reached");
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+        return place + " timed out";
+    default:
+        return place + ": " + juce::String (curl_easy_strerror (code)).toLowerCase();
+    }
 }
 
 CURLcode HttpTransport::transfer()
@@ -137,7 +174,7 @@ CURLcode HttpTransport::transfer()
             break;
         }
 
-        if (cancelled)
+        if (cancelled || aborted)
         {
             code = CURLE_ABORTED_BY_CALLBACK;
             break;

@@ -41,6 +41,7 @@ public:
         Outcome outcome = Outcome::failed;
         int statusCode = 0; // the last status received, 0 when none
         juce::MemoryBlock body;
+        juce::String cause; // why a transfer failed, naming the address: "example.org:80 refused the connection"
     };
 
     /** extraHeaders are sent with every transfer, each as "Name: value". */
@@ -57,8 +58,15 @@ public:
     void cancel();
     bool wasCancelled() const { return cancelled; }
 
+    /** Ends the transfer under way, or the next one if none is, and lets later ones run once
+        clearAbort() has been called. Thread-safe. */
+    void abortTransfer();
+    void clearAbort() { aborted = false; }
+    bool wasAborted() const { return aborted; }
+
 private:
     Response perform();
+    juce::String causeOf (CURLcode code) const;
     CURLcode transfer();
 
     static size_t receive (char* data, size_t size, size_t count, void* transport);
@@ -70,6 +78,7 @@ private:
     juce::MemoryOutputStream* bodyUnderWay = nullptr; // only while a transfer runs
     bool bodyTooLarge = false;
     std::atomic<bool> cancelled{ false };
+    std::atomic<bool> aborted{ false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HttpTransport)
 };

@@ -21,13 +21,21 @@ PictureResult Fetch (const juce::URL& url, HttpTransport& transport, juce::Point
     using Transfer = HttpTransport::Response::Outcome;
     const auto response = transport.get (url);
 
-    if (response.outcome == Transfer::complete)
+    switch (response.outcome)
+    {
+    case Transfer::complete:
+        if (response.statusCode == 404)
+            return { {}, PictureResult::Failure::notFound, response.statusCode };
+        if (response.statusCode >= 400)
+            return { {}, PictureResult::Failure::refused, response.statusCode };
         return Decoded (response.body, smallestUsefulSize);
-
-    if (response.outcome == Transfer::tooLarge || response.outcome == Transfer::refusedScheme)
-        return { {}, PictureResult::Failure::notAPicture };
-
-    return { {}, PictureResult::Failure::noConnection, response.statusCode };
+    case Transfer::tooLarge:
+        return { {}, PictureResult::Failure::tooLarge, response.statusCode };
+    case Transfer::refusedScheme:
+        return { {}, PictureResult::Failure::notWebAddress };
+    default:
+        return { {}, PictureResult::Failure::noConnection, response.statusCode, response.cause };
+    }
 }
 
 PictureResult Fetch (const juce::File& file, HttpTransport&, juce::Point<int> smallestUsefulSize)
@@ -37,13 +45,16 @@ PictureResult Fetch (const juce::File& file, HttpTransport&, juce::Point<int> sm
     const std::filesystem::path path (file.getFullPathName().toStdString());
     juce::MemoryBlock bytes;
 
-    if (std::filesystem::is_regular_file (path, error) && file.getSize() <= ImageDownloader::maxPictureBytes)
+    if (! std::filesystem::is_regular_file (path, error))
+        return { {}, PictureResult::Failure::notAFile };
+
+    if (file.getSize() <= ImageDownloader::maxPictureBytes)
         if (juce::FileInputStream stream (file); stream.openedOk())
             stream.readIntoMemoryBlock (bytes, (ssize_t)ImageDownloader::maxPictureBytes + 1);
 
     // A file that grew past the cap while it was read is refused too.
-    if (bytes.getSize() > (size_t)ImageDownloader::maxPictureBytes)
-        return { {}, PictureResult::Failure::notAPicture };
+    if (file.getSize() > ImageDownloader::maxPictureBytes || bytes.getSize() > (size_t)ImageDownloader::maxPictureBytes)
+        return { {}, PictureResult::Failure::tooLarge };
 
     return Decoded (bytes, smallestUsefulSize);
 }
@@ -71,4 +82,9 @@ void ImageDownloader::startDownload (juce::URL url, ResultHandler onResult)
 void ImageDownloader::startLoading (juce::File file, ResultHandler onResult)
 {
     queue.enqueue ({ std::move (file), std::move (onResult) });
+}
+
+void ImageDownloader::cancelAll()
+{
+    queue.dropAll();
 }

@@ -12,13 +12,19 @@ struct PictureResult
     enum class Failure
     {
         none,
-        notAPicture,  // the bytes do not decode, or are too many, or the address is not http, https or ftp
-        noConnection, // no response arrived whole
+        notAPicture,   // the bytes do not decode
+        notFound,      // the server answered 404
+        refused,       // the server answered another error status (statusCode)
+        tooLarge,      // more than maxPictureBytes
+        notWebAddress, // the address, or a redirect, is not http, https or ftp
+        notAFile,      // a path that is not a regular file
+        noConnection,  // no response arrived whole (statusCode, cause)
     };
 
     juce::Image picture; // valid exactly when nothing failed
     Failure failure = Failure::none;
-    int statusCode = 0; // of a failed connection: the last status received, 0 when none
+    int statusCode = 0; // the last status received, 0 when none
+    juce::String cause; // of a failed connection, as the transport words it
 };
 
 /** Downloads pictures from web addresses, or reads them from picture files, one after another
@@ -42,14 +48,16 @@ public:
     explicit ImageDownloader (juce::Point<int> smallestUsefulSize);
 
     /** Queues a GET of the URL; on the message thread, onResult then receives the picture, or
-        notAPicture (the reply was not a picture, or too large, or the address is not http,
-        https or ftp), or noConnection with the status code. Returns at once. */
+        the failure that says why there is none. Returns at once. */
     void startDownload (juce::URL url, ResultHandler onResult);
 
     /** Queues the reading of a picture file, with the same caps and results as a download: a
-        file that is not a regular file, is larger than maxPictureBytes or does not decode is
-        notAPicture. Returns at once. */
+        path that is not a regular file is notAFile. Returns at once. */
     void startLoading (juce::File file, ResultHandler onResult);
+
+    /** Drops the downloads and files waiting and ends the one under way, none of which then
+        reports: for a player who asked for another picture or left. Returns at once. */
+    void cancelAll();
 
 private:
     struct Download

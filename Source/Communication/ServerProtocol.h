@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Protocol.h"
+
 #include <juce_core/juce_core.h>
 #include <initializer_list>
 #include <utility>
@@ -14,7 +16,7 @@ juce::URL ScriptRequest (const juce::String& script,
                          std::initializer_list<std::pair<juce::String, juce::String>> parameters = {});
 
 /** The server's success word, which begins every accepted reply. */
-inline const juce::String successWord{ "succes" };
+inline const juce::String successWord{ Protocol::successWord };
 
 /** True when the reply is the success word and nothing else. */
 inline bool IsExactSuccess (const juce::String& reply)

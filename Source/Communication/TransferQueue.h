@@ -9,10 +9,12 @@
 #include <functional>
 #include <optional>
 
-/** The text that stands for a transfer to which no response arrived whole. */
-inline juce::String ConnectionFailureText (int statusCode)
+/** The text that stands for a transfer to which no response arrived whole, with the cause
+    where the transport knows it ("example.org:80 refused the connection"). */
+inline juce::String ConnectionFailureText (int statusCode, const juce::String& cause = {})
 {
-    return "Failed to connect, status code = " + juce::String (statusCode);
+    const auto failure = "Failed to connect, status code = " + juce::String (statusCode);
+    return cause.isEmpty() ? failure : failure + ": " + cause;
 }
 
 /** Limits shared by every queue; each owner sets its own deadline and body cap. */
@@ -90,6 +92,15 @@ public:
         worker.startThread();
     }
 
+    /** Drops every queued entry and ends the one under way; none of them reports. A stalled
+        transfer so never holds up the entries queued after this. Returns at once. */
+    void dropAll()
+    {
+        const juce::ScopedLock sl (queueLock);
+        pending.clear();
+        transport.abortTransfer(); // cleared when the worker takes its next entry
+    }
+
 private:
     class Worker final : public juce::Thread
     {
@@ -112,7 +123,7 @@ private:
 
             // The report owns its callbacks and data: nothing in it refers to the queue,
             // which may be gone by the time it runs.
-            if (! transport.wasCancelled())
+            if (! transport.wasCancelled() && ! transport.wasAborted())
                 juce::MessageManager::callAsync (std::move (report));
         }
     }
@@ -129,6 +140,7 @@ private:
 
         auto entry = std::move (pending.front());
         pending.pop_front();
+        transport.clearAbort(); // an abort was meant for the entries before this one
         return entry;
     }
 

@@ -20,6 +20,17 @@ int WholeSecondsBetween (juce::Time from, juce::Time to)
     const auto seconds = (to - from).inSeconds();
     return (int)std::clamp (seconds, (double)std::numeric_limits<int>::min(), (double)std::numeric_limits<int>::max());
 }
+
+/** The verdict on a wrong answer: the answer is shortened so that the verdict itself always
+    fits the label, whatever was typed. */
+juce::String IncorrectVerdict (const juce::String& answer)
+{
+    constexpr int longestEchoedAnswer = 24;
+    const auto echoed = answer.length() <= longestEchoedAnswer
+                            ? answer
+                            : answer.substring (0, longestEchoedAnswer - 1) + juce::String::charToString (0x2026);
+    return echoed + " is incorrect";
+}
 } // namespace
 
 GuessScreen::GuessScreen (ScreenOwner* ownerToUse)
@@ -38,6 +49,8 @@ GuessScreen::GuessScreen (ScreenOwner* ownerToUse)
         addAndMakeVisible (button);
         button->addListener (this);
     }
+
+    setTriOnShow (false);
 }
 
 GuessScreen::~GuessScreen() = default;
@@ -55,7 +68,8 @@ void GuessScreen::resized()
     const auto column = guesser.getRight() + 75;
     answerEditor.setBounds (column, 168, 150, 24);
     sendAnswerButton.setBounds (column, 196, 150, 24);
-    resultLabel.setBounds (column, 232, 150, 24);
+    // Down to the gap above "Give Up": room for a verdict or a message on several lines.
+    resultLabel.setBounds (column, 232, 150, 64);
     giveUpButton.setBounds (column, 304, 150, 24);
 }
 
@@ -81,20 +95,26 @@ void GuessScreen::setClock (Clock newClock)
 
 void GuessScreen::loadQuestion()
 {
+    setTriOnShow (false);
     showResult ("Downloading Creation", juce::Colours::orange);
 
-    database.request (ScriptRequest ("GetSomethingToGuess.php"), ReplyTo (this, &GuessScreen::handleTriReply));
+    database.request (ScriptRequest (Protocol::Scripts::getSomethingToGuess),
+                      ReplyTo (this, &GuessScreen::handleTriReply));
 }
 
 void GuessScreen::checkAnswer()
 {
+    if (! triOnShow)
+        return;
+
     const auto request =
-        ScriptRequest ("TakeAGuess.php", { { "username", owner->username },
-                                           { "answer", answerEditor.getText() },
-                                           { "tri", juce::String ((juce::uint32)triId) },
-                                           { "timespent", juce::String (WholeSecondsBetween (startTime, clock())) },
-                                           { "hints", juce::String (hints) },
-                                           { "tries", juce::String (tries) } });
+        ScriptRequest (Protocol::Scripts::takeAGuess,
+                       { { Protocol::Fields::username, owner->username },
+                         { Protocol::Fields::answer, answerEditor.getText() },
+                         { Protocol::Fields::tri, juce::String ((juce::uint32)triId) },
+                         { Protocol::Fields::timeSpent, juce::String (WholeSecondsBetween (startTime, clock())) },
+                         { Protocol::Fields::hints, juce::String (hints) },
+                         { Protocol::Fields::tries, juce::String (tries) } });
     showResult ("Checking answer..", juce::Colours::orange);
 
     database.request (request, ReplyTo (this, &GuessScreen::handleGuessReply));
@@ -110,6 +130,20 @@ void GuessScreen::showResult (const juce::String& text, juce::Colour colour)
     ShowText (resultLabel, text, colour);
 }
 
+void GuessScreen::setTriOnShow (bool shown)
+{
+    triOnShow = shown;
+    sendAnswerButton.setEnabled (shown);
+}
+
+void GuessScreen::offerAnswerForReplacing()
+{
+    if (isShowing())
+        answerEditor.grabKeyboardFocus();
+
+    answerEditor.selectAllForReplacing();
+}
+
 void GuessScreen::handleTriReply (const juce::String& reply)
 {
     if (! BeginsWithSuccess (reply))
@@ -119,10 +153,10 @@ void GuessScreen::handleTriReply (const juce::String& reply)
         return;
     }
 
-    const auto lines = ReplyFields (reply);
-    triId = lines[1].getIntValue();
-    creator = lines[2];
-    const auto error = guesser.loadFromString (lines[3]);
+    const auto lines = ReplyFields (reply, Protocol::TriReply::separator);
+    triId = lines[Protocol::TriReply::id].getIntValue();
+    creator = lines[Protocol::TriReply::maker];
+    const auto error = guesser.loadFromString (lines[Protocol::TriReply::data]);
 
     if (error.isNotEmpty())
         return showResult (error, juce::Colours::red);
@@ -131,15 +165,21 @@ void GuessScreen::handleTriReply (const juce::String& reply)
     hints = 0;
     tries = 0;
     startTime = clock();
+    setTriOnShow (true);
+    offerAnswerForReplacing();
 }
 
 void GuessScreen::handleGuessReply (const juce::String& reply)
 {
     if (! BeginsWithSuccess (reply))
-        return showResult (reply, juce::Colours::red);
-
-    if (ReplyFields (reply)[1].getIntValue() != 0)
     {
+        showResult (reply, juce::Colours::red);
+        return offerAnswerForReplacing();
+    }
+
+    if (ReplyFields (reply, Protocol::GuessReply::separator)[Protocol::GuessReply::verdict].getIntValue() != 0)
+    {
+        setTriOnShow (false); // solved: no more answers to it
         owner->ShowWellDone();
         owner->ToUserScreen();
         return;
@@ -147,5 +187,6 @@ void GuessScreen::handleGuessReply (const juce::String& reply)
 
     ++tries;
     // The editor's text now, which the player may have changed since sending.
-    showResult (answerEditor.getText() + " is incorrect", juce::Colours::black);
+    showResult (IncorrectVerdict (answerEditor.getText()), juce::Colours::black);
+    offerAnswerForReplacing();
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ScreenSupport/ReplacingTextEditor.h"
 #include "Communication/DatabaseCommunication.h"
 #include "Guessing/GuesserComponent.h"
 
@@ -28,7 +29,8 @@ public:
     /** Asks the server for a Tri to guess; the viewer keeps the previous one until it arrives. */
     void loadQuestion();
 
-    /** Sends the typed answer for the Tri on show, as it stands, with the time spent. */
+    /** Sends the typed answer for the Tri on show, as it stands, with the time spent. Without
+        a Tri on show (none arrived, or it was solved) nothing is sent. */
     void checkAnswer();
 
     /** Back to the user screen without telling the server. */
@@ -41,17 +43,20 @@ private:
     void showResult (const juce::String& text, juce::Colour colour);
     void handleTriReply (const juce::String& reply);
     void handleGuessReply (const juce::String& reply);
+    void setTriOnShow (bool shown);
+    void offerAnswerForReplacing();
 
     juce::Image background;
     int triId = 0;
-    int hints = 0; // nothing offers a hint; sent as it is, always 0
-    int tries = 0; // answers to the Tri on show that the server judged incorrect
+    int hints = 0;          // nothing offers a hint; sent as it is, always 0
+    int tries = 0;          // answers to the Tri on show that the server judged incorrect
+    bool triOnShow = false; // a Tri that loaded and is not yet solved: only it takes answers
     juce::Time startTime;
     juce::String creator;
     ScreenOwner* owner;
     GuesserComponent guesser;
     DatabaseCommunication database;
-    juce::TextEditor answerEditor;
+    ReplacingTextEditor answerEditor;
     juce::Label resultLabel{ {}, "Result" };
     juce::TextButton giveUpButton{ "Give Up" };
     juce::TextButton sendAnswerButton{ "Send Answer" };

@@ -115,6 +115,15 @@ const juce::KeyPress redoKeys[] = { { 'z', juce::ModifierKeys::ctrlModifier | ju
 
 void ShapeShifter::setImage (juce::Image picture)
 {
+    pictureGiven = picture.isValid();
+    fitCanvas (picture);
+
+    if (onChange != nullptr)
+        onChange();
+}
+
+void ShapeShifter::fitCanvas (juce::Image picture)
+{
     if (! picture.isValid())
         picture =
             juce::ImageFileFormat::loadFrom (BinaryData::instructions_jpg, (size_t)BinaryData::instructions_jpgSize);
@@ -223,12 +232,7 @@ bool ShapeShifter::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::spaceKey)
     {
-        previewMode = ! previewMode;
-
-        for (auto& node : nodes)
-            node.setVisible (! previewMode);
-
-        repaint();
+        setPreviewMode (! previewMode);
         return true;
     }
 
@@ -298,9 +302,25 @@ void ShapeShifter::recordMoves (std::vector<NodeMoves::Move> moves)
     undoManager.perform (new NodeMoves (std::move (moves)));
 }
 
+void ShapeShifter::setPreviewMode (bool preview)
+{
+    if (preview == previewMode)
+        return;
+
+    previewMode = preview;
+
+    for (auto& node : nodes)
+        node.setVisible (! previewMode);
+
+    repaint();
+
+    if (onChange != nullptr)
+        onChange();
+}
+
 void ShapeShifter::resized()
 {
-    setImage (canvas);
+    fitCanvas (canvas);
 }
 
 juce::Colour ShapeShifter::colourOf (const Triangle& triangle) const

@@ -8,6 +8,7 @@
 #include "Tri/TriangleGeometry.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,17 @@ public:
         and keeps a blurred copy from which the triangles take their colours. A null picture
         stands for no picture and shows the instructions. The mesh and the mode stay as they are. */
     void setImage (juce::Image picture);
+
+    /** Whether the editor holds a picture that was given to it, rather than its instructions. */
+    bool hasPicture() const noexcept { return pictureGiven; }
+
+    /** Preview mode shows what a guessing player sees; edit mode the picture and the nodes. */
+    bool isPreviewing() const noexcept { return previewMode; }
+    void setPreviewMode (bool preview);
+
+    /** Called after every switch between edit and preview mode (by key or setPreviewMode) and
+        after every setImage. */
+    std::function<void()> onChange;
 
     /** The mesh over the current picture as Tri data: one line of JSON. */
     juce::String getJSON() const;
@@ -61,6 +73,7 @@ public:
     void resized() override;
 
 private:
+    void fitCanvas (juce::Image picture);
     NodeCentres getNodeCentres() const;
     void recordMoves (std::vector<NodeMoves::Move> moves);
     juce::Colour colourOf (const Triangle&) const;
@@ -69,6 +82,7 @@ private:
     juce::Image canvas;
     juce::Image blurredCanvas;
     bool previewMode = false;
+    bool pictureGiven = false;
 
     // Declared after the nodes, which its steps move, so that it goes first.
     juce::UndoManager undoManager;

@@ -12,6 +12,12 @@ namespace
 {
 const juce::String notAPicture{ "Sorry, couldn't load URL as an Image, please try another one." };
 
+/** The refusal, with why there is no picture after it. */
+juce::String NoPicture (const juce::String& cause)
+{
+    return notAPicture + " (" + cause + ")";
+}
+
 /** What the status label says of a picture that was downloaded or opened. */
 juce::String ResultText (const PictureResult& result)
 {
@@ -20,9 +26,19 @@ juce::String ResultText (const PictureResult& result)
     case PictureResult::Failure::none:
         return "Succes";
     case PictureResult::Failure::notAPicture:
-        return notAPicture;
+        return NoPicture ("not a picture");
+    case PictureResult::Failure::notFound:
+        return NoPicture ("not found, 404");
+    case PictureResult::Failure::refused:
+        return NoPicture ("the server answered " + juce::String (result.statusCode));
+    case PictureResult::Failure::tooLarge:
+        return NoPicture ("larger than " + juce::String (ImageDownloader::maxPictureBytes >> 20) + " MB");
+    case PictureResult::Failure::notWebAddress:
+        return NoPicture ("not an http, https or ftp address");
+    case PictureResult::Failure::notAFile:
+        return NoPicture ("not a file");
     case PictureResult::Failure::noConnection:
-        return ConnectionFailureText (result.statusCode);
+        return ConnectionFailureText (result.statusCode, result.cause);
     }
 
     return notAPicture;
@@ -53,12 +69,20 @@ TriScreen::TriScreen (ScreenOwner* ownerToUse)
 
     addAndMakeVisible (urlEditor);
     urlEditor.setText ("URL to Image");
+    urlEditor.addListener (this);
     addAndMakeVisible (downloadButton);
     addAndMakeVisible (statusLabel);
     addAndMakeVisible (openButton);
 
     for (auto* button : { &searchButton, &downloadButton, &previewButton, &uploadButton, &backButton, &openButton })
         button->addListener (this);
+
+    shapeShifter.onChange = [this]
+    {
+        showMode();
+        enableWhatIsReady();
+    };
+    enableWhatIsReady();
 }
 
 TriScreen::~TriScreen() = default;
@@ -100,6 +124,12 @@ void TriScreen::buttonClicked (juce::Button* button)
         goBack();
     else if (button == &openButton)
         askForPictureFile();
+}
+
+void TriScreen::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor == &urlEditor)
+        downloadButton.triggerClick();
 }
 
 bool TriScreen::keyPressed (const juce::KeyPress& key)
@@ -175,6 +205,7 @@ void TriScreen::openPicture (const juce::String& pathOrAddress)
 
     const juce::File file (pathOrAddress);
     ShowText (statusLabel, "Opening " + file.getFileName() + "...", juce::Colours::orange);
+    imageDownloader.cancelAll(); // the picture asked for last is the one wanted
     imageDownloader.startLoading (file, showPictureResult());
 }
 
@@ -186,17 +217,21 @@ void TriScreen::setBrowserOpener (BrowserOpener opener)
 void TriScreen::newSubject()
 {
     ShowText (subjectLabel, "Loading new Subject", juce::Colours::orange);
+    subjectArrived = false;
+    enableWhatIsReady();
+    shapeShifter.setPreviewMode (false); // every Tri starts in edit mode
 
-    database.request (ScriptRequest ("GetSubject.php"), ReplyTo (this, &TriScreen::handleSubjectReply));
+    database.request (ScriptRequest (Protocol::Scripts::getSubject), ReplyTo (this, &TriScreen::handleSubjectReply));
 }
 
 void TriScreen::handleSubjectReply (const juce::String& reply)
 {
     if (BeginsWithSuccess (reply))
     {
-        const auto fields = ReplyFields (reply, ",");
-        subjectId = fields[1].getIntValue();
-        subject = fields[2];
+        const auto fields = ReplyFields (reply, Protocol::SubjectReply::separator);
+        subjectId = fields[Protocol::SubjectReply::id].getIntValue();
+        subject = fields[Protocol::SubjectReply::word];
+        subjectArrived = true;
         ShowText (subjectLabel, subject, juce::Colours::black);
     }
     else
@@ -206,6 +241,12 @@ void TriScreen::handleSubjectReply (const juce::String& reply)
 
     // Every new Tri starts from the instructions; the nodes stay where they are.
     shapeShifter.setImage ({});
+}
+
+void TriScreen::enableWhatIsReady()
+{
+    searchButton.setEnabled (subjectArrived);
+    uploadButton.setEnabled (subjectArrived && shapeShifter.hasPicture());
 }
 
 void TriScreen::searchForPictures()
@@ -230,6 +271,7 @@ void TriScreen::downloadFrom (const juce::String& address)
         return ShowText (statusLabel, "Please use a valid web address", juce::Colours::red);
 
     ShowText (statusLabel, "Downloading...", juce::Colours::orange);
+    imageDownloader.cancelAll(); // the picture asked for last is the one wanted
     imageDownloader.startDownload (juce::URL (address), showPictureResult());
 }
 
@@ -247,22 +289,33 @@ ImageDownloader::ResultHandler TriScreen::showPictureResult()
             safeThis->shapeShifter.setImage (result.picture);
 
         ShowText (safeThis->statusLabel, ResultText (result), succeeded ? juce::Colours::green : juce::Colours::red);
+
+        // The keys of the editor (F, Space, undo, paste) work at once, without a click on it.
+        if (succeeded && safeThis->shapeShifter.isShowing())
+            safeThis->shapeShifter.grabKeyboardFocus();
     };
 }
 
 void TriScreen::switchMode()
 {
-    // The same key press that switches the editor when it has the focus; the button's label
-    // follows its own clicks only.
-    shapeShifter.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
-    previewButton.setButtonText (previewButton.getButtonText() == "Preview" ? "Edit" : "Preview");
+    shapeShifter.setPreviewMode (! shapeShifter.isPreviewing());
+}
+
+void TriScreen::showMode()
+{
+    // The button names the mode it switches to, whichever way the mode was switched.
+    previewButton.setButtonText (shapeShifter.isPreviewing() ? "Edit" : "Preview");
 }
 
 void TriScreen::send()
 {
-    const auto request = ScriptRequest ("UploadTri.php", { { "username", owner->username },
-                                                           { "answer", juce::String ((juce::uint32)subjectId) },
-                                                           { "data", shapeShifter.getJSON() } });
+    if (! subjectArrived || ! shapeShifter.hasPicture())
+        return;
+
+    const auto request = ScriptRequest (Protocol::Scripts::uploadTri,
+                                        { { Protocol::Fields::username, owner->username },
+                                          { Protocol::Fields::answer, juce::String ((juce::uint32)subjectId) },
+                                          { Protocol::Fields::data, shapeShifter.getJSON() } });
     ShowText (statusLabel, "Uploading your Creation..", juce::Colours::orange);
 
     database.request (request, ReplyTo (this, &TriScreen::handleUploadReply));
@@ -280,5 +333,8 @@ void TriScreen::handleUploadReply (const juce::String& reply)
 
 void TriScreen::goBack()
 {
+    // A picture still on its way is not wanted any more; requests to the server go on.
+    imageDownloader.cancelAll();
+    statusLabel.setText ({}, juce::dontSendNotification);
     owner->ToUserScreen();
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ScreenSupport/ReplacingTextEditor.h"
 #include "Communication/DatabaseCommunication.h"
 #include "Communication/ImageDownloader.h"
 #include "Making/ShapeShifter.h"
@@ -20,6 +21,7 @@ class ScreenOwner;
     Picture File" or Ctrl+O; all go through the same downloader and messages. */
 class TriScreen : public juce::Component,
                   public juce::Button::Listener,
+                  public juce::TextEditor::Listener,
                   public juce::FileDragAndDropTarget,
                   public juce::TextDragAndDropTarget
 {
@@ -37,6 +39,9 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
 
+    /** Return in the address box downloads, as "Download Image" does. */
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+
     /** Ctrl+V downloads the address on the clipboard, Ctrl+O asks for a picture file. */
     bool keyPressed (const juce::KeyPress&) override;
 
@@ -52,7 +57,8 @@ public:
         reply arrives. Nothing else is reset between Tris. */
     void newSubject();
 
-    /** Uploads the mesh over the current picture as the Tri for the current subject. */
+    /** Uploads the mesh over the current picture as the Tri for the current subject; only once
+        the subject has arrived and a picture is in the editor. */
     void send();
 
     /** Back to the user screen; requests under way still finish. */
@@ -72,11 +78,14 @@ private:
     void askForPictureFile();
     ImageDownloader::ResultHandler showPictureResult();
     void switchMode();
+    void showMode();
+    void enableWhatIsReady();
     void handleSubjectReply (const juce::String& reply);
     void handleUploadReply (const juce::String& reply);
 
     juce::String subject;
     int subjectId = 0;
+    bool subjectArrived = false; // for the Tri under way: the search and the upload wait for it
     ScreenOwner* owner;
     juce::Image background;
     ShapeShifter shapeShifter{ TriCanvas::width, TriCanvas::height };
@@ -85,7 +94,7 @@ private:
     juce::Label subjectLabel;
     juce::TextButton searchButton{ "Search on Google Images" };
     juce::TextButton downloadButton{ "Download Image" };
-    juce::TextEditor urlEditor;
+    ReplacingTextEditor urlEditor;
     juce::Label statusLabel;
     juce::TextButton uploadButton{ "Upload Tri" };
     juce::TextButton previewButton{ "Preview" };

@@ -1,5 +1,5 @@
 -- wrk script: TakeAGuess.php for the Tri TRI under a made-up name in every request, each name
--- new, PER_THREAD requests from each thread; then the thread stops.
+-- new (thread number and count).
 local next_id = 0
 
 function setup(thread)
@@ -8,14 +8,10 @@ function setup(thread)
 end
 
 local sent = 0
-local limit = tonumber(os.getenv("PER_THREAD"))
 local tri = os.getenv("TRI")
 
 request = function()
   sent = sent + 1
-  if sent > limit then
-    wrk.thread:stop()
-  end
   return wrk.format("POST", nil, { ["Content-Type"] = "application/x-www-form-urlencoded" },
     "username=made-up-" .. id .. "-" .. sent .. "&answer=x&tri=" .. tri .. "&timespent=5&hints=0&tries=0")
 end

@@ -7,20 +7,21 @@
 # deadline. They come from 50 loopback addresses (127.0.1.x), as from many machines: from
 # one address, all but the first 64 would be refused at once.
 #
-#   bench/server/run.sh [SECONDS [SLOW_CLIENTS [FLOOD_KEYS]]]   (default 10 seconds per
-#                        measurement, 1000 slow clients, a flood of 1 000 000 made-up names)
+#   bench/server/run.sh [SECONDS [SLOW_CLIENTS [FLOOD_SECONDS]]]   (default 10 seconds per
+#                        measurement, 1000 slow clients, a flood of 120 s)
 #
-# The flood: after the TakeAGuess.php measurement, FLOOD_KEYS answers under made-up names, each
-# new (none has a session, so each is refused), then TakeAGuess.php again: the limits must
-# keep nothing of them, so the rate after is the rate before. 0 skips it.
+# The flood: after the TakeAGuess.php measurement, FLOOD_SECONDS of answers under made-up
+# names, each new (none has a session, so each is refused), then TakeAGuess.php again: the
+# limits must keep nothing of them, so the rate after is the rate before. 0 skips it.
 #
-# Builds a Release server in build-bench-server, starts a throwaway PostgreSQL cluster
+# Builds a Release server in build-bench-server (PRISMARA_SERVER_BINARY names one to use
+# instead), starts a throwaway PostgreSQL cluster
 # on 127.0.0.1:55433 and removes everything it made afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-10}
 slow_clients=${2:-1000}
-flood_keys=${3:-1000000}
+flood_seconds=${3:-120}
 floods=()
 connections=64
 build=build-bench-server
@@ -28,11 +29,8 @@ server_port=18642
 nginx_port=18080
 pg_port=55433
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPRISMARA_BUILD_CLIENT=OFF -DPRISMARA_BUILD_TESTS=OFF \
-  -DPRISMARA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j2 --target prismara-server >/dev/null
-server_bin="$PWD/$build/server/prismara-server"
-lua="$PWD/bench/server/post.lua"
+source bench/server/common.sh
+server_bin=$(server_binary "$build")
 
 work=$(mktemp -d /tmp/prismara-bench.XXXXXX)
 chmod 755 "$work"
@@ -45,33 +43,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# Runs wrk and prints "requests_per_second p99_in_ms". A BODY of GET sends plain GETs
-# instead of form POSTs.
-measure() { # URL BODY [CONNECTIONS]
-  local c=${3:-$connections} script=(-s "$lua")
-  [ "$2" = GET ] && script=()
-  BODY=$2 wrk -t"$((c < 2 ? 1 : 2))" -c"$c" -d"${seconds}s" --latency "${script[@]}" "$1" >"$work/wrk.out"
-  awk '
-    /Requests\/sec:/ { rps = $2 }
-    /^ +99%/ { v = $2; unit = v; gsub(/[0-9.]/, "", unit); gsub(/[a-z]/, "", v);
-               p99 = unit == "us" ? v / 1000 : unit == "s" ? v * 1000 : unit == "m" ? v * 60000 : v }
-    /Non-2xx/ { bad = $NF }
-    /Socket errors/ { print "wrk: " $0 > "/dev/stderr" }
-    END { if (bad > 0) { print "wrk: " bad " non-2xx replies" > "/dev/stderr" }
-          printf "%.0f %.2f\n", rps, p99 }' "$work/wrk.out"
-}
-
-wait_for_server() { # PID
-  for _ in $(seq 1 100); do
-    # Another server on the port (another benchmark) would answer in its place.
-    kill -0 "$1" 2>/dev/null || { echo "the server exited: is port $server_port in use?" >&2; exit 1; }
-    curl -s -o /dev/null -X POST "http://127.0.0.1:$server_port/VersionCheck.php" && return 0
-    sleep 0.1
-  done
-  echo "the server did not start" >&2
-  exit 1
-}
 
 post() { curl -s -d "$2" "http://127.0.0.1:$server_port/$1"; }
 
@@ -98,7 +69,8 @@ read -r nginx_rps nginx_p99 < <(measure "http://127.0.0.1:$nginx_port/static.txt
 results=()
 # wrk's connections all come from 127.0.0.1, as many as an address may hold, and those of
 # the measurement before may still be closing: allow the address more.
-server_args=(--port "$server_port" --quiet --connections-per-address 256)
+# wrk's guest log-ins all come from one network: lift their limit to measure the log-ins.
+server_args=(--port "$server_port" --quiet --connections-per-address 256 --guest-logins-per-hour 1000000)
 
 run_backend() { # NAME SERVER_ARGS...
   local name=$1
@@ -109,7 +81,7 @@ run_backend() { # NAME SERVER_ARGS...
     >"$work/server-$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
-  wait_for_server "$pid"
+  wait_for_server "$pid" "$server_port"
   post CreateUser.php "username=bench&password=benchmark" >/dev/null
   local tri
   tri=$(post UploadTri.php "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" | sed -n 2p)
@@ -118,14 +90,13 @@ run_backend() { # NAME SERVER_ARGS...
   read -r write_rps write_p99 < <(measure "http://127.0.0.1:$server_port/TakeAGuess.php" "$guess")
   results+=("$name GetSubject.php $read_rps $read_p99" "$name TakeAGuess.php $write_rps $write_p99")
   # A flood of answers under made-up names, each new: none may slow the answers after it.
-  if [ "$flood_keys" -gt 0 ]; then
-    local started=$SECONDS
-    PER_THREAD=$((flood_keys / 2)) TRI=$tri wrk -t2 -c"$connections" -d3600s \
-      -s "$PWD/bench/server/made-up-guesses.lua" "http://127.0.0.1:$server_port/TakeAGuess.php" >"$work/flood.out"
+  if [ "$flood_seconds" -gt 0 ]; then
+    TRI=$tri wrk -t2 -c"$connections" -d"${flood_seconds}s" -s "$PWD/bench/server/made-up-guesses.lua" \
+      "http://127.0.0.1:$server_port/TakeAGuess.php" >"$work/flood.out"
     read -r after_rps after_p99 < <(measure "http://127.0.0.1:$server_port/TakeAGuess.php" "$guess")
     results+=("$name TakeAGuess.php-after-flood $after_rps $after_p99")
-    floods+=("$name: $flood_keys made-up names in $((SECONDS - started)) s, then TakeAGuess.php at \
-$(awk -v a="$after_rps" -v b="$write_rps" 'BEGIN { printf "%.0f", 100 * a / b }') % of its rate before")
+    floods+=("$name: $(awk '/requests in/ { print $1 }' "$work/flood.out") made-up names in ${flood_seconds} s, \
+then TakeAGuess.php at $(awk -v a="$after_rps" -v b="$write_rps" 'BEGIN { printf "%.0f", 100 * a / b }') % of its rate before")
   fi
   kill "$pid"
   wait "$pid" || true
@@ -138,8 +109,9 @@ run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/post
 # --- slow clients: connections that drip a header line every two seconds
 "$server_bin" "${server_args[@]}" --data "$work/slow" >"$work/server-slow.log" 2>&1 &
 pids+=("$!")
-wait_for_server "$!"
-login="username=Anonymous&password=$(grep -m1 'PRISMARA_GUEST_PASSWORD:' "$build/CMakeCache.txt" | cut -d= -f2)&deviceid=bench"
+wait_for_server "$!" "$server_port"
+guest_password=$(grep -m1 'PRISMARA_GUEST_PASSWORD:' "$build/CMakeCache.txt" 2>/dev/null | cut -d= -f2 || true)
+login="username=Anonymous&password=${guest_password:-417}&deviceid=bench"
 read -r login_rps login_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
 read -r subject_rps subject_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")
 # One perl process (perl-base is part of every Debian) holds the connections, so the

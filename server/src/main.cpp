@@ -1,12 +1,12 @@
-#include "ServerOptions.h"
+#include "program/ServerOptions.h"
 #include "admin/AdminCommands.h"
 #include "game/Gallery.h"
 #include "game/GameService.h"
 #include "game/PasswordHasher.h"
-#include "http/GalleryRoutes.h"
-#include "http/GameScripts.h"
+#include "routes/GalleryRoutes.h"
+#include "routes/GameScripts.h"
 #include "http/HttpServer.h"
-#include "http/MetricsPage.h"
+#include "routes/MetricsPage.h"
 #include "http/Routes.h"
 #include "metrics/ServerMetrics.h"
 #include "storage/PostgresStorage.h"
@@ -60,7 +60,8 @@ HttpSettings metricsSettings (HttpSettings settings)
 {
     settings.workers = 2;
     settings.ioThreads = 1;
-    settings.trustProxy = false;
+    settings.laneThreads = 1;
+    settings.trustedProxies = {};
     return settings;
 }
 
@@ -68,6 +69,14 @@ HttpSettings metricsSettings (HttpSettings settings)
 // then the usual options (--data, --postgres, ...).
 int runAdmin (int argc, char* argv[])
 {
+    // Asking for help is never a mistake, wherever it stands on the line.
+    for (int i = 2; i < argc; ++i)
+        if (std::string (argv[i]) == "--help" || std::string (argv[i]) == "-h")
+        {
+            std::printf ("%s", AdminCommands::usage().c_str());
+            return 0;
+        }
+
     const auto count = argc > 2 ? AdminCommands::argumentCount (argv[2]) : std::nullopt;
     if (! count || argc < 3 + *count)
     {
@@ -146,7 +155,9 @@ int main (int argc, char* argv[])
 
     try
     {
-        // Declared first: the storage's writer thread reports to it until the storage is gone.
+        // Internal errors of every layer, each written once a minute at most.
+        ErrorLog errors (stderr, std::chrono::minutes (1));
+        // Declared before the storage: its writer thread reports to it until the storage is gone.
         const auto metrics = options.metricsHost.empty() ? nullptr : std::make_unique<ServerMetrics>();
         auto hooks = hooksInto (metrics.get());
         auto storage = openStorage (options, std::move (hooks.commits));
@@ -156,9 +167,9 @@ int main (int argc, char* argv[])
         Gallery gallery (*storage);
 
         Routes routes (options.basePath);
-        GameScripts::addTo (routes, game);
-        GalleryRoutes::addTo (routes, gallery);
-        HttpServer http (routes, options.http, std::move (hooks.requests));
+        GameScripts::addTo (routes, game, errors);
+        GalleryRoutes::addTo (routes, gallery, errors);
+        HttpServer http (routes, options.http, errors, std::move (hooks.requests));
         const int port = http.bind (options.host, options.port);
 
         // The metrics have a listening address of their own, which players never reach.
@@ -168,7 +179,7 @@ int main (int argc, char* argv[])
         if (metrics)
         {
             MetricsPage::addTo (metricsRoutes, *metrics, game);
-            metricsHttp.emplace (metricsRoutes, metricsSettings (options.http));
+            metricsHttp.emplace (metricsRoutes, metricsSettings (options.http), errors);
             const int metricsPort = metricsHttp->bind (options.metricsHost, options.metricsPort);
             metricsPlace = ", metrics on " + options.metricsHost + ":" + std::to_string (metricsPort);
         }

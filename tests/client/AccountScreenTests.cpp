@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "App/MainComponent.h"
+#include "FakeOpener.h"
 #include "MessageLoop.h"
 #include "ScopedBaseURL.h"
 #include "ScriptedServer.h"
+#include "SeenText.h"
 #include "UserInput.h"
-
-#include <cstdlib>
 
 namespace
 {
@@ -212,36 +212,6 @@ TEST_F (AccountScreens, VersionRepliesShowOrHideTheLink)
     EXPECT_TRUE (goToLinkButton().isVisible());
 }
 
-/** Replaces the system's URL opener with a script that records its arguments, one per
-    line, and restores PATH afterwards. */
-class FakeOpener
-{
-public:
-    FakeOpener()
-    {
-        const auto opener = folder.getChildFile ("xdg-open");
-        opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"" +
-                                    record().getFullPathName() + "\"; done\n",
-                                false, false, "\n");
-        opener.setExecutePermission (true);
-        oldPath = std::getenv ("PATH");
-        setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-    }
-
-    ~FakeOpener()
-    {
-        setenv ("PATH", oldPath.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    juce::File record() const { return folder.getChildFile ("opened.txt"); }
-
-private:
-    juce::File folder = juce::File::createTempFile ("prismara-opener");
-    bool created = folder.createDirectory().wasOk();
-    juce::String oldPath;
-};
-
 TEST_F (AccountScreens, GoToLinkOpensTheServersLinkAsOneUntouchedArgument)
 {
     FakeOpener opener;
@@ -311,4 +281,84 @@ TEST_F (AccountScreens, LogInThenLogOutThroughTheButtons)
     EXPECT_EQ (server.requestsFor ("LogOut.php")[0].field ("username"), "Ann");
     EXPECT_TRUE (PumpUntil ([&] { return server.requestsFor ("VersionCheck.php").size() == 2; }));
     EXPECT_EQ (statusLabel().getText(), "");
+}
+
+TEST_F (AccountScreens, AnAccountOnceMadeIsLoggedIntoNextTime)
+{
+    server.reply ("CreateUser.php", "succes");
+    server.reply ("LogIn.php", "succes");
+    newUserToggle().setToggleState (true, juce::dontSendNotification);
+    logInWith ("Bea", "seashells");
+    ASSERT_TRUE (PumpUntil ([&] { return main->userScreen.isVisible(); }));
+    EXPECT_FALSE (newUserToggle().getToggleState()) << "the account exists now";
+
+    main->LogOut();
+    main->startScreen.tryLogin();
+    ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("LogIn.php").size() == 1; }));
+    EXPECT_EQ (server.requestsFor ("CreateUser.php").size(), 1u);
+
+    // A refused creation leaves the tick for another try with another name.
+    server.reply ("CreateUser.php", "Username already taken");
+    main->LogOut();
+    newUserToggle().setToggleState (true, juce::dontSendNotification);
+    main->startScreen.tryLogin();
+    ASSERT_TRUE (PumpUntil ([&] { return TextColour (statusLabel()) == juce::Colours::red; }));
+    EXPECT_TRUE (newUserToggle().getToggleState());
+}
+
+TEST_F (AccountScreens, AFailedVersionCheckIsShownAtOnceWithTheAddressAndCause)
+{
+    checkVersionAnswering ("Not found");
+    EXPECT_EQ (statusLabel().getText(), "Not found");
+    EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red);
+
+    // Nothing listens on port 1 of the loopback.
+    ScopedBaseURL nowhere{ juce::URL ("http://127.0.0.1:1/") };
+    main->startScreen.setVisible (false);
+    main->startScreen.setVisible (true);
+    ASSERT_TRUE (PumpUntil ([&] { return statusLabel().getText().isNotEmpty(); }));
+    EXPECT_EQ (statusLabel().getText(), "Failed to connect, status code = 0: 127.0.0.1:1 refused the connection");
+    EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red);
+    EXPECT_TRUE (ShowsWholeText (statusLabel()));
+}
+
+TEST_F (AccountScreens, TheNameBoxHasTheKeysAndTypingReplacesWhatABoxHolds)
+{
+    const auto type = [&] (const juce::String& text)
+    {
+        for (auto c : text)
+            PressKey (*main, juce::KeyPress (c, {}, c));
+    };
+
+    // The window hands the keys on as the game's window does when it opens or is activated.
+    main->grabKeyboardFocus();
+    ASSERT_TRUE (nameEditor().hasKeyboardFocus (false));
+    type ("Bea");
+    EXPECT_EQ (nameEditor().getText(), "Bea");
+
+    PressKey (*main, juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_TRUE (passwordEditor().hasKeyboardFocus (false));
+    type ("seashells");
+    EXPECT_EQ (passwordEditor().getText(), "seashells");
+
+    ClickAt (nameEditor(), { 20, 12 });
+    type ("Cid");
+    EXPECT_EQ (nameEditor().getText(), "Cid");
+
+    // Given the keys by Tab, a first click into the box keeps its words selected; once typing
+    // began, a click places the caret as usual.
+    PressKey (*main, juce::KeyPress (juce::KeyPress::tabKey));
+    PressKey (*main, juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    ASSERT_TRUE (nameEditor().hasKeyboardFocus (false));
+    ClickAt (nameEditor(), { 10, 12 });
+    type ("Dee");
+    EXPECT_EQ (nameEditor().getText(), "Dee");
+    ClickAt (nameEditor(), { 2, 12 });
+    type ("A");
+    EXPECT_EQ (nameEditor().getText(), "ADee");
+
+    // Back from a log-out, the name box has the keys again.
+    main->LoginSucceededForUsername ("Cid");
+    main->LogOut();
+    EXPECT_TRUE (nameEditor().hasKeyboardFocus (false));
 }

@@ -100,6 +100,26 @@ TEST (DatabaseCommunication, UnreachableServerGivesExactlyOneFailureReply)
     EXPECT_TRUE (replies[0].startsWith ("Failed to connect, status code = ")) << replies[0];
 }
 
+TEST (DatabaseCommunication, AFailureNamesTheAddressAndTheCause)
+{
+    const auto closed = UnreachableScript();
+    const std::pair<juce::URL, juce::String> cases[] = {
+        { closed, "Failed to connect, status code = 0: 127.0.0.1:" + juce::String (closed.getPort()) +
+                      " refused the connection" },
+        { juce::URL ("http://prismara-no-such-host.invalid/VersionCheck.php"),
+          "Failed to connect, status code = 0: the name prismara-no-such-host.invalid was not found" },
+    };
+    DatabaseCommunication queue;
+    juce::StringArray replies;
+
+    for (const auto& [url, expected] : cases)
+        queue.request (url, [&] (const juce::String& text) { replies.add (text); });
+
+    ASSERT_TRUE (PumpUntil ([&] { return replies.size() == 2; }, 15000));
+    EXPECT_EQ (replies[0], cases[0].second);
+    EXPECT_EQ (replies[1], cases[1].second);
+}
+
 TEST (DatabaseCommunication, ReplyLargerThanTheCapIsAFailure)
 {
     ScriptedServer server;

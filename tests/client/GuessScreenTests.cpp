@@ -4,7 +4,9 @@
 #include "Communication/ServerProtocol.h"
 #include "MessageLoop.h"
 #include "ScopedBaseURL.h"
+#include "ScreenSupport/ShowText.h"
 #include "ScriptedServer.h"
+#include "SeenText.h"
 #include "UserInput.h"
 
 namespace
@@ -87,6 +89,20 @@ protected:
         return sent.empty() ? RecordedRequest{} : sent.back();
     }
 
+    /** Tries every way of sending the typed answer and checks that none reaches the server. */
+    void expectNoAnswerGoesOut()
+    {
+        const auto before = server.requestsFor ("TakeAGuess.php").size();
+        EXPECT_FALSE (sendAnswerButton().isEnabled());
+        answerEditor().setText ("cat");
+        screen().checkAnswer();
+        ClickAt (sendAnswerButton(), { 10, 10 });
+        answerEditor().grabKeyboardFocus();
+        PressKey (*main, juce::KeyPress (juce::KeyPress::returnKey));
+        PumpFor (300);
+        EXPECT_EQ (server.requestsFor ("TakeAGuess.php").size(), before);
+    }
+
     ScriptedServer server;
     ScopedBaseURL baseURL{ server.baseURL() };
     juce::Time now{ startMs };
@@ -107,7 +123,7 @@ TEST_F (GuessScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)
     EXPECT_EQ (viewer().getBounds(), juce::Rectangle<int> (48, 48, 640, 480));
     EXPECT_EQ (answerEditor().getBounds(), juce::Rectangle<int> (763, 168, 150, 24));
     EXPECT_EQ (sendAnswerButton().getBounds(), juce::Rectangle<int> (763, 196, 150, 24));
-    EXPECT_EQ (resultLabel().getBounds(), juce::Rectangle<int> (763, 232, 150, 24));
+    EXPECT_EQ (resultLabel().getBounds(), juce::Rectangle<int> (763, 232, 150, 64)) << "room for a long verdict";
     EXPECT_EQ (giveUpButton().getBounds(), juce::Rectangle<int> (763, 304, 150, 24));
 
     EXPECT_EQ (answerEditor().getText(), "Answer");
@@ -144,8 +160,7 @@ TEST_F (GuessScreenTest, AnAnswerCarriesItsFieldsInOrder)
 struct TimeCase
 {
     const char* name;
-    bool triShown;     // whether a Tri was shown at startMs; if not, the clock counts from the epoch
-    juce::int64 nowMs; // the clock's reading when the answer is sent
+    juce::int64 nowMs; // the clock's reading when the answer is sent; the Tri was shown at startMs
     std::string timespent;
 };
 
@@ -161,9 +176,7 @@ class TimeSpent : public GuessScreenTest, public ::testing::WithParamInterface<T
 TEST_P (TimeSpent, IsWholeSecondsTruncatedAndKeptInTheIntRange)
 {
     const auto& c = GetParam();
-
-    if (c.triShown)
-        startGuessAnswering ("succes\n3\nBob\n" + oneTriangle);
+    startGuessAnswering ("succes\n3\nBob\n" + oneTriangle);
 
     now = juce::Time (c.nowMs);
     EXPECT_EQ (answer ("cat", "succes\n0").field ("timespent"), c.timespent);
@@ -173,16 +186,13 @@ constexpr juce::int64 intMaxSeconds = 2147483647LL;
 
 INSTANTIATE_TEST_SUITE_P (
     GuessScreen, TimeSpent,
-    ::testing::Values (TimeCase{ "AtOnce", true, startMs, "0" },
-                       TimeCase{ "JustUnderASecond", true, startMs + 999, "0" },
-                       TimeCase{ "JustUnderAMinute", true, startMs + 59900, "59" },
-                       TimeCase{ "AMinute", true, startMs + 60000, "60" },
-                       TimeCase{ "ClockSetBack", true, startMs - 1500, "-1" },
-                       TimeCase{ "NoTriYetCountsFromTheEpoch", false, startMs, "1700000000" },
-                       TimeCase{ "LastWholeSecondThatFits", false, intMaxSeconds * 1000 + 999, "2147483647" },
-                       TimeCase{ "PastTheIntRange", false, intMaxSeconds * 1000 + 1000, "2147483647" },
-                       TimeCase{ "FarPastTheIntRange", false, 4 * intMaxSeconds * 1000, "2147483647" },
-                       TimeCase{ "FarBeforeTheEpoch", false, -4 * intMaxSeconds * 1000, "-2147483648" }),
+    ::testing::Values (TimeCase{ "AtOnce", startMs, "0" }, TimeCase{ "JustUnderASecond", startMs + 999, "0" },
+                       TimeCase{ "JustUnderAMinute", startMs + 59900, "59" },
+                       TimeCase{ "AMinute", startMs + 60000, "60" }, TimeCase{ "ClockSetBack", startMs - 1500, "-1" },
+                       TimeCase{ "LastWholeSecondThatFits", startMs + intMaxSeconds * 1000 + 999, "2147483647" },
+                       TimeCase{ "PastTheIntRange", startMs + intMaxSeconds * 1000 + 1000, "2147483647" },
+                       TimeCase{ "FarPastTheIntRange", 4 * intMaxSeconds * 1000, "2147483647" },
+                       TimeCase{ "ClockSetFarBack", -4 * intMaxSeconds * 1000, "-2147483648" }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (GuessScreenTest, ReturnInTheEditorSendsWhatTheButtonSends)
@@ -220,8 +230,9 @@ TEST_F (GuessScreenTest, WrongTriesCountUpAndStartAgainWithTheNextTri)
     EXPECT_EQ (sent.field ("tri"), "2");
 }
 
-/** How a Tri reply is shown, and whether it starts the Tri's counters and clock afresh. Each
-    case follows a Tri (id 5) that was answered wrong once and has been on show for 10 s. */
+/** How a Tri reply is shown, and whether it can be answered: a Tri that loads starts its
+    counters and clock afresh; without one no answer goes out, not even one for the Tri before.
+    Each case follows a Tri (id 5) that was answered wrong once and has been on show for 10 s. */
 struct TriReplyCase
 {
     const char* name;
@@ -229,8 +240,7 @@ struct TriReplyCase
     juce::String shown;
     juce::Colour colour;
     size_t triangles;
-    std::string triSent;
-    bool restarts;
+    std::string triSent; // empty: no Tri on show, so no answer goes out
 };
 
 void PrintTo (const TriReplyCase& c, std::ostream* os)
@@ -242,7 +252,7 @@ class TriReplies : public GuessScreenTest, public ::testing::WithParamInterface<
 {
 };
 
-TEST_P (TriReplies, AreShownAndRestartTheTriOnlyWhenItLoads)
+TEST_P (TriReplies, AreShownAndTakeAnswersOnlyWhenTheTriLoads)
 {
     const auto& c = GetParam();
     startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
@@ -256,33 +266,34 @@ TEST_P (TriReplies, AreShownAndRestartTheTriOnlyWhenItLoads)
     EXPECT_EQ (TextColour (resultLabel()), c.colour);
     EXPECT_EQ (viewer().getLoadedTriangles().size(), c.triangles);
 
+    if (c.triSent.empty())
+        return expectNoAnswerGoesOut();
+
     const auto sent = answer ("cat", "succes\n0");
     EXPECT_EQ (sent.field ("tri"), c.triSent);
-    EXPECT_EQ (sent.field ("tries"), c.restarts ? "0" : "1");
-    EXPECT_EQ (sent.field ("timespent"), c.restarts ? "0" : "10");
+    EXPECT_EQ (sent.field ("tries"), "0");
+    EXPECT_EQ (sent.field ("timespent"), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P (
     GuessScreen, TriReplies,
-    ::testing::Values (TriReplyCase{ "Shown", "succes\n42\nCid\n" + oneTriangle, "Created by Cid", juce::Colours::black,
-                                     1, "42", true },
-                       TriReplyCase{ "FieldsReadUntrimmed", "succes\n 43x\n Cid \n" + oneTriangle, "Created by  Cid ",
-                                     juce::Colours::black, 1, "43", true },
-                       TriReplyCase{ "LinesAfterTheDataIgnored", "succes\n44\nCid\n" + oneTriangle + "\n[2]\n",
-                                     "Created by Cid", juce::Colours::black, 1, "44", true },
-                       TriReplyCase{ "NegativeIdSentUnsigned", "succes\n-1\nCid\n" + oneTriangle, "Created by Cid",
-                                     juce::Colours::black, 1, "4294967295", true },
-                       TriReplyCase{ "DataNotJson", "succes\n7\nCid\nnot json", "Error parsing data",
-                                     juce::Colours::red, 0, "7", false },
-                       TriReplyCase{ "DataOnTwoLines", "succes\n7\nCid\n[1,\n[0.5,0,1,1,0,1,10,20,30]]",
-                                     "Error parsing data", juce::Colours::red, 0, "7", false },
-                       TriReplyCase{ "DataTooOld", "succes\n8\nCid\n[2]", "Data is too old to load", juce::Colours::red,
-                                     0, "8", false },
-                       TriReplyCase{ "SuccesAlone", "succes", "Error parsing data", juce::Colours::red, 0, "0", false },
-                       TriReplyCase{ "CapitalSuccesRefused", "Succes\n42\nCid\n" + oneTriangle,
-                                     "Succes\n42\nCid\n" + oneTriangle, juce::Colours::red, 0, "5", false },
-                       TriReplyCase{ "Refusal", "Nothing to guess yet", "Nothing to guess yet", juce::Colours::red, 0,
-                                     "5", false }),
+    ::testing::Values (
+        TriReplyCase{ "Shown", "succes\n42\nCid\n" + oneTriangle, "Created by Cid", juce::Colours::black, 1, "42" },
+        TriReplyCase{ "FieldsReadUntrimmed", "succes\n 43x\n Cid \n" + oneTriangle, "Created by  Cid ",
+                      juce::Colours::black, 1, "43" },
+        TriReplyCase{ "LinesAfterTheDataIgnored", "succes\n44\nCid\n" + oneTriangle + "\n[2]\n", "Created by Cid",
+                      juce::Colours::black, 1, "44" },
+        TriReplyCase{ "NegativeIdSentUnsigned", "succes\n-1\nCid\n" + oneTriangle, "Created by Cid",
+                      juce::Colours::black, 1, "4294967295" },
+        TriReplyCase{ "DataNotJson", "succes\n7\nCid\nnot json", "Error parsing data", juce::Colours::red, 0, "" },
+        TriReplyCase{ "DataOnTwoLines", "succes\n7\nCid\n[1,\n[0.5,0,1,1,0,1,10,20,30]]", "Error parsing data",
+                      juce::Colours::red, 0, "" },
+        TriReplyCase{ "DataTooOld", "succes\n8\nCid\n[2]", "Data is too old to load", juce::Colours::red, 0, "" },
+        TriReplyCase{ "SuccesAlone", "succes", "Error parsing data", juce::Colours::red, 0, "" },
+        TriReplyCase{ "CapitalSuccesRefused", "Succes\n42\nCid\n" + oneTriangle, "Succes\n42\nCid\n" + oneTriangle,
+                      juce::Colours::red, 0, "" },
+        TriReplyCase{ "EverySeen", "You have seen every Tri there is, why not make one?",
+                      "You have seen every Tri there is, why not make one?", juce::Colours::red, 0, "" }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 /** How a verdict is shown. Each case answers "cat" to a freshly shown Tri. */
@@ -317,14 +328,18 @@ TEST_P (Verdicts, AreShownOrEndTheGuess)
     EXPECT_EQ (screen().isVisible(), ! c.correct);
     EXPECT_EQ (resultLabel().getText(), c.correct ? juce::String ("Checking answer..") : c.shown);
     EXPECT_EQ (TextColour (resultLabel()), c.correct ? juce::Colours::orange : c.colour);
+
+    if (c.correct)
+        return expectNoAnswerGoesOut(); // the Tri is solved
+
     EXPECT_EQ (answer ("cat", "Closed").field ("tries"), c.triesAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     GuessScreen, Verdicts,
     ::testing::Values (
-        VerdictCase{ "Correct", "succes\n1", true, {}, {}, "0" },
-        VerdictCase{ "AnyNonZeroIsCorrect", "succes\n -7 points", true, {}, {}, "0" },
+        VerdictCase{ "Correct", "succes\n1", true, {}, {}, {} },
+        VerdictCase{ "AnyNonZeroIsCorrect", "succes\n -7 points", true, {}, {}, {} },
         VerdictCase{ "Incorrect", "succes\n0", false, "cat is incorrect", juce::Colours::black, "1" },
         VerdictCase{ "NotANumberIsIncorrect", "succes\nyes", false, "cat is incorrect", juce::Colours::black, "1" },
         VerdictCase{ "SuccesAloneIsIncorrect", "succes", false, "cat is incorrect", juce::Colours::black, "1" },
@@ -346,9 +361,28 @@ TEST_F (GuessScreenTest, IncorrectNamesTheTextInTheEditorWhenTheVerdictArrives)
     EXPECT_EQ (resultLabel().getText(), "cats is incorrect");
 }
 
-TEST_F (GuessScreenTest, AnswersGoOutWithoutATri)
+TEST_F (GuessScreenTest, NoAnswerGoesOutWhileATriIsOnItsWay)
 {
-    startGuessAnswering ("No Tris");
+    server.replyWith ("GetSomethingToGuess.php",
+                      [] (const RecordedRequest&)
+                      {
+                          juce::Thread::sleep (600);
+                          return std::string ("succes\n6\nBob\n") + oneTriangle;
+                      });
+    main->StartNewGuess();
+    expectNoAnswerGoesOut();
+
+    ASSERT_TRUE (PumpUntil ([&] { return resultLabel().getText() == "Created by Bob"; }));
+    EXPECT_TRUE (sendAnswerButton().isEnabled());
+
+    // Nor while the next one is on its way: the Tri before it was solved or given up.
+    screen().loadQuestion();
+    expectNoAnswerGoesOut();
+}
+
+TEST_F (GuessScreenTest, AnswersGoOutAsTyped)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
 
     struct Case
     {
@@ -361,7 +395,7 @@ TEST_F (GuessScreenTest, AnswersGoOutWithoutATri)
     {
         const auto sent = answer (c.typed, "succes\n0");
         EXPECT_EQ (sent.field ("answer"), c.sent);
-        EXPECT_EQ (sent.field ("tri"), "0");
+        EXPECT_EQ (sent.field ("tri"), "5");
     }
 }
 
@@ -381,4 +415,62 @@ TEST_F (GuessScreenTest, ALateCorrectVerdictAfterGivingUpStillShowsWellDone)
     EXPECT_TRUE (main->userScreen.isVisible());
     EXPECT_EQ (server.requestsFor ("TakeAGuess.php").size(), 1u);
     EXPECT_EQ (server.requestsFor ("GetSomethingToGuess.php").size(), 1u) << "giving up sends nothing";
+}
+
+TEST_F (GuessScreenTest, AVerdictOnALongAnswerStaysWhole)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+
+    for (const auto& typed :
+         juce::StringArray{ "cat", "orange flower with petals", "an orange flower with many petals in a vase",
+                            juce::String::repeatedString ("x", 200) })
+    {
+        answer (typed, "succes\n0");
+        const auto shown = resultLabel().getText();
+        EXPECT_TRUE (shown.endsWith (" is incorrect")) << shown;
+        EXPECT_TRUE (shown.startsWith (typed.substring (0, 12))) << shown;
+        EXPECT_TRUE (ShowsWholeText (resultLabel())) << shown;
+    }
+
+    // Short answers come back whole; only a long one is shortened, never the verdict.
+    answer ("a rose", "succes\n0");
+    EXPECT_EQ (resultLabel().getText(), "a rose is incorrect");
+}
+
+TEST_F (GuessScreenTest, AServerTextIsCutBeforeItIsShown)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+    const std::string flood (1 << 20, 'w');
+
+    answer ("cat", flood);
+
+    const auto shown = resultLabel().getText();
+    EXPECT_LE (shown.length(), maxShownCharacters);
+    EXPECT_TRUE (shown.startsWith ("wwww"));
+    EXPECT_EQ (TextColour (resultLabel()), juce::Colours::red);
+}
+
+TEST_F (GuessScreenTest, AClickIntoTheBoxAndTypingReplaceItsWordAndEachVerdictSelectsTheAnswer)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+    // A Tri on show gives the box the keys; a click into it then still keeps its word selected.
+    EXPECT_TRUE (answerEditor().hasKeyboardFocus (false));
+
+    const auto type = [&] (const juce::String& text)
+    {
+        for (auto c : text)
+            PressKey (*main, juce::KeyPress (c, {}, c));
+    };
+
+    server.reply ("TakeAGuess.php", "succes\n0");
+    ClickAt (answerEditor(), { 40, 12 });
+    type ("cat");
+    EXPECT_EQ (answerEditor().getText(), "cat") << "not typed into the word \"Answer\"";
+
+    PressKey (*main, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (PumpUntil ([&] { return resultLabel().getText() == "cat is incorrect"; }));
+
+    type ("dog");
+    EXPECT_EQ (answerEditor().getText(), "dog") << "the next guess replaces the last";
+    EXPECT_EQ (server.requestsFor ("TakeAGuess.php").at (0).field ("answer"), "cat");
 }

@@ -67,8 +67,18 @@ juce::String Describe (const PictureResult& result)
         return "picture";
     case PictureResult::Failure::notAPicture:
         return "not a picture";
+    case PictureResult::Failure::notFound:
+        return "not found";
+    case PictureResult::Failure::refused:
+        return "refused, status " + juce::String (result.statusCode);
+    case PictureResult::Failure::tooLarge:
+        return "too large";
+    case PictureResult::Failure::notWebAddress:
+        return "not a web address";
+    case PictureResult::Failure::notAFile:
+        return "not a file";
     case PictureResult::Failure::noConnection:
-        return "no connection, status " + juce::String (result.statusCode);
+        return "no connection, status " + juce::String (result.statusCode) + ": " + result.cause;
     }
 
     return "unknown failure";
@@ -148,15 +158,18 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsResult)
         { "a picture that trickles in", url ("slow.png"), FileBytes ("png-rgb.png"), "picture" },
         { "a redirect to a picture", url ("moved.gif"), FileBytes ("gif-opaque.gif"), "picture" },
         { "an HTML page", url ("page.html"), {}, "not a picture" },
-        { "a 404 page", url ("missing.png"), {}, "not a picture" },
-        { "a body over the cap", url ("huge.png"), {}, "not a picture" },
-        { "a redirect to a file", url ("file.jpg"), {}, "not a picture" },
-        { "a file address", juce::URL ("file:///etc/passwd"), {}, "not a picture" },
+        { "a 404 page", url ("missing.png"), {}, "not found" },
+        { "a body over the cap", url ("huge.png"), {}, "too large" },
+        { "a redirect to a file", url ("file.jpg"), {}, "not a web address" },
+        { "a file address", juce::URL ("file:///etc/passwd"), {}, "not a web address" },
         { "a host that does not exist",
           juce::URL ("http://prismara-no-such-host.invalid/cat.jpg"),
           {},
-          "no connection, status 0" },
-        { "a reply that never ends", url ("endless.jpg"), {}, "no connection, status 200" },
+          "no connection, status 0: the name prismara-no-such-host.invalid was not found" },
+        { "a reply that never ends",
+          url ("endless.jpg"),
+          {},
+          "no connection, status 200: 127.0.0.1:" + juce::String (server.baseURL().getPort()) + " timed out" },
     };
 
     constexpr auto count = std::size (cases);
@@ -261,4 +274,24 @@ TEST_F (ImageDownloaderTest, DestructionDuringANeverEndingDownloadReturnsWithinT
 
     PumpFor (300);
     EXPECT_TRUE (reports.order.isEmpty());
+}
+
+TEST_F (ImageDownloaderTest, CancellingEndsAStalledDownloadSoTheNextNeverWaitsBehindIt)
+{
+    ImageDownloader downloader{ smallestUsefulSize };
+    Reports stalled, dropped, next;
+    downloader.startDownload (url ("endless.jpg"), stalled.onResult());
+    downloader.startDownload (url ("png-alpha.png"), dropped.onResult());
+    ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("endless.jpg").size() == 1; }));
+
+    downloader.cancelAll();
+    downloader.startDownload (url ("jpeg-baseline.jpg"), next.onResult());
+
+    // Well inside the download deadline, which the stalled one would otherwise have taken.
+    ASSERT_TRUE (PumpUntil ([&] { return ! next.order.isEmpty(); }, ImageDownloader::downloadDeadlineMs / 4));
+    PumpFor (300);
+    EXPECT_EQ (next.order, juce::StringArray ("picture"));
+    EXPECT_TRUE (stalled.order.isEmpty());
+    EXPECT_TRUE (dropped.order.isEmpty());
+    EXPECT_TRUE (server.requestsFor ("png-alpha.png").empty());
 }

@@ -6,7 +6,9 @@
 #include "Making/Node.h"
 #include "MessageLoop.h"
 #include "ScopedBaseURL.h"
+#include "ScreenSupport/ShowText.h"
 #include "ScriptedServer.h"
+#include "SeenText.h"
 #include "Settings.h"
 #include "UserInput.h"
 
@@ -128,6 +130,21 @@ protected:
         return sent.empty() ? RecordedRequest{} : sent.back();
     }
 
+    /** Checks that neither the search nor the upload can be used now, by click or call. */
+    void expectNoSearchOrUpload()
+    {
+        const auto before = server.requestsFor ("UploadTri.php").size();
+        opened.clear();
+        EXPECT_FALSE (button ("Search on Google Images").isEnabled());
+        EXPECT_FALSE (button ("Upload Tri").isEnabled());
+        ClickAt (button ("Search on Google Images"), { 10, 10 });
+        ClickAt (button ("Upload Tri"), { 10, 10 });
+        screen().send();
+        PumpFor (300);
+        EXPECT_TRUE (opened.empty());
+        EXPECT_EQ (server.requestsFor ("UploadTri.php").size(), before);
+    }
+
     /** The address that "Search on Google Images" hands to the browser. */
     juce::URL searchAddress()
     {
@@ -186,6 +203,7 @@ struct SubjectCase
     std::string reply;
     std::string shown;
     juce::Colour colour;
+    bool arrives;         // without a subject, the search and the upload wait
     std::string searched; // the q value handed to the browser
     std::string answerSent;
 };
@@ -211,22 +229,34 @@ TEST_P (SubjectReplies, AreShownAndAlwaysBringBackTheInstructions)
     EXPECT_EQ (subjectLabel().getText(), FromUTF8 (c.shown));
     EXPECT_EQ (TextColour (subjectLabel()), c.colour);
     EXPECT_TRUE (SamePixels (editor().getCanvas(), InstructionsCanvas()));
+
+    if (! c.arrives)
+        return expectNoSearchOrUpload();
+
     EXPECT_EQ (searchAddress().getParameterValues()[0], FromUTF8 (c.searched));
+    EXPECT_FALSE (button ("Upload Tri").isEnabled()) << "the instructions are no picture to upload";
+    editor().setImage (FilledPicture (64, 48, juce::Colours::red));
     EXPECT_EQ (upload ("Closed").field ("answer"), c.answerSent);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     TriScreen, SubjectReplies,
     ::testing::Values (
-        SubjectCase{ "Accepted", "succes,12,apple", "apple", juce::Colours::black, "apple", "12" },
-        SubjectCase{ "FieldsUntrimmed", "succes, 13x, fire truck ,extra", " fire truck ", juce::Colours::black,
+        SubjectCase{ "Accepted", "succes,12,apple", "apple", juce::Colours::black, true, "apple", "12" },
+        SubjectCase{ "FieldsUntrimmed", "succes, 13x, fire truck ,extra", " fire truck ", juce::Colours::black, true,
                      " fire truck ", "13" },
-        SubjectCase{ "LineEndKept", "succes,14,apple\n", "apple\n", juce::Colours::black, "apple\n", "14" },
-        SubjectCase{ "NegativeIdSentUnsigned", "succes,-1,fig", "fig", juce::Colours::black, "fig", "4294967295" },
-        SubjectCase{ "SuccesAlone", "succes", "", juce::Colours::black, "", "0" },
-        SubjectCase{ "CapitalSuccesRefused", "Succes,12,apple", "Succes,12,apple", juce::Colours::red, "pear", "5" },
-        SubjectCase{ "Refusal", "Failed to connect, status code = 0", "Failed to connect, status code = 0",
-                     juce::Colours::red, "pear", "5" }),
+        SubjectCase{ "LineEndKept", "succes,14,apple\n", "apple\n", juce::Colours::black, true, "apple\n", "14" },
+        SubjectCase{ "NegativeIdSentUnsigned", "succes,-1,fig", "fig", juce::Colours::black, true, "fig",
+                     "4294967295" },
+        SubjectCase{ "SuccesAlone", "succes", "", juce::Colours::black, true, "", "0" },
+        SubjectCase{ "CapitalSuccesRefused", "Succes,12,apple", "Succes,12,apple", juce::Colours::red, false, {}, {} },
+        SubjectCase{ "Refusal",
+                     "Failed to connect, status code = 0",
+                     "Failed to connect, status code = 0",
+                     juce::Colours::red,
+                     false,
+                     {},
+                     {} }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (TriScreenTest, TheSearchGivesTheSubjectAsOneEncodedQueryValue)
@@ -302,15 +332,24 @@ TEST_F (TriScreenTest, PreviewAndEditSwitchTheEditorAsTheSpaceKeyDoes)
     EXPECT_EQ (modeButton.getButtonText(), "Preview");
     EXPECT_EQ (nodesShown(), 49);
 
-    // The space key in the editor switches the mode too, without relabelling the button.
+    // The space key in the editor switches the mode too, and the button's word follows it.
     editor().grabKeyboardFocus();
     ASSERT_TRUE (editor().hasKeyboardFocus (false));
     EXPECT_TRUE (PressKey (*main, juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_EQ (nodesShown(), 0);
-    EXPECT_EQ (modeButton.getButtonText(), "Preview");
+    EXPECT_EQ (modeButton.getButtonText(), "Edit");
 
     ClickAt (modeButton, { 10, 10 });
-    EXPECT_EQ (modeButton.getButtonText(), "Edit");
+    EXPECT_EQ (modeButton.getButtonText(), "Preview");
+    EXPECT_EQ (nodesShown(), 49);
+
+    // Left in preview, the next Tri still starts in edit mode.
+    editor().grabKeyboardFocus();
+    EXPECT_TRUE (PressKey (*main, juce::KeyPress (juce::KeyPress::spaceKey)));
+    ASSERT_EQ (modeButton.getButtonText(), "Edit");
+    main->ToUserScreen();
+    startTriAnswering ("succes,2,pear");
+    EXPECT_EQ (modeButton.getButtonText(), "Preview");
     EXPECT_EQ (nodesShown(), 49);
 }
 
@@ -330,11 +369,10 @@ TEST_F (TriScreenTest, TheUploadCarriesNameSubjectIdAndOneLineOfTriData)
 
 TEST_F (TriScreenTest, AnAcceptedUploadEndsOnTheUserScreenWithTheThanksPicture)
 {
-    startTriAnswering ("succes,12,apple");
-
     for (const std::string accepted : { "succes", "succes\n", "succes, stored as Tri 7" })
     {
-        main->StartNewTri();
+        startTriAnswering ("succes,12,apple");
+        editor().setImage (FilledPicture (64, 48, juce::Colours::red));
         upload (accepted);
 
         EXPECT_TRUE (main->userScreen.isVisible()) << accepted;
@@ -348,6 +386,7 @@ TEST_F (TriScreenTest, AnAcceptedUploadEndsOnTheUserScreenWithTheThanksPicture)
 TEST_F (TriScreenTest, ARefusedUploadStaysWithTheReplyInRed)
 {
     startTriAnswering ("succes,12,apple");
+    editor().setImage (FilledPicture (64, 48, juce::Colours::red));
 
     for (const std::string refused : { "Succes", "Not logged in", "" })
     {
@@ -360,18 +399,44 @@ TEST_F (TriScreenTest, ARefusedUploadStaysWithTheReplyInRed)
     }
 }
 
-TEST_F (TriScreenTest, UploadsGoOutWithoutASubjectOrAPicture)
+TEST_F (TriScreenTest, SearchAndUploadWaitForTheSubjectAndUploadForAPicture)
 {
+    // The subject on its way: an early click must not search or upload the previous subject.
+    startTriAnswering ("succes,12,apple");
+    editor().setImage (FilledPicture (64, 48, juce::Colours::red));
+    main->ToUserScreen();
+    server.replyWith ("GetSubject.php",
+                      [] (const RecordedRequest&)
+                      {
+                          juce::Thread::sleep (600);
+                          return std::string ("succes,13,pear");
+                      });
     main->StartNewTri();
-    const auto sent = upload ("succes"); // sent before the subject reply is handled
+    expectNoSearchOrUpload();
 
-    EXPECT_EQ (sent.field ("answer"), "0");
-    EXPECT_TRUE (juce::String (sent.field ("data")).startsWith ("[1,"));
+    // The subject arrived, but only the instructions are in the editor.
+    ASSERT_TRUE (PumpUntil ([&] { return subjectLabel().getText() == "pear"; }));
+    EXPECT_EQ (searchAddress().getParameterValues()[0], "pear");
+    EXPECT_FALSE (button ("Upload Tri").isEnabled());
+    screen().send();
+    PumpFor (300);
+    EXPECT_TRUE (server.requestsFor ("UploadTri.php").empty());
+
+    // A downloaded picture makes the Tri ready.
+    const auto picture = FilledPicture (64, 48, juce::Colours::blue);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (picture, png);
+    server.answer ("blue.png", { 200, "image/png", std::string ((const char*)png.getData(), png.getDataSize()), {} });
+    urlEditor().setText (server.baseURL().getChildURL ("blue.png").toString (false));
+    ClickAt (button ("Download Image"), { 10, 10 });
+    ASSERT_TRUE (PumpUntil ([&] { return button ("Upload Tri").isEnabled(); }, 15000));
+    EXPECT_EQ (upload ("succes").field ("answer"), "13");
 }
 
 TEST_F (TriScreenTest, TwoQuickUploadsAreBothSentAndBothThank)
 {
     startTriAnswering ("succes,12,apple");
+    editor().setImage (FilledPicture (64, 48, juce::Colours::red));
     // The second reply waits until the player has dismissed the first thanks picture.
     std::promise<void> dismissed;
     const auto dismissedSoon = dismissed.get_future().share();
@@ -400,18 +465,24 @@ TEST_F (TriScreenTest, TwoQuickUploadsAreBothSentAndBothThank)
 TEST_F (TriScreenTest, RepliesStillArriveAfterGoingBack)
 {
     server.reply ("GetSubject.php", "succes,12,apple");
-    server.reply ("UploadTri.php", "succes");
     main->StartNewTri();
+    ClickAt (button ("Go Back"), { 10, 10 }); // before the reply: handlers run on this thread
+    ASSERT_TRUE (PumpUntil ([&] { return subjectLabel().getText() == "apple"; }))
+        << "the hidden screen takes its subject";
+    EXPECT_TRUE (main->userScreen.isVisible());
+
+    main->StartNewTri();
+    ASSERT_TRUE (PumpUntil ([&] { return button ("Search on Google Images").isEnabled(); }));
+    editor().setImage (FilledPicture (64, 48, juce::Colours::red));
+    server.reply ("UploadTri.php", "succes");
     ClickAt (button ("Upload Tri"), { 10, 10 });
-    ClickAt (button ("Go Back"), { 10, 10 }); // before either reply: handlers run on this thread
+    ClickAt (button ("Go Back"), { 10, 10 }); // before the reply
 
     EXPECT_TRUE (main->userScreen.isVisible());
     EXPECT_FALSE (main->thanksScreen.isVisible());
-
     ASSERT_TRUE (PumpUntil ([&] { return main->thanksScreen.isVisible(); }));
-    EXPECT_EQ (subjectLabel().getText(), "apple") << "the hidden screen took its subject";
     EXPECT_TRUE (main->userScreen.isVisible());
-    EXPECT_EQ (server.requestsFor ("GetSubject.php").size(), 1u) << "going back sends nothing";
+    EXPECT_EQ (server.requestsFor ("GetSubject.php").size(), 2u) << "going back sends nothing";
 }
 
 namespace
@@ -464,6 +535,67 @@ TEST_F (TriScreenTest, ADownloadedPictureLandsInTheEditorWithGreenSucces)
     EXPECT_GT (LargestDifference (editor().getCanvas(), InstructionsCanvas()), 100);
 }
 
+TEST_F (TriScreenTest, AClickIntoTheAddressBoxTypingAndReturnDownloadAndTheEditorTakesTheKeys)
+{
+    startTriAnswering ("succes,1,apple");
+    server.answer ("pictures/quarters.png", { 200, "image/png", AsPNG (QuarteredPicture (800, 300)), {} });
+    const auto address = server.baseURL().getChildURL ("pictures/quarters.png").toString (false);
+
+    ClickAt (urlEditor(), { 60, 12 });
+    for (auto c : address)
+        PressKey (*main, juce::KeyPress (c, {}, c));
+    EXPECT_EQ (urlEditor().getText(), address) << "not typed into the words \"URL to Image\"";
+
+    PressKey (*main, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (PumpUntil ([&] { return statusLabel().getText() == "Succes"; }, 15000));
+    EXPECT_EQ (server.requestsFor ("pictures/quarters.png").size(), 1u);
+
+    // F, Space and the rest reach the editor without a click on the picture.
+    EXPECT_TRUE (editor().hasKeyboardFocus (false));
+    EXPECT_TRUE (PressKey (*main, juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (editor().isPreviewing());
+    EXPECT_EQ (button ("Edit").getButtonText(), "Edit");
+}
+
+TEST_F (TriScreenTest, AnotherAddressOrGoingBackEndsAStalledDownload)
+{
+    startTriAnswering ("succes,1,apple");
+    server.trickle ("stalled.png");
+    server.answer ("pictures/quarters.png", { 200, "image/png", AsPNG (QuarteredPicture (800, 300)), {} });
+
+    for (const auto leave : { false, true })
+    {
+        const auto asked = server.requestsFor ("stalled.png").size();
+        urlEditor().setText (server.baseURL().getChildURL ("stalled.png").toString (false));
+        ClickAt (button ("Download Image"), { 10, 10 });
+        ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("stalled.png").size() == asked + 1; }));
+
+        if (leave)
+        {
+            ClickAt (button ("Go Back"), { 10, 10 });
+            PumpFor (1000);
+            EXPECT_EQ (statusLabel().getText(), "") << "nothing of the download reports any more";
+            continue;
+        }
+
+        urlEditor().setText (server.baseURL().getChildURL ("pictures/quarters.png").toString (false));
+        ClickAt (button ("Download Image"), { 10, 10 });
+        // Well inside the download deadline, which the stalled one would otherwise have taken.
+        ASSERT_TRUE (
+            PumpUntil ([&] { return statusLabel().getText() == "Succes"; }, ImageDownloader::downloadDeadlineMs / 4));
+        PumpFor (300);
+        EXPECT_EQ (statusLabel().getText(), "Succes");
+    }
+}
+
+TEST_F (TriScreenTest, AServerTextIsCutBeforeItIsShown)
+{
+    startTriAnswering (std::string (1 << 20, 'w'));
+    EXPECT_LE (subjectLabel().getText().length(), maxShownCharacters);
+    EXPECT_TRUE (subjectLabel().getText().startsWith ("wwww"));
+    EXPECT_EQ (TextColour (subjectLabel()), juce::Colours::red);
+}
+
 TEST_F (TriScreenTest, AFailedDownloadKeepsThePictureAndShowsTheReasonInRed)
 {
     startTriAnswering ("succes,1,apple");
@@ -475,7 +607,9 @@ TEST_F (TriScreenTest, AFailedDownloadKeepsThePictureAndShowsTheReasonInRed)
     ClickAt (button ("Download Image"), { 10, 10 });
     ASSERT_TRUE (PumpUntil ([&] { return TextColour (statusLabel()) != juce::Colours::orange; }, 15000));
 
-    EXPECT_EQ (statusLabel().getText(), "Sorry, couldn't load URL as an Image, please try another one.");
+    EXPECT_EQ (statusLabel().getText(),
+               "Sorry, couldn't load URL as an Image, please try another one. (not a picture)");
+    EXPECT_TRUE (ShowsWholeText (statusLabel()));
     EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red);
     EXPECT_TRUE (SamePixels (editor().getCanvas(), before));
 }
@@ -650,15 +784,22 @@ TEST_F (PictureWays, FilesThatAreNoPictureAreRefused)
     }
     const auto beforeCanvas = editor().getCanvas().createCopy();
 
-    for (const auto& path :
-         { textFile.getFullPathName(), cutOff.getFullPathName(), tooLarge.getFullPathName(),
-           folder.folder.getChildFile ("missing.png").getFullPathName(), folder.folder.getFullPathName(),
-           juce::String ("/dev/zero"), juce::String ("relative/quarters.png") })
+    const std::pair<juce::String, juce::String> cases[] = {
+        { textFile.getFullPathName(), sorry + " (not a picture)" },
+        { cutOff.getFullPathName(), sorry + " (not a picture)" },
+        { tooLarge.getFullPathName(), sorry + " (larger than 64 MB)" },
+        { folder.folder.getChildFile ("missing.png").getFullPathName(), sorry + " (not a file)" },
+        { folder.folder.getFullPathName(), sorry + " (not a file)" },
+        { "/dev/zero", sorry + " (not a file)" },
+        { "relative/quarters.png", sorry },
+    };
+
+    for (const auto& [path, message] : cases)
     {
         statusLabel().setText ({}, juce::dontSendNotification);
         screen().filesDropped ({ path }, 320, 240);
         waitForTheOutcome();
-        EXPECT_EQ (statusLabel().getText(), sorry) << path;
+        EXPECT_EQ (statusLabel().getText(), message) << path;
         EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red) << path;
         EXPECT_TRUE (SamePixels (editor().getCanvas(), beforeCanvas)) << path;
     }

@@ -206,10 +206,31 @@ class Player:
         time.sleep(0.15)
 
     def type_into(self, x, y, text):
-        """Clicks a text box, selects what it holds and types over it."""
+        """Clicks once into a text box and types, as a newcomer does: the box must have
+        selected what it held, so that the typing replaces it."""
         self.click(x, y)
-        run("xdotool", "key", "ctrl+a")
+        self.type(text)
+
+    def type(self, text):
+        """Types into whatever has the keyboard focus."""
         run("xdotool", "type", "--delay", "20", text)
+        time.sleep(0.1)
+
+    def defunct_children(self):
+        """Children of the game that have ended and were never waited for."""
+        count = 0
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if fields[0] == "Z" and int(fields[1]) == self.process.pid:
+                count += 1
+        return count
+
+    def window_is_shown(self):
+        return self.find_window() is not None
 
     def key(self, name):
         run("xdotool", "key", name)
@@ -241,12 +262,13 @@ class Player:
             fields = stat.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
-    def saved_node_centres(self):
+    def saved_node_centres(self, click_first=True):
         """Presses S, which writes the Tri data to a new file on the desktop, and reads the
         node centres back from its triangles' corners, in window pixels."""
         folder = os.path.join(self.home, "Desktop", "vantor")
         before = set(os.listdir(folder)) if os.path.isdir(folder) else set()
-        self.click(EDITOR[0] + 4, EDITOR[1] + EDITOR[3] // 2)  # gives the editor the keyboard back
+        if click_first:
+            self.click(EDITOR[0] + 4, EDITOR[1] + EDITOR[3] // 2)  # gives the editor the keyboard back
         self.key("s")
         new = wait_for(lambda: os.path.isdir(folder) and set(os.listdir(folder)) - before, "the saved Tri data file")
         with open(os.path.join(folder, new.pop())) as saved:
@@ -288,7 +310,7 @@ START_NAME, START_PASSWORD, START_LOG_IN, START_NEW_USER = (512, 432), (512, 460
 USER_TRI, USER_GUESS, USER_LOG_OUT = (362, 532), (662, 532), (887, 532)
 TRI_SEARCH, TRI_URL, TRI_DOWNLOAD, TRI_UPLOAD = (COLUMN_X, 144), (COLUMN_X, 180), (COLUMN_X, 208), (COLUMN_X, 352)
 TRI_PREVIEW = (368, 552)
-GUESS_ANSWER, GUESS_SEND = (COLUMN_X, 180), (COLUMN_X, 208)
+GUESS_ANSWER, GUESS_SEND, GUESS_GIVE_UP = (COLUMN_X, 180), (COLUMN_X, 208), (COLUMN_X, 316)
 
 
 def make_a_tri(world, maker):
@@ -315,16 +337,22 @@ def make_a_tri(world, maker):
     if search.scheme != "https" or search.path != "/search" or [k for k, _ in query] != ["q", "source", "tbm"]:
         fail(f"the opener was given {opened}")
     subject = query[0][1]
+    time.sleep(0.5)
+    if maker.defunct_children():
+        fail(f"the browser opener stays behind as {maker.defunct_children()} defunct child(ren) of the game")
 
-    step("the photograph is downloaded into the editor")
+    step("the photograph is downloaded into the editor with a click into the box, typing and Return")
     maker.type_into(*TRI_URL, world.photo_url)
-    maker.click(*TRI_DOWNLOAD)
+    maker.screenshot("04a-address-typed")
+    maker.key("Return")
     wait_for(lambda: world.photo_downloads, "the photograph's download")
     wait_for(lambda: maker.looks_more_like(photograph, instructions, EDITOR), "the photograph in the editor")
     maker.screenshot("04-photograph-in-editor")
 
+    step("the editor has the keys without a click on the picture")
+    centres = maker.saved_node_centres(click_first=False)
+
     step("the maker drags three nodes")
-    centres = maker.saved_node_centres()
     inner = sorted(c for c in centres if 110 < c[0] < 620 and 110 < c[1] < 460)
     if len(inner) < 3:
         fail(f"found only {len(inner)} movable nodes away from the edges")
@@ -335,11 +363,13 @@ def make_a_tri(world, maker):
         fail("the nodes did not move")
     maker.screenshot("05-nodes-dragged")
 
-    step("the maker previews")
-    maker.click(*TRI_PREVIEW)
+    step("the maker previews with Space, and the button names the way back")
+    maker.key("space")
     time.sleep(0.3)
     maker.screenshot("06-preview")
     maker.click(*TRI_PREVIEW)
+    time.sleep(0.3)
+    maker.screenshot("06a-edit-again")
 
     step("the maker uploads the Tri")
     maker.click(*TRI_UPLOAD)
@@ -358,12 +388,17 @@ def make_a_tri(world, maker):
 
 
 def guess_the_tri(world, guesser, subject):
-    step("a new account is created")
+    step("a new account is made with the keyboard alone, the name box having the keys at launch")
     world.wait_for_request("VersionCheck.php", 3, "the second game's version check")
-    guesser.type_into(*START_NAME, "Bea")
-    guesser.type_into(*START_PASSWORD, "seashells")
-    guesser.click(*START_NEW_USER)
-    guesser.click(*START_LOG_IN)
+    guesser.type("Bea")
+    guesser.key("Tab")
+    guesser.type("seashells")
+    guesser.key("Tab")
+    guesser.key("Return")  # ticks "create a new account"
+    guesser.key("Tab")
+    time.sleep(0.3)
+    guesser.screenshot("08-start-screen-keyboard")
+    guesser.key("Return")  # "Log In"
     wait_for(lambda: world.query("SELECT name FROM users WHERE name = 'Bea'"), "the new account")
     before = world.ask_server("GetGuessStats.php", username="Bea")
     maker_before = world.ask_server("GetTriStats.php", username="Anonymous")
@@ -374,7 +409,7 @@ def guess_the_tri(world, guesser, subject):
     time.sleep(0.5)
     guesser.screenshot("09-guess-screen")
 
-    step("a wrong answer")
+    step("a wrong answer, typed after one click into the box")
     wrong = "zebra" if subject != "zebra" else "apple"
     guesser.type_into(*GUESS_ANSWER, wrong)
     guesser.key("Return")
@@ -385,9 +420,9 @@ def guess_the_tri(world, guesser, subject):
     time.sleep(0.5)
     guesser.screenshot("10-wrong-answer")
 
-    step("the right answer")
-    guesser.type_into(*GUESS_ANSWER, subject)
-    guesser.click(*GUESS_SEND)
+    step("the right answer, typed straight over the wrong one")
+    guesser.type(subject)
+    guesser.key("Return")
     wait_for(lambda: guesser.shows(window_picture("welldone.jpg")), "the well-done picture")
     guesser.screenshot("11-well-done")
     attempts = world.query("SELECT answer, correct, tries FROM attempts ORDER BY id")
@@ -402,6 +437,14 @@ def guess_the_tri(world, guesser, subject):
         fail(f"statistics: guesser {before!r} -> {after!r}, maker {maker_before!r} -> {maker_after!r}")
     time.sleep(0.5)
     guesser.screenshot("12-guesser-statistics")
+
+    step("the new account logs in again after a log-out")
+    guesser.click(*USER_LOG_OUT)
+    world.wait_for_request("LogOut.php", 2, "the guesser's log-out")
+    statistics_asked = world.server_requests("GetGuessStats.php")
+    guesser.click(*START_LOG_IN)
+    world.wait_for_request("LogIn.php", 3, "the guesser's log-in, not a second account")
+    world.wait_for_request("GetGuessStats.php", statistics_asked + 1, "the user screen again")
 
 
 def processes_started_by(player):
@@ -440,6 +483,9 @@ def quit_while_stalled(world, players):
         started = time.monotonic()
         for player in players:
             player.process.send_signal(signal.SIGTERM)
+        for player in players:
+            wait_for(lambda: not player.window_is_shown(), f"{player.name}'s window to go", timeout=2)
+        print(f"MEASURED both windows gone {time.monotonic() - started:.1f} s after SIGTERM", flush=True)
         for player in players:
             try:
                 status = player.process.wait(timeout=14)

@@ -1,5 +1,5 @@
 // Limits that count per network take the network an address belongs to.
-#include "game/AddressPrefix.h"
+#include "domain/AddressPrefix.h"
 
 #include <gtest/gtest.h>
 

@@ -49,22 +49,80 @@ TEST (ErrorLogTest, RepeatsWithinTheIntervalAreCountedNotWritten)
     std::fclose (file);
 }
 
+// On an IPv6 socket an IPv4 proxy arrives as ::ffff:127.0.0.1, which is the same proxy; an
+// address it forwards in either form is logged as IPv4.
 TEST (ErrorLogTest, BehindAProxyTheRequestLogNamesThePlayersAddress)
 {
-    const auto dataDirectory = testRoot() / "proxy-log";
-    std::string output;
+    struct Case
     {
-        ServerProcess server ({ "--data", dataDirectory.string(), "--trust-proxy" }, ServerProcess::Logging::captured);
-        const auto response = RawHttp::exchange (server.port(), "POST /GetSubject.php HTTP/1.1\r\nHost: x\r\n"
-                                                                "X-Real-IP: 203.0.113.7\r\nConnection: close\r\n"
-                                                                "Content-Length: 0\r\n\r\n");
-        ASSERT_EQ (RawHttp::status (response), 200) << response;
-        server.kill (SIGTERM);
-        server.wait();
-        output = server.output();
+        std::vector<std::string> arguments;
+        const char* forwarded; // empty: no X-Real-IP
+        const char* logged;
+    };
+    const Case cases[] = {
+        { { "--trust-proxy" }, "203.0.113.7", "203.0.113.7" },
+        { { "--host", "::", "--trust-proxy" }, "203.0.113.7", "203.0.113.7" },
+        { { "--host", "::", "--trust-proxy" }, "::ffff:198.51.100.9", "198.51.100.9" },
+        { { "--host", "::", "--trust-proxy" }, "", "127.0.0.1" },
+        { { "--host", "::", "--trust-proxy", "10.0.0.0/8,127.0.0.0/8" }, "203.0.113.7", "203.0.113.7" },
+        { { "--host", "::", "--trust-proxy", "10.0.0.0/8" }, "203.0.113.7", "127.0.0.1" },
+        { { "--host", "::" }, "203.0.113.7", "127.0.0.1" },
+    };
+    const auto dataDirectory = testRoot() / "proxy-log";
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.insert (arguments.end(), { "--data", dataDirectory.string() });
+        std::string output;
+        {
+            ServerProcess server (arguments, ServerProcess::Logging::captured);
+            const std::string forwarded = *c.forwarded ? std::string ("X-Real-IP: ") + c.forwarded + "\r\n" : "";
+            const auto response =
+                RawHttp::exchange (server.port(), "POST /GetSubject.php HTTP/1.1\r\nHost: x\r\n" + forwarded +
+                                                      "Connection: close\r\nContent-Length: 0\r\n\r\n");
+            ASSERT_EQ (RawHttp::status (response), 200) << response;
+            server.kill (SIGTERM);
+            server.wait();
+            output = server.output();
+        }
+        EXPECT_NE (output.find (std::string (" ") + c.logged + " POST /GetSubject.php 200 "), std::string::npos)
+            << c.forwarded << output;
+        EXPECT_EQ (output.find ("::ffff:"), std::string::npos) << output;
     }
-    EXPECT_NE (output.find (" 203.0.113.7 POST /GetSubject.php 200 "), std::string::npos) << output;
-    EXPECT_EQ (output.find (" 127.0.0.1 POST"), std::string::npos) << output;
+}
+
+// A request log nobody reads (a full pipe) holds up no request: the lines that do not fit
+// are dropped, and once the output moves again the log says how many.
+TEST (ErrorLogTest, AStalledRequestLogHoldsUpNoRequest)
+{
+    ServerProcess server ({ "--data", (testRoot() / "stalled-log").string() }, ServerProcess::Logging::stalled);
+    const std::string request = "POST /VersionCheck.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
+    // 12 000 lines of about 70 bytes: far more than the pipe (64 KiB) and the log's queue hold.
+    constexpr int connections = 12, perConnection = 1000;
+    for (int connection = 0; connection < connections; ++connection)
+    {
+        std::string requests;
+        for (int i = 1; i < perConnection; ++i)
+            requests += request;
+        requests += "POST /VersionCheck.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+        const auto replies = RawHttp::exchange (server.port(), requests);
+        int answered = 0;
+        for (auto at = replies.find ("HTTP/1.1 200 OK"); at != std::string::npos;
+             at = replies.find ("HTTP/1.1 200 OK", at + 1))
+            ++answered;
+        ASSERT_EQ (answered, perConnection) << "connection " << connection;
+    }
+    server.readOutput();
+    EXPECT_EQ (RawHttp::status (RawHttp::exchange (server.port(), "POST /VersionCheck.php HTTP/1.1\r\nHost: x\r\n"
+                                                                  "Connection: close\r\nContent-Length: 0\r\n\r\n")),
+               200);
+    server.kill (SIGTERM);
+    server.wait();
+    const auto output = server.output();
+    EXPECT_NE (output.find (" request log lines were dropped: the output did not take them in time\n"),
+               std::string::npos)
+        << output.substr (0, 2000);
+    EXPECT_NE (output.find ("prismara-server stopped"), std::string::npos);
 }
 
 // The server's own PostgreSQL database, which the test then closes to it. (An SQLite file

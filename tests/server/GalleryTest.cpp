@@ -1,6 +1,7 @@
 // The gallery page and the Tris' SVG files over HTTP, on both storages.
 #include "BackendNames.h"
 #include "GameFixture.h"
+#include "RawHttp.h"
 #include "game/TriData.h"
 #include "pages/TriSvg.h"
 #include "storage/PostgresStorage.h"
@@ -211,6 +212,48 @@ TEST_P (GalleryTest, ABannedMakersTrisAreNotShown)
     EXPECT_EQ (server->get (cheatsPicture).status, 200);
 }
 
+// A browser that has the page or picture, named by its ETag, gets a 304 without a body; once
+// the page changes, its tag does too.
+TEST_P (GalleryTest, APageOrPictureTheBrowserHasIsAnsweredWith304)
+{
+    createAndLogIn ("maker");
+    const auto [subjectId, word] = subject();
+    const auto triId = upload ("maker", subjectId);
+    const auto picture = "tri/" + std::to_string (triId) + ".svg";
+    // The reply to a GET naming the tags, and the reply to a request after it on the connection.
+    const auto conditional = [this] (const std::string& path, const std::string& tags)
+    {
+        return RawHttp::exchange (server->port(), "GET /" + path + " HTTP/1.1\r\nHost: x\r\nIf-None-Match: " + tags +
+                                                      "\r\n\r\nGET /" + path +
+                                                      " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    };
+    for (const auto& path : { std::string ("gallery"), picture })
+    {
+        const auto first = server->get (path);
+        ASSERT_EQ (first.status, 200) << path;
+        const auto tag = first.header ("ETag");
+        ASSERT_EQ (tag.size(), 18u) << path << " " << tag;
+        EXPECT_EQ (server->get (path).header ("ETag"), tag) << path;
+        for (const auto& tags : { tag, "\"other\", W/" + tag, std::string ("*") })
+        {
+            const auto replies = conditional (path, tags);
+            EXPECT_EQ (RawHttp::status (replies), 304) << path << " " << tags << replies.substr (0, 300);
+            const auto header = replies.substr (0, replies.find ("\r\n\r\n") + 2);
+            EXPECT_NE (header.find ("\r\nETag: " + tag + "\r\n"), std::string::npos) << header;
+            EXPECT_EQ (header.find ("Content-Length"), std::string::npos) << header;
+            EXPECT_EQ (replies.compare (header.size() + 2, 15, "HTTP/1.1 200 OK"), 0)
+                << path << replies.substr (0, 300);
+        }
+        EXPECT_EQ (RawHttp::status (conditional (path, "\"other\"")), 200) << path;
+    }
+    const auto before = gallery().header ("ETag");
+    createAndLogIn ("amy");
+    ASSERT_EQ (guess ("amy", triId, word), "succes\n1");
+    const auto after = gallery();
+    EXPECT_NE (after.header ("ETag"), before);
+    EXPECT_EQ (RawHttp::status (conditional ("gallery", before)), 200);
+}
+
 TEST_P (GalleryTest, AnEmptyGalleryIsAValidPage)
 {
     const auto page = gallery();
@@ -234,7 +277,8 @@ TEST_P (GalleryUnderBasePathTest, PicturesAreFoundBelowTheBasePath)
     const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1,[0,0,1,0,0,1,9,9,9]]");
     Gallery gallery (*storage);
     Routes routes ("/game/");
-    GalleryRoutes::addTo (routes, gallery);
+    ErrorLog errors (stderr, std::chrono::minutes (1));
+    GalleryRoutes::addTo (routes, gallery, errors);
 
     const auto path = "/game/tri/" + std::to_string (triId) + ".svg";
     const auto* route = routes.find ("GET", path);

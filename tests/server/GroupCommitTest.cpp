@@ -3,7 +3,7 @@
 #include "BackendNames.h"
 #include "BackendTest.h"
 #include "storage/GroupCommitter.h"
-#include "storage/StorageError.h"
+#include "domain/StorageError.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -167,7 +167,7 @@ TEST_P (MetricsTest, TheMetricsAddressServesOnlyMetricsAndTheGameAddressNone)
     EXPECT_EQ (RawHttp::status (version), 200);
     EXPECT_EQ (RawHttp::status (RawHttp::postFrom (server->metricsPort(), "127.0.0.1", "VersionCheck.php", "")), 404);
     EXPECT_EQ (RawHttp::status (get (server->metricsPort(), "/VersionCheck.php")), 404);
-    EXPECT_EQ (RawHttp::status (RawHttp::postFrom (server->metricsPort(), "127.0.0.1", "metrics", "")), 404);
+    EXPECT_EQ (RawHttp::status (RawHttp::postFrom (server->metricsPort(), "127.0.0.1", "metrics", "")), 405);
     EXPECT_EQ (RawHttp::status (get (server->port(), "/metrics")), 404);
     EXPECT_EQ (RawHttp::status (get (server->metricsPort(), "/metrics")), 200);
 }

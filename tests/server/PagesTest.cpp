@@ -1,6 +1,6 @@
 // What the gallery's page and pictures are made of: escaped player text, the viewer's pixels
 // and colours, the page's parts, and which picture addresses name a Tri.
-#include "http/GalleryRoutes.h"
+#include "routes/GalleryRoutes.h"
 #include "pages/GalleryPage.h"
 #include "pages/MarkupText.h"
 #include "pages/TriSvg.h"

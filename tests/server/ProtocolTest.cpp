@@ -216,8 +216,9 @@ TEST_P (ProtocolTest, UnknownScriptsAndOtherMethodsAreRefusedWithText)
     httplib::Client client ("127.0.0.1", server->port());
     const auto result = client.Get ("/GetSubject.php");
     ASSERT_TRUE (result);
-    EXPECT_EQ (result->status, 404);
-    EXPECT_FALSE (result->body.empty());
+    EXPECT_EQ (result->status, 405);
+    EXPECT_EQ (result->get_header_value ("Allow"), "POST");
+    EXPECT_EQ (result->body, "This address only takes POST requests");
 }
 
 PRISMARA_ON_BOTH_BACKENDS (ProtocolTest);

@@ -34,22 +34,80 @@ TEST_F (RequestFormTest, MultipartBodyIsRefusedWith415AndASentence)
     EXPECT_EQ (headerBlock (response).find ("EXCEPTION"), std::string::npos) << response;
 }
 
-TEST_F (RequestFormTest, BodyLengthThatReadsTwoWaysIsRefusedWith400)
+// Whatever a proxy in front made of such a request, the bytes after it must never be
+// answered: the refusal closes the connection, even when more requests follow it.
+TEST_F (RequestFormTest, RequestWhoseEndIsInDoubtIsRefusedWith400AndClosesTheConnection)
 {
     const char* cases[] = {
         "Content-Length: 13\r\nContent-Length: 40\r\n",
         "Content-Length: 13, 40\r\n",
         "Content-Length: 13\r\nTransfer-Encoding: chunked\r\n",
+        "Transfer-Encoding: chunked\r\nContent-Length: 13\r\n",
+        "Transfer-Encoding: identity\r\n",
+        "Transfer-Encoding: gzip\r\n",
+        "Transfer-Encoding: xchunked\r\n",
+        "Transfer-Encoding: chunked, identity\r\n",
+        "Transfer-Encoding: identity, chunked\r\n",
+        "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n",
+        "Transfer-Encoding : chunked\r\n",
+        "Content-Length: +13\r\n",
+        "Content-Length: 0x0d\r\n",
     };
+    const std::string next = "POST /GetSubject.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
     for (const char* lengths : cases)
     {
-        const auto response = RawHttp::exchange (
-            server.port(), std::string ("POST /GetSubject.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                        "Content-Type: application/x-www-form-urlencoded\r\n") +
-                               lengths + "\r\nusername=abcdPOST /GetSubject.php HTTP/1.1\r\nHost: x\r\n\r\n");
+        const auto response = RawHttp::exchange (server.port(),
+                                                 std::string ("POST /GetSubject.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                              "Content-Type: application/x-www-form-urlencoded\r\n") +
+                                                     lengths + "\r\nusername=abcd" + next,
+                                                 "127.0.0.1", next);
         EXPECT_EQ (RawHttp::status (response), 400) << lengths << response;
         EXPECT_EQ (RawHttp::body (response), "The request could not be read") << lengths;
         EXPECT_EQ (response.find ("HTTP/1.1", 1), std::string::npos) << lengths << response;
+    }
+}
+
+// HEAD is answered as GET without the body; a known path asked with another method gets 405
+// and the methods it takes. Either reply leaves the kept-alive connection ready for the next
+// request, whose reply must follow right after the headers.
+TEST_F (RequestFormTest, HeadAndWrongMethodsAreAnsweredWithoutBreakingTheConnection)
+{
+    const auto page = server.get ("gallery");
+    ASSERT_EQ (page.status, 200);
+    struct Case
+    {
+        const char* requestLine;
+        int status;
+        const char* allow; // empty: no Allow field
+        std::string body;
+    };
+    const Case cases[] = {
+        { "HEAD /gallery", 200, "", "" },
+        { "HEAD /nowhere", 404, "", "" },
+        { "HEAD /GetSubject.php", 405, "POST", "" },
+        { "GET /GetSubject.php", 405, "POST", "This address only takes POST requests" },
+        { "POST /gallery", 405, "GET, HEAD", "This address only takes GET, HEAD requests" },
+        { "DELETE /tri/1.svg", 405, "GET, HEAD", "This address only takes GET, HEAD requests" },
+    };
+    const std::string next =
+        "POST /GetSubject.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    for (const auto& c : cases)
+    {
+        const auto response =
+            RawHttp::exchange (server.port(), std::string (c.requestLine) +
+                                                  " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n" + next);
+        EXPECT_EQ (RawHttp::status (response), c.status) << c.requestLine << response;
+        const auto header = headerBlock (response);
+        const auto afterHeader = response.substr (header.size() + 4);
+        const auto nextReply = afterHeader.find ("HTTP/1.1 200 OK\r\n");
+        ASSERT_NE (nextReply, std::string::npos) << c.requestLine << response;
+        EXPECT_EQ (afterHeader.substr (0, nextReply), c.body) << c.requestLine;
+        const std::string allowField = std::string ("\r\nAllow: ") + c.allow + "\r\n";
+        EXPECT_EQ ((header + "\r\n").find (allowField) != std::string::npos, *c.allow != '\0')
+            << c.requestLine << header;
+        if (c.status == 200)
+            EXPECT_NE (header.find ("Content-Length: " + std::to_string (page.body.size()) + "\r\n"), std::string::npos)
+                << header;
     }
 }
 

@@ -39,6 +39,7 @@ TEST (Routes, FindTheRouteForMethodAndPathUnderTheBasePath)
         { "GET", "/game/tri/12.svg", "tri" },    { "GET", "/game/tri/", "tri" },
         { "GET", "/game/tri", nullptr },         { "GET", "/game/gallery", "gallery" },
         { "GET", "/game/gallery2", nullptr },    { "GET", "/gam", nullptr },
+        { "HEAD", "/game/gallery", "gallery" },  { "HEAD", "/game/LogIn.php", nullptr },
     };
     for (const auto& c : cases)
     {
@@ -52,6 +53,10 @@ TEST (Routes, FindTheRouteForMethodAndPathUnderTheBasePath)
         }
     }
     EXPECT_EQ (routes.basePath(), "/game/");
+    EXPECT_EQ (routes.allowedMethods ("/game/LogIn.php"), "POST");
+    EXPECT_EQ (routes.allowedMethods ("/game/tri/3.svg"), "GET, HEAD");
+    EXPECT_EQ (routes.allowedMethods ("/game/nothing"), "");
+    EXPECT_EQ (routes.allowedMethods ("/LogIn.php"), "");
 }
 
 } // namespace prismara::test

@@ -1,5 +1,6 @@
-// The command line's --metrics address.
-#include "ServerOptions.h"
+// The command line's --metrics address, trusted proxies and the operator's help.
+#include "AdminProcess.h"
+#include "program/ServerOptions.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -35,6 +36,46 @@ TEST (ServerOptions, MetricsAreOffUnlessGivenAnAddressAndPort)
     for (const auto* text : { "9100", ":9100", "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:http", "127.0.0.1:-1" })
         EXPECT_THROW (parsed ({ "--metrics", text }), std::invalid_argument) << text;
     EXPECT_THROW (parsed ({ "--metrics" }), std::invalid_argument);
+}
+
+TEST (ServerOptions, TrustProxyAloneNamesThisMachineAndMayNameProxies)
+{
+    EXPECT_TRUE (parsed ({}).http.trustedProxies.empty());
+
+    const auto alone = parsed ({ "--trust-proxy", "--quiet" });
+    EXPECT_TRUE (alone.http.trustedProxies.contain ("127.0.0.1"));
+    EXPECT_TRUE (alone.http.trustedProxies.contain ("::1"));
+    EXPECT_FALSE (alone.http.trustedProxies.contain ("10.1.2.3"));
+    EXPECT_FALSE (alone.http.logRequests);
+
+    const auto named = parsed ({ "--trust-proxy", "127.0.0.1,10.0.0.0/8", "--port", "9" });
+    EXPECT_TRUE (named.http.trustedProxies.contain ("10.1.2.3"));
+    EXPECT_TRUE (named.http.trustedProxies.contain ("127.0.0.1"));
+    EXPECT_FALSE (named.http.trustedProxies.contain ("::1"));
+    EXPECT_EQ (named.port, 9);
+
+    EXPECT_THROW (parsed ({ "--trust-proxy", "10.0.0.0/40" }), std::invalid_argument);
+}
+
+// The operator's command line: help wherever it is asked for, and a real mistake still fails.
+TEST (AdminCommandLine, HelpAnywhereSucceedsAndMistakesStillFail)
+{
+    const std::vector<std::string> helpWanted[] = {
+        { "--help" },
+        { "-h" },
+        { "list-tris", "--help" },
+        { "remove-tri", "7", "--help" },
+        { "ban", "--data", "x", "-h" },
+    };
+    for (const auto& arguments : helpWanted)
+    {
+        const auto finished = AdminProcess::run (arguments);
+        EXPECT_EQ (finished.exitStatus, 0) << arguments.back() << " after " << arguments.size() - 1 << " arguments";
+        EXPECT_NE (finished.out.find ("Usage: prismara-server admin COMMAND"), std::string::npos) << finished.out;
+    }
+
+    EXPECT_EQ (AdminProcess::run ({}).exitStatus, 2);
+    EXPECT_EQ (AdminProcess::run ({ "fly-away" }).exitStatus, 2);
 }
 
 } // namespace

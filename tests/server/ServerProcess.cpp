@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace prismara::test
 {
@@ -27,39 +28,54 @@ ServerProcess::ServerProcess (const std::vector<std::string>& serverArguments, L
     if (pid == 0)
     {
         dup2 (output[1], STDOUT_FILENO);
-        if (logging == Logging::captured)
+        if (logging != Logging::quiet)
             dup2 (output[1], STDERR_FILENO);
         close (output[0]);
         close (output[1]);
         becomeProgram (arguments);
     }
     close (output[1]);
-    // The first line names the port: "prismara-server listening on 127.0.0.1:PORT (...)", and
+    // The first line names the port: "prismara-server listening on HOST:PORT (...)", and
     // with --metrics goes on with ", metrics on 127.0.0.1:PORT".
     FILE* stream = fdopen (output[0], "r");
     char line[512] = {};
     const bool gotLine = std::fgets (line, sizeof line, stream) != nullptr;
+    outputStream = stream;
     if (logging == Logging::captured)
-        capturing = std::thread (
-            [this, stream]
-            {
-                char chunk[4096];
-                for (std::size_t got; (got = std::fread (chunk, 1, sizeof chunk, stream)) > 0;)
-                    captured.append (chunk, got);
-                std::fclose (stream);
-            });
-    else
-        std::fclose (stream);
-    if (! gotLine || std::sscanf (line, "prismara-server listening on 127.0.0.1:%d", &boundPort) != 1)
+        readOutput();
+    else if (logging == Logging::quiet)
+        std::fclose (std::exchange (outputStream, nullptr));
+    // The host may be IPv6 (":::PORT"): the port follows the last colon before " (".
+    const std::string first = line;
+    const std::string prefix = "prismara-server listening on ";
+    const auto hostEnd = first.find (" (");
+    const auto colon = hostEnd == std::string::npos ? std::string::npos : first.rfind (':', hostEnd);
+    if (gotLine && first.compare (0, prefix.size(), prefix) == 0 && colon != std::string::npos)
+        boundPort = std::atoi (first.c_str() + colon + 1);
+    if (boundPort <= 0)
     {
         kill (SIGKILL);
         wait();
         if (capturing.joinable())
             capturing.join();
+        if (outputStream != nullptr)
+            std::fclose (outputStream);
         throw std::runtime_error ("the server did not start: " + std::string (line));
     }
     if (const char* metrics = std::strstr (line, ", metrics on "))
         boundMetricsPort = std::atoi (std::strrchr (metrics, ':') + 1);
+}
+
+void ServerProcess::readOutput()
+{
+    capturing = std::thread (
+        [this, stream = std::exchange (outputStream, nullptr)]
+        {
+            char chunk[4096];
+            for (std::size_t got; (got = std::fread (chunk, 1, sizeof chunk, stream)) > 0;)
+                captured.append (chunk, got);
+            std::fclose (stream);
+        });
 }
 
 ServerProcess::~ServerProcess()
@@ -71,6 +87,8 @@ ServerProcess::~ServerProcess()
     }
     if (capturing.joinable())
         capturing.join();
+    if (outputStream != nullptr)
+        std::fclose (outputStream);
 }
 
 std::string ServerProcess::output()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <sys/types.h>
@@ -14,10 +15,13 @@ class ServerProcess
 public:
     // quiet: no request log, and what the server writes after its first line is dropped.
     // captured: the request log is on, and all the server writes is kept for output().
+    // stalled: as captured, but nothing is read from the server's output (whose pipe soon
+    // fills) until readOutput() is called.
     enum class Logging
     {
         quiet,
-        captured
+        captured,
+        stalled
     };
 
     explicit ServerProcess (const std::vector<std::string>& arguments, Logging logging = Logging::quiet);
@@ -32,6 +36,8 @@ public:
     void kill (int signal);
     // Waits for the process to end; returns its wait status.
     int wait();
+    // With stalled logging: from now on the server's output is read.
+    void readOutput();
     // With captured logging: what the server wrote to standard output and error after
     // its first line. Call once it has ended.
     std::string output();
@@ -40,6 +46,7 @@ private:
     pid_t pid = -1;
     int boundPort = 0;
     int boundMetricsPort = 0;
+    std::FILE* outputStream = nullptr;
     std::string captured;
     std::thread capturing;
 };

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 // The transport alone, on routes of its own: "echo" answers with the body it got,
 // "nothing" with 204 (and a body the status cannot carry), "hold" waits until the test lets
-// it go.
+// it go, and "hash" does the same in the lane of password hashes.
 class SlowClientTest : public ::testing::Test
 {
 protected:
@@ -43,6 +43,14 @@ protected:
                         released.wait();
                         return answer ("done");
                     });
+        routes.add (
+            "POST", "hash",
+            [this] (const HttpRequest&)
+            {
+                released.wait();
+                return answer ("hashed");
+            },
+            Routes::Lane::passwordHashes);
         settings.logRequests = false;
     }
 
@@ -57,7 +65,7 @@ protected:
 
     void start()
     {
-        http = std::make_unique<HttpServer> (routes, settings);
+        http = std::make_unique<HttpServer> (routes, settings, errors);
         port = http->bind ("127.0.0.1", 0);
         serving = std::thread ([this] { http->run(); });
     }
@@ -79,6 +87,7 @@ protected:
 
     Routes routes;
     HttpSettings settings;
+    ErrorLog errors{ stderr, std::chrono::minutes (1) };
     std::unique_ptr<HttpServer> http;
     int port = 0;
     std::thread serving;
@@ -202,7 +211,7 @@ TEST_F (SlowClientTest, ConnectionsPastACapAreClosedAtOnceWhileOthersAreServed)
     {
         settings.connectionsPerAddress = cap.perAddress;
         settings.maxConnections = cap.total;
-        settings.trustProxy = cap.trustProxy;
+        settings.trustedProxies = cap.trustProxy ? TrustedProxies::loopback() : TrustedProxies();
         start();
         std::vector<PacedClient> holders;
         for (const auto& address : cap.holders)
@@ -235,6 +244,52 @@ TEST_F (SlowClientTest, ConnectionsPastACapAreClosedAtOnceWhileOthersAreServed)
         }
         stop();
     }
+}
+
+// Requests waiting for password hashes run in a lane of their own, so they never hold the
+// workers; a network finding its share of the lane, or the lane, full is refused at once.
+TEST_F (SlowClientTest, RequestsOfThePasswordLaneHoldNoWorkerAndAreRefusedWhenItIsFull)
+{
+    settings.workers = 1;
+    settings.laneThreads = 1;
+    settings.laneShare = 2;
+    settings.laneQueue = 2;
+    start();
+    const std::string hash = "POST /hash HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
+    struct Arrival
+    {
+        const char* from;
+        bool taken;
+    };
+    // The first runs, the next two wait, filling the queue; past the network's share or the
+    // queue they are refused.
+    const Arrival arrivals[] = { { "127.0.1.1", true },
+                                 { "127.0.1.2", true },
+                                 { "127.0.1.3", false },
+                                 { "127.0.2.1", true },
+                                 { "127.0.3.1", false } };
+    std::vector<PacedClient> waiting;
+    for (const auto& arrival : arrivals)
+    {
+        PacedClient client (port, arrival.from);
+        ASSERT_TRUE (client.send (hash));
+        if (arrival.taken)
+        {
+            EXPECT_EQ (client.await (300ms), PacedClient::Outcome::open) << arrival.from;
+            waiting.push_back (std::move (client));
+            continue;
+        }
+        const auto refusal = client.awaitResponse (5s);
+        EXPECT_EQ (RawHttp::status (refusal), 503) << arrival.from << refusal;
+        EXPECT_EQ (RawHttp::body (refusal), "The server is busy checking passwords, please try again in a moment");
+        EXPECT_NE (refusal.find ("\r\nRetry-After: 1\r\n"), std::string::npos) << refusal;
+    }
+    // The only worker is free for everything else.
+    for (const char* from : { "127.0.1.1", "127.0.4.1" })
+        EXPECT_EQ (served (from), 200) << from;
+    release.set_value();
+    for (auto& client : waiting)
+        EXPECT_EQ (RawHttp::body (client.awaitResponse (5s)), "hashed");
 }
 
 } // namespace

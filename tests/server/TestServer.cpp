@@ -105,9 +105,13 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     HttpSettings httpSettings;
     httpSettings.workers = 32;
     httpSettings.logRequests = false;
-    GameScripts::addTo (routes, *game);
-    GalleryRoutes::addTo (routes, *gallery);
-    http = std::make_unique<HttpServer> (routes, httpSettings);
+    // The password lane's own share per network is tested on its own; here a burst of
+    // log-ins from one address reaches the game's throttle.
+    httpSettings.laneShare = 64;
+    GameScripts::addTo (routes, *game, errors);
+    // Built anew for every request, so a test sees each change at once.
+    GalleryRoutes::addTo (routes, *gallery, errors, std::chrono::milliseconds (0));
+    http = std::make_unique<HttpServer> (routes, httpSettings, errors);
     boundPort = http->bind ("127.0.0.1", 0);
     serving = std::thread ([this] { http->run(); });
 }

@@ -3,8 +3,8 @@
 #include "game/Gallery.h"
 #include "game/GameService.h"
 #include "game/PasswordHasher.h"
-#include "http/GalleryRoutes.h"
-#include "http/GameScripts.h"
+#include "routes/GalleryRoutes.h"
+#include "routes/GameScripts.h"
 #include "http/HttpServer.h"
 #include "http/Routes.h"
 #include "storage/Storage.h"
@@ -76,6 +76,7 @@ private:
     std::unique_ptr<GameService> game;
     std::unique_ptr<Gallery> gallery;
     Routes routes;
+    ErrorLog errors{ stderr, std::chrono::minutes (1) };
     std::unique_ptr<HttpServer> http;
     int boundPort = 0;
     std::thread serving;

@@ -28,16 +28,45 @@ TEST (Utf8TextTest, ValidityAndLength)
     EXPECT_EQ (Utf8Text::characterCount ("\xF0\x9F\x8E\xA8x"), 2u);
 }
 
-TEST (Utf8TextTest, ComparableFormFoldsCaseAccentsAndOuterSpace)
+TEST (Utf8TextTest, AnswersCompareWithoutCaseAccentsOrOuterSpaceInEveryScript)
 {
+    // Each answer against the word it must (or must not) match.
+    const struct
+    {
+        const char* answer;
+        const char* word;
+        bool same;
+    } cases[] = {
+        { "\xC3\x89"
+          "CLAIR",
+          "eclair", true }, // ÉCLAIR
+        { "\xC3\x89"
+          "clair",
+          "eclair", true }, // Éclair
+        { "  Cr\xC3\xA8me Br\xC3\xBBL\xC3\xA9\xC3\xA9 ", "creme brulee", true },
+        { "Stra\xC3\x9F"
+          "e",
+          "strasse", true }, // Straße
+        { "\xC5\x81\xC3\xB3"
+          "d\xC5\xBA",
+          "lodz", true },                                     // Łódź
+        { "\xC3\x86ther", "aether", true },                   // Æther
+        { "\xCE\x86\xCE\xA1\xCE\xA4\xCE\x9F\xCE\xA3",         // ΆΡΤΟΣ
+          "\xCE\xB1\xCF\x81\xCF\x84\xCE\xBF\xCF\x82", true }, // αρτος
+        { "\xD0\x81\xD0\x96", "\xD0\xB5\xD0\xB6", true },     // ЁЖ, еж
+        { "e\xCC\x81"
+          "clair",
+          "\xC3\xA9"
+          "clair",
+          true }, // combining accent, precomposed
+        { "ice  cream", "ice cream", false },
+        { "\xCE\xB1\xCF\x81\xCF\x84\xCE\xBF\xCF\x82", "artos", false }, // no script is spelled in another
+        { "pear", "bear", false },
+    };
+    for (const auto& [answer, word, same] : cases)
+        EXPECT_EQ (Utf8Text::comparable (answer) == Utf8Text::comparable (word), same) << answer << " / " << word;
     EXPECT_EQ (Utf8Text::comparable ("  Cr\xC3\xA8me Br\xC3\xBBL\xC3\xA9\xC3\xA9 "), "creme brulee");
-    EXPECT_EQ (Utf8Text::comparable ("Stra\xC3\x9F"
-                                     "e"),
-               "strasse");
-    EXPECT_EQ (Utf8Text::comparable ("\xC5\x81\xC3\xB3"
-                                     "d\xC5\xBA"),
-               "lodz");
-    EXPECT_EQ (Utf8Text::comparable ("ice  cream"), "ice  cream");
+    EXPECT_EQ (Utf8Text::comparable ("ok\xFF!"), "ok!");
 }
 
 TEST (TriDataTest, ValidDataComesBackWithoutWhiteSpace)

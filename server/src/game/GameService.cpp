@@ -6,7 +6,7 @@
 #include "game/SubjectList.h"
 #include "game/TriData.h"
 #include "game/Utf8Text.h"
-#include "storage/Clock.h"
+#include "domain/Clock.h"
 #include "storage/EmbeddedFiles.h"
 
 #include <random>
@@ -23,9 +23,6 @@ constexpr std::size_t maxNameBytes = 4 * 250;
 constexpr std::size_t maxPasswordBytes = 1024;
 constexpr std::size_t maxDeviceIdBytes = 128;
 constexpr std::size_t maxAnswerBytes = 1000;
-constexpr std::int64_t maxTimeSpent = 365LL * 24 * 3600;
-constexpr std::int64_t maxHints = 1000;
-constexpr std::int64_t maxTries = 1000000;
 // Tris handed out are drawn from this many of the least solved ones and as many from a
 // random place in the pool.
 constexpr int guessCandidates = 20;
@@ -74,25 +71,6 @@ void checkDeviceId (const std::string& deviceId)
 {
     if (deviceId.empty() || deviceId.size() > maxDeviceIdBytes || ! isPrintableText (deviceId))
         throw Refusal (RefusalKind::badInput, "The device id is not valid");
-}
-
-// A whole number written in decimal digits only, within 0..max.
-std::int64_t parseCount (const std::string& text, std::int64_t max, const std::string& what)
-{
-    const Refusal refusal (RefusalKind::badInput,
-                           "The " + what + " must be a whole number from 0 to " + std::to_string (max));
-    if (text.empty() || text.size() > 18)
-        throw refusal;
-    std::int64_t value = 0;
-    for (char c : text)
-    {
-        if (c < '0' || c > '9')
-            throw refusal;
-        value = value * 10 + (c - '0');
-    }
-    if (value > max)
-        throw refusal;
-    return value;
 }
 
 std::vector<std::string> shippedSubjects()
@@ -183,15 +161,22 @@ void GameService::logIn (const std::string& name, const std::string& password, c
             LoginRefusal::throttled,
             Refusal (RefusalKind::tooMany, "Too many failed log-ins, please wait a few minutes and try again"));
 
-    // An unknown name takes as long as a wrong password, so the reply does not tell them apart.
-    const auto storedHash = storage.passwordHash (name);
-    if (! storedHash)
-    {
-        hasher.verifyNothing (password);
-        throw refusedLogIn (LoginRefusal::unknownName, wrong);
-    }
-    if (! hasher.verify (*storedHash, password))
+    // The guest's password ships in every client, so its hash protects nothing; comparing
+    // the text keeps a flood of guest log-ins off the few hash slots players need.
+    if (! countName && password != settings.guestPassword)
         throw refusedLogIn (LoginRefusal::wrongPassword, wrong);
+    if (countName)
+    {
+        // An unknown name takes as long as a wrong password, so the reply does not tell them apart.
+        const auto storedHash = storage.passwordHash (name);
+        if (! storedHash)
+        {
+            hasher.verifyNothing (password);
+            throw refusedLogIn (LoginRefusal::unknownName, wrong);
+        }
+        if (! hasher.verify (*storedHash, password))
+            throw refusedLogIn (LoginRefusal::wrongPassword, wrong);
+    }
     throttle.succeeded (name, address, countName);
     // Players have one session at a time; the shared guest account has one per device. The
     // ban is checked in the session's own transaction, so a ban under way cannot miss it.
@@ -243,15 +228,14 @@ Subject GameService::randomSubject() const
     return subjects[pick (randomEngine())];
 }
 
-std::int64_t GameService::uploadTri (const std::string& name, const std::string& subjectId, const std::string& data,
-                                     const std::string& address)
+std::int64_t GameService::uploadTri (const NewTri& tri, const std::string& address)
 {
-    requireSession (name, address);
-    limits.upload (name, PlayLimits::Clock::now());
-    const auto subject = subjectWords.find (parseCount (subjectId, INT64_MAX / 10, "subject id"));
+    requireSession (tri.maker, address);
+    limits.upload (tri.maker, PlayLimits::Clock::now());
+    const auto subject = subjectWords.find (tri.subjectId);
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");
-    const auto id = storage.addTri (name, subject->first, TriData::validated (data));
+    const auto id = storage.addTri (tri.maker, subject->first, TriData::validated (tri.data));
     triSubjects.remember (id, subject->first);
     return id;
 }
@@ -276,30 +260,23 @@ TriToGuess GameService::triToGuess (const std::string& address)
     throw Refusal (RefusalKind::notFound, "There are no Tris to guess yet, why not make one?");
 }
 
-bool GameService::takeAGuess (const std::string& name, const std::string& answer, const std::string& triId,
-                              const std::string& timeSpent, const std::string& hints, const std::string& tries,
-                              const std::string& address)
+bool GameService::takeAGuess (const Guess& guess, const std::string& address)
 {
-    if (name.size() > maxNameBytes)
+    if (guess.guesser.size() > maxNameBytes)
         throw notLoggedIn();
-    if (answer.size() > maxAnswerBytes || ! Utf8Text::isValid (answer))
+    if (guess.answer.size() > maxAnswerBytes || ! Utf8Text::isValid (guess.answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
-    const auto id = parseCount (triId, INT64_MAX / 10, "Tri id");
-    Attempt attempt{ id,
-                     name,
-                     answer,
-                     false,
-                     parseCount (timeSpent, maxTimeSpent, "time spent"),
-                     parseCount (hints, maxHints, "hint count"),
-                     parseCount (tries, maxTries, "count of tries") };
-    const auto subjectId = subjectOfTri (id);
+    const auto subjectId = subjectOfTri (guess.triId);
     // An answer that would be refused anyway counts against no limit, so made-up names and
     // Tris leave nothing behind.
-    requireSession (name, address);
-    limits.answer (name, name == guestName, address, id, PlayLimits::Clock::now());
+    requireSession (guess.guesser, address);
+    limits.answer (guess.guesser, guess.guesser == guestName, address, guess.triId, PlayLimits::Clock::now());
     const auto word = subjectWords.find (subjectId);
-    attempt.correct =
-        word != subjectWords.end() && Utf8Text::comparable (answer) == Utf8Text::comparable (word->second);
+    const bool correct =
+        word != subjectWords.end() && Utf8Text::comparable (guess.answer) == Utf8Text::comparable (word->second);
+    const Attempt attempt{
+        guess.triId, guess.guesser, guess.answer, correct, guess.timeSpent, guess.hints, guess.tries
+    };
     // The session and the Tri are checked in the transaction that records the attempt: one
     // trip to the storage instead of three, no attempt slips in after the log-out that ended
     // it, and a Tri an operator removed after its subject was read here is refused as gone.

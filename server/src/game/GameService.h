@@ -1,9 +1,11 @@
 #pragma once
 
+#include "domain/LoginRefusal.h"
 #include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
 #include "game/PlayLimits.h"
 #include "game/Refusal.h"
+#include "game/Requests.h"
 #include "game/TriSubjects.h"
 #include "storage/Storage.h"
 
@@ -26,20 +28,6 @@ struct GameSettings
     std::chrono::seconds sessionLifetime = std::chrono::hours (24 * 30);
     PlayLimitSettings limits;
 };
-
-// Why a log-in was turned down, as the operator counts it.
-enum class LoginRefusal
-{
-    // A field too long, or a device id that is not one.
-    badInput,
-    throttled,
-    unknownName,
-    wrongPassword,
-    banned
-};
-
-// Told of every refused log-in, on the thread that refused it.
-using LoginRefusalListener = std::function<void (LoginRefusal)>;
 
 struct VersionInfo
 {
@@ -94,16 +82,13 @@ public:
     SolveSummary guessStats (const std::string& name);
 
     Subject randomSubject() const;
-    std::int64_t uploadTri (const std::string& name, const std::string& subjectId, const std::string& data,
-                            const std::string& address);
+    std::int64_t uploadTri (const NewTri& tri, const std::string& address);
 
     // When every live session from the address is one player's, never a Tri that player
     // made or solved.
     TriToGuess triToGuess (const std::string& address);
     // True when the answer names the Tri's subject.
-    bool takeAGuess (const std::string& name, const std::string& answer, const std::string& triId,
-                     const std::string& timeSpent, const std::string& hints, const std::string& tries,
-                     const std::string& address);
+    bool takeAGuess (const Guess& guess, const std::string& address);
 
 private:
     Refusal refusedLogIn (LoginRefusal cause, Refusal refusal) const;

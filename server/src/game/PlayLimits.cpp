@@ -1,6 +1,6 @@
 #include "game/PlayLimits.h"
 
-#include "game/AddressPrefix.h"
+#include "domain/AddressPrefix.h"
 #include "game/LimitKeys.h"
 #include "game/Refusal.h"
 

@@ -6,7 +6,7 @@
 namespace prismara
 {
 
-// Checks and comparisons on UTF-8 text from players.
+// Checks and comparisons on UTF-8 text from players, through ICU.
 class Utf8Text
 {
 public:
@@ -19,8 +19,10 @@ public:
     // True if the text holds a control character (below U+0020, or U+007F).
     static bool hasControlCharacters (const std::string& text);
 
-    // The form in which answers are compared: surrounding white space dropped, Latin
-    // accents removed (é -> e, ß -> ss) and ASCII letters in lower case.
+    // The form in which answers are compared, in any script: surrounding white space
+    // dropped, accents removed (é -> e, Ё -> Е, Ά -> Α), Latin letters without a
+    // decomposition spelled in ASCII (ł -> l, æ -> ae), and case folded (ß -> ss, ς -> σ).
+    // Ill-formed bytes are left out.
     static std::string comparable (const std::string& text);
 };
 

@@ -1,7 +1,9 @@
 #include "http/Connection.h"
 
+#include "domain/AddressPrefix.h"
+#include "http/IpAddresses.h"
 #include "http/PercentEscapes.h"
-#include "http/Replies.h"
+#include "http/StatusTexts.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -12,7 +14,7 @@
 #include <boost/beast/http/status.hpp>
 #include <cstdio>
 #include <ctime>
-#include <sys/socket.h>
+#include <exception>
 #include <utility>
 
 namespace prismara
@@ -44,17 +46,18 @@ std::string printable (const std::string& text)
     return safe;
 }
 
-void logRequest (const std::string& clientAddress, const std::string& method, const std::string& path, int status,
-                 double milliseconds)
+std::string logLine (const std::string& clientAddress, const std::string& method, const std::string& path, int status,
+                     double milliseconds)
 {
     const std::time_t now = std::time (nullptr);
     std::tm utc{};
     gmtime_r (&now, &utc);
     char stamp[32];
     std::strftime (stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    std::printf ("%s %s %s %s %d %.1f ms\n", stamp, printable (clientAddress).c_str(), printable (method).c_str(),
-                 printable (path).c_str(), status, milliseconds);
-    std::fflush (stdout);
+    char rest[32];
+    std::snprintf (rest, sizeof rest, " %d %.1f ms", status, milliseconds);
+    return std::string (stamp) + " " + printable (clientAddress) + " " + printable (method) + " " + printable (path) +
+           rest;
 }
 
 // The path of a request target without its query, percent escapes decoded; a broken
@@ -79,27 +82,30 @@ int statusForUnreadable (const beast::error_code& error)
     return malformed ? 400 : 0;
 }
 
-// The status of a request refused for its form alone, 0 for none. The parser itself
-// refuses a body whose length reads two ways (lengths that differ, or a length beside
-// Transfer-Encoding).
-int statusForShape (const http::request_parser<http::string_body>& parser)
+// Whether the body's end is in doubt: a coding other than a lone chunked (identity, gzip,
+// "chunked, identity", a second field) leaves it unknown to this server or to a proxy in
+// front, which may find another end and pass the rest of the body on as a request of its
+// own. The parser itself refuses lengths that differ, or a length beside Transfer-Encoding.
+bool framingInDoubt (const http::request_parser<http::string_body>& parser)
 {
     const auto& header = parser.get();
-    // A coding other than chunked leaves the body's end unknown; a proxy in front may find
-    // another end, and the rest of the body would pass as a request of its own.
-    if (header.count (http::field::transfer_encoding) > 0 && ! parser.chunked())
-        return 400;
-    // The routes take URL-encoded form fields only.
-    if (beast::iequals (header[http::field::content_type].substr (0, 10), "multipart/"))
-        return 415;
-    return 0;
+    const auto codings = header.count (http::field::transfer_encoding);
+    return codings > 1 || (codings == 1 && ! beast::iequals (header[http::field::transfer_encoding], "chunked"));
 }
 
-// How a reply is written: in the request's HTTP version, and whether the connection stays.
+// The routes take URL-encoded form fields only.
+bool isMultipart (const http::request_parser<http::string_body>& parser)
+{
+    return beast::iequals (parser.get()[http::field::content_type].substr (0, 10), "multipart/");
+}
+
+// How a reply is written: in the request's HTTP version, whether the connection stays, and
+// whether the body is left out (a reply to HEAD).
 struct Reply
 {
     unsigned version;
     bool keepAlive;
+    bool headOnly;
 };
 
 bool carriesBody (int status)
@@ -107,61 +113,87 @@ bool carriesBody (int status)
     return status >= 200 && status != 204 && status != 304;
 }
 
-// The reply as it goes on the wire. A refusal without text of its own gets the usual one.
-std::string replyBytes (const HttpResponse& content, Reply form)
+// Whether the client's copy, named by If-None-Match, is the reply's: "*" or one of its tags,
+// weak or strong, names the ETag.
+bool clientHasIt (std::string_view ifNoneMatch, const std::string& tag)
 {
-    std::string body, type = content.contentType;
-    if (carriesBody (content.status))
-        body = content.body;
-    if (content.status >= 400 && body.empty())
+    while (! ifNoneMatch.empty())
     {
-        body = Replies::textForStatus (content.status);
+        const auto comma = ifNoneMatch.find (',');
+        auto named = ifNoneMatch.substr (0, comma);
+        ifNoneMatch = comma == std::string_view::npos ? std::string_view() : ifNoneMatch.substr (comma + 1);
+        named.remove_prefix (std::min (named.find_first_not_of (' '), named.size()));
+        named = named.substr (0, named.find_last_not_of (' ') + 1);
+        if (named.substr (0, 2) == "W/")
+            named.remove_prefix (2);
+        if (named == "*" || named == tag)
+            return true;
+    }
+    return false;
+}
+
+// A reply whose ETag the client already has goes out as 304 without its body.
+HttpResponse unlessUnchanged (HttpResponse content, std::string_view ifNoneMatch)
+{
+    for (const auto& [name, value] : content.headers)
+        if (name == "ETag" && content.status == 200 && clientHasIt (ifNoneMatch, value))
+        {
+            content.status = 304;
+            content.body.clear();
+            content.sharedBody.reset();
+            break;
+        }
+    return content;
+}
+
+// The reply as it goes on the wire. A refusal without text of its own gets the usual one.
+OutgoingReply replyBytes (HttpResponse content, Reply form)
+{
+    std::string type = content.contentType;
+    if (content.status >= 400 && content.body.empty() && ! content.sharedBody)
+    {
+        content.body = textForStatus (content.status);
         type = textType;
     }
-    const auto reason = http::obsolete_reason (static_cast<http::status> (content.status));
-    std::string bytes = form.version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
-    bytes += std::to_string (content.status) + " " + std::string (reason.data(), reason.size()) + "\r\n";
+    std::shared_ptr<const std::string> body;
     if (carriesBody (content.status))
-        bytes += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string (body.size()) + "\r\n";
+        body = content.sharedBody ? content.sharedBody : std::make_shared<const std::string> (std::move (content.body));
+    const auto reason = http::obsolete_reason (static_cast<http::status> (content.status));
+    std::string head = form.version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+    head += std::to_string (content.status) + " " + std::string (reason.data(), reason.size()) + "\r\n";
+    if (body)
+        head += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string (body->size()) + "\r\n";
     // The routes' own fields; their names and values are the server's, never a player's.
     for (const auto& [name, value] : content.headers)
-        bytes += name + ": " + value + "\r\n";
+        head += name + ": " + value + "\r\n";
     if (! form.keepAlive)
-        bytes += "Connection: close\r\n";
+        head += "Connection: close\r\n";
     else if (form.version == 10)
-        bytes += "Connection: keep-alive\r\n";
-    return bytes + "\r\n" + body;
+        head += "Connection: keep-alive\r\n";
+    head += "\r\n";
+    return OutgoingReply (std::move (head), form.headOnly ? nullptr : std::move (body));
 }
 
-// Sends what the socket takes without waiting; the rest is left to the I/O threads.
-std::size_t sendNow (int socket, const std::string& bytes)
-{
-    std::size_t sent = 0;
-    while (sent < bytes.size())
-    {
-        const auto written = ::send (socket, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (written <= 0)
-            break;
-        sent += static_cast<std::size_t> (written);
-    }
-    return sent;
-}
-
-// Runs on a worker: a failure thrown by the route becomes a refusal.
+// Runs on a worker. The routes answer the failures a player is told of; anything else
+// thrown is the server's own problem, for the operator's log, and the player learns only
+// that there was one.
 HttpResponse runRoute (const Routes::Route& route, const HttpRequest& request, ErrorLog& errors)
 {
     try
     {
         return route.handler (request);
     }
+    catch (const std::exception& error)
+    {
+        errors.write (std::string ("internal error: ") + error.what());
+    }
     catch (...)
     {
-        const auto failure = Replies::forException (std::current_exception(), errors);
-        HttpResponse refusal;
-        refusal.status = failure.status;
-        refusal.body = failure.text;
-        return refusal;
+        errors.write ("internal error of unknown kind");
     }
+    HttpResponse failure;
+    failure.status = 500;
+    return failure;
 }
 
 } // namespace
@@ -218,13 +250,15 @@ void Connection::headerRead (beast::error_code error)
     const auto& header = parser->get();
     path = pathOf (header.target());
     if (unreadable != 0)
-        return refuse (unreadable);
-    if (const int status = statusForShape (*parser))
-        return refuse (status);
+        return refuse (unreadable, Framing::inDoubt);
+    if (framingInDoubt (*parser))
+        return refuse (400, Framing::inDoubt);
+    if (isMultipart (*parser))
+        return refuse (415);
     route = context.routes.find (std::string (header.method_string()), path);
     // Refused at once: the body, if any, is not worth waiting for.
     if (route == nullptr)
-        return refuse (404);
+        return refuseMethodOrPath();
     if (parser->is_done())
         return handOver();
     if (! beast::iequals (header[http::field::expect], "100-continue"))
@@ -250,49 +284,81 @@ void Connection::bodyRead (beast::error_code error)
     if (! error)
         return handOver();
     if (const int status = statusForUnreadable (error))
-        refuse (status);
+        refuse (status, Framing::inDoubt);
 }
 
 void Connection::handOver()
 {
     auto& request = parser->get();
     HttpRequest exchange{ std::string (request.method_string()), path, std::move (request.body()), clientAddress() };
-    context.workers.submit (
-        [self = shared_from_this(), chosen = route, exchange = std::move (exchange), version = request.version(),
-         keepAlive = request.keep_alive()]
-        {
-            const auto content = runRoute (*chosen, exchange, self->context.errors);
-            const Reply form{ version, keepAlive && ! self->context.underWay.stopping() };
-            auto bytes = replyBytes (content, form);
-            // While a request is at a worker its connection has no operation pending, so the
-            // worker may send the reply itself: the client need not wait for an I/O thread.
-            const auto sent = sendNow (self->stream.socket().native_handle(), bytes);
-            bytes.erase (0, sent);
-            net::post (self->stream.get_executor(),
-                       [self, status = content.status, form, rest = std::move (bytes)]() mutable
-                       { self->finishReply (status, form.keepAlive, std::move (rest)); });
-        });
+    const auto network = AddressPrefix::of (exchange.clientAddress);
+    const auto ifNoneMatch = request[http::field::if_none_match];
+    std::function<void()> job = [self = shared_from_this(), chosen = route, exchange = std::move (exchange),
+                                 version = request.version(), keepAlive = request.keep_alive(),
+                                 ifNoneMatch = std::string (ifNoneMatch.data(), ifNoneMatch.size())]
+    {
+        const auto content = unlessUnchanged (runRoute (*chosen, exchange, self->context.errors), ifNoneMatch);
+        const Reply form{ version, keepAlive && ! self->context.underWay.stopping(), exchange.method == "HEAD" };
+        auto reply = replyBytes (content, form);
+        // While a request is at a worker its connection has no operation pending, so the
+        // worker may send the reply itself: the client need not wait for an I/O thread.
+        reply.sendNow (self->stream.socket().native_handle());
+        net::post (self->stream.get_executor(),
+                   [self, status = content.status, form, rest = std::move (reply)]() mutable
+                   { self->finishReply (status, form.keepAlive, std::move (rest)); });
+    };
+    if (route->lane == Routes::Lane::workers)
+        return context.workers.submit (std::move (job));
+    if (context.passwordLane.trySubmit (network, std::move (job)))
+        return;
+    HttpResponse busy;
+    busy.status = 503;
+    busy.body = busyWithPasswords();
+    busy.headers.emplace_back ("Retry-After", "1");
+    refuse (busy, Framing::sound);
 }
 
-void Connection::refuse (int status)
+void Connection::refuseMethodOrPath()
+{
+    HttpResponse content;
+    const auto allowed = context.routes.allowedMethods (path);
+    content.status = allowed.empty() ? 404 : 405;
+    if (! allowed.empty())
+    {
+        content.body = methodNotAllowed (allowed);
+        content.headers.emplace_back ("Allow", allowed);
+    }
+    refuse (std::move (content), Framing::sound);
+}
+
+void Connection::refuse (int status, Framing framing)
 {
     HttpResponse content;
     content.status = status;
-    // A request whose body was left unread cannot be followed by another on this connection.
-    const Reply form{ parser->get().version(),
-                      parser->is_done() && parser->get().keep_alive() && ! context.underWay.stopping() };
-    finishReply (status, form.keepAlive, replyBytes (content, form));
+    refuse (std::move (content), framing);
 }
 
-void Connection::finishReply (int status, bool keepAlive, std::string unsent)
+void Connection::refuse (const HttpResponse& content, Framing framing)
+{
+    const auto& request = parser->get();
+    // A request whose body was left unread, or whose end is in doubt, cannot be followed by
+    // another on this connection.
+    const Reply form{ request.version(),
+                      framing == Framing::sound && parser->is_done() && request.keep_alive() &&
+                          ! context.underWay.stopping(),
+                      request.method() == http::verb::head };
+    finishReply (content.status, form.keepAlive, replyBytes (content, form));
+}
+
+void Connection::finishReply (int status, bool keepAlive, OutgoingReply unsent)
 {
     replyStatus = status;
     replyKeepAlive = keepAlive;
-    if (unsent.empty())
+    if (unsent.finished())
         return replyWritten ({});
     pending = std::move (unsent);
     stream.expires_after (context.settings.writeTime);
-    net::async_write (stream, net::buffer (pending),
+    net::async_write (stream, pending.rest(),
                       [self = shared_from_this()] (beast::error_code error, std::size_t)
                       { self->replyWritten (error); });
 }
@@ -332,18 +398,20 @@ void Connection::record() const
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - arrival;
     if (context.observer)
         context.observer (route != nullptr ? route->name : std::string(), replyStatus, elapsed.count());
-    if (context.settings.logRequests)
-        logRequest (clientAddress(), std::string (parser->get().method_string()), path, replyStatus,
-                    elapsed.count() * 1000.0);
+    if (context.requestLog != nullptr)
+        context.requestLog->add (logLine (clientAddress(), std::string (parser->get().method_string()), path,
+                                          replyStatus, elapsed.count() * 1000.0));
 }
 
 std::string Connection::clientAddress() const
 {
     const auto& header = parser->get();
     const auto forwarded = header.find ("X-Real-IP");
-    if (forwarded != header.end() && context.settings.trustsProxyAt (peerAddress))
-        return std::string (forwarded->value());
-    return peerAddress;
+    if (forwarded == header.end() || ! context.settings.trustedProxies.contain (peerAddress))
+        return peerAddress;
+    // A proxy's header that names no address leaves its clients at the proxy's.
+    const auto value = forwarded->value();
+    return IpAddresses::canonical (std::string_view (value.data(), value.size())).value_or (peerAddress);
 }
 
 } // namespace prismara

@@ -3,6 +3,7 @@
 #include "http/ConnectionContext.h"
 #include "http/ConnectionLimits.h"
 #include "http/HttpExchange.h"
+#include "http/OutgoingReply.h"
 #include "http/RequestsUnderWay.h"
 #include "http/Routes.h"
 
@@ -42,8 +43,17 @@ private:
     void readBody();
     void bodyRead (boost::beast::error_code error);
     void handOver();
-    void refuse (int status);
-    void finishReply (int status, bool keepAlive, std::string unsent);
+    // Whether the request's end is known, so that another request may follow it.
+    enum class Framing
+    {
+        sound,
+        inDoubt
+    };
+
+    void refuseMethodOrPath();
+    void refuse (int status, Framing framing = Framing::sound);
+    void refuse (const HttpResponse& content, Framing framing);
+    void finishReply (int status, bool keepAlive, OutgoingReply unsent);
     void replyWritten (boost::beast::error_code error);
     void closeGently();
     void drain();
@@ -64,7 +74,7 @@ private:
     // Its reply: status, whether the connection stays, and what is still to be written.
     int replyStatus = 0;
     bool replyKeepAlive = false;
-    std::string pending;
+    OutgoingReply pending;
 };
 
 } // namespace prismara

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "http/ErrorLog.h"
+#include "http/FairLane.h"
 #include "http/HttpSettings.h"
+#include "http/RequestLog.h"
 #include "http/RequestsUnderWay.h"
 #include "http/Routes.h"
 #include "http/WorkerPool.h"
@@ -16,7 +18,10 @@ struct ConnectionContext
     const HttpSettings& settings;
     const RequestObserver& observer;
     ErrorLog& errors;
+    // Null when requests are not logged.
+    RequestLog* requestLog;
     WorkerPool& workers;
+    FairLane& passwordLane;
     RequestsUnderWay& underWay;
 };
 

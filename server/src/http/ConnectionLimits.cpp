@@ -1,5 +1,7 @@
 #include "http/ConnectionLimits.h"
 
+#include "http/IpAddresses.h"
+
 #include <utility>
 
 namespace prismara
@@ -40,15 +42,17 @@ std::optional<ConnectionLimits::Slot> ConnectionLimits::admit (const std::string
     std::lock_guard<std::mutex> lock (mutex);
     if (open >= total)
         return std::nullopt;
+    std::optional<std::string> group;
     if (capAddress)
     {
-        int& fromAddress = openPerAddress[address];
-        if (fromAddress >= perAddress)
+        group = IpAddresses::clientGroup (address);
+        int& fromGroup = openPerAddress[*group];
+        if (fromGroup >= perAddress)
             return std::nullopt;
-        ++fromAddress;
+        ++fromGroup;
     }
     ++open;
-    return Slot (*this, capAddress ? std::optional<std::string> (address) : std::nullopt);
+    return Slot (*this, std::move (group));
 }
 
 void ConnectionLimits::release (const std::optional<std::string>& cappedAddress)

@@ -8,8 +8,9 @@
 namespace prismara
 {
 
-// Counts the open connections per client address and in all, so that neither one address
-// nor a crowd of them can hold every socket the server has.
+// Counts the open connections per client (an IPv4 address, or an IPv6 /64, which one client
+// usually holds whole) and in all, so that neither one client nor a crowd of them can hold
+// every socket the server has.
 class ConnectionLimits
 {
 public:
@@ -35,8 +36,8 @@ public:
     ConnectionLimits (const ConnectionLimits&) = delete;
     ConnectionLimits& operator= (const ConnectionLimits&) = delete;
 
-    // A slot for a new connection from the address, or none when a cap is reached. An
-    // uncapped address (a trusted proxy's) counts towards the total only.
+    // A slot for a new connection from the (canonical) address, or none when a cap is
+    // reached. An uncapped address (a trusted proxy's) counts towards the total only.
     std::optional<Slot> admit (const std::string& address, bool capAddress);
 
 private:

@@ -7,6 +7,18 @@ namespace
 {
 // Messages not seen for an interval are forgotten once this many are kept.
 constexpr std::size_t forgetThreshold = 100;
+
+// Library messages may end in, or hold, line breaks; a log entry is one line.
+std::string oneLine (std::string text)
+{
+    while (! text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
+}
+
 } // namespace
 
 ErrorLog::ErrorLog (std::FILE* out, std::chrono::seconds interval) : out (out), interval (interval) {}
@@ -18,8 +30,9 @@ ErrorLog::~ErrorLog()
             print (message, repeats.unwritten);
 }
 
-void ErrorLog::write (const std::string& message, Clock::time_point now)
+void ErrorLog::write (const std::string& text, Clock::time_point now)
 {
+    const auto message = oneLine (text);
     std::lock_guard<std::mutex> lock (mutex);
     if (seen.size() > forgetThreshold)
     {

@@ -24,7 +24,8 @@ public:
     ErrorLog (const ErrorLog&) = delete;
     ErrorLog& operator= (const ErrorLog&) = delete;
 
-    void write (const std::string& message, Clock::time_point now = Clock::now());
+    // Writes the text on one line: line breaks within it become spaces.
+    void write (const std::string& text, Clock::time_point now = Clock::now());
 
 private:
     struct Repeats

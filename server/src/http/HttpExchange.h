@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@ struct HttpResponse
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
+    // A body built once and sent to many connections, in place of body.
+    std::shared_ptr<const std::string> sharedBody;
     // Further header fields, such as a page's security policy.
     std::vector<std::pair<std::string, std::string>> headers;
 };

@@ -5,18 +5,30 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace prismara
 {
 
-HttpServer::HttpServer (const Routes& routes, HttpSettings settings, RequestObserver observer)
+namespace
+{
+
+// Lines of the request log that may wait for a slow output, about a megabyte.
+constexpr std::size_t requestLogQueue = 10000;
+
+} // namespace
+
+HttpServer::HttpServer (const Routes& routes, HttpSettings settings, ErrorLog& errors, RequestObserver observer)
     : settings (std::move (settings)), observer (std::move (observer)),
+      requestLog (this->settings.logRequests ? std::make_unique<RequestLog> (STDOUT_FILENO, requestLogQueue) : nullptr),
       limits (this->settings.connectionsPerAddress, this->settings.maxConnections),
       // Once a stopping server has finished its requests its I/O ends; idle connections
       // are closed when the server is destroyed.
       underWay ([this] { io->stop(); }), io (std::make_unique<boost::asio::io_context> (this->settings.ioThreads)),
-      workers (this->settings.workers), context{ routes, this->settings, this->observer, errors, workers, underWay },
+      workers (this->settings.workers),
+      passwordLane (this->settings.laneThreads, this->settings.laneShare, this->settings.laneQueue),
+      context{ routes, this->settings, this->observer, errors, requestLog.get(), workers, passwordLane, underWay },
       listener (std::make_unique<Listener> (*io, limits, context))
 {
 }

@@ -3,7 +3,9 @@
 #include "http/ConnectionContext.h"
 #include "http/ConnectionLimits.h"
 #include "http/ErrorLog.h"
+#include "http/FairLane.h"
 #include "http/HttpSettings.h"
+#include "http/RequestLog.h"
 #include "http/RequestsUnderWay.h"
 #include "http/Routes.h"
 #include "http/WorkerPool.h"
@@ -28,11 +30,12 @@ class Listener;
 // requests and write replies without ever blocking; each request that arrived whole is
 // run by a worker. Requests are refused here for their form (ambiguous lengths, multipart
 // bodies, oversized bodies, unknown paths) before any route sees them, and a failure
-// thrown by a route becomes a refusal.
+// thrown by a route is logged and answered 500.
 class HttpServer
 {
 public:
-    HttpServer (const Routes& routes, HttpSettings settings, RequestObserver observer = {});
+    // Failures that the routes leave unanswered are written to errors, which outlives the server.
+    HttpServer (const Routes& routes, HttpSettings settings, ErrorLog& errors, RequestObserver observer = {});
     ~HttpServer();
     HttpServer (const HttpServer&) = delete;
     HttpServer& operator= (const HttpServer&) = delete;
@@ -49,12 +52,13 @@ public:
 private:
     const HttpSettings settings;
     const RequestObserver observer;
-    ErrorLog errors{ stderr, std::chrono::minutes (1) };
+    std::unique_ptr<RequestLog> requestLog;
     ConnectionLimits limits;
     RequestsUnderWay underWay;
     // Destroyed after the listener and the workers, and before what connections use.
     std::unique_ptr<boost::asio::io_context> io;
     WorkerPool workers;
+    FairLane passwordLane;
     const ConnectionContext context;
     std::unique_ptr<Listener> listener;
     std::mutex runMutex;

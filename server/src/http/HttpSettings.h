@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/IpAddresses.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -13,6 +15,12 @@ struct HttpSettings
     // Threads that run the routes and send their replies. Routes may block (a password
     // hash, a commit), so there are enough of them for the requests that wait at once.
     int workers = 64;
+    // Threads of the lane that runs log-ins and new accounts, which wait for password
+    // hashes; a client network (IPv4 /24, IPv6 /64) may have laneShare of its requests in
+    // the lane at once, and laneQueue wait in all. A request finding no room gets 503.
+    int laneThreads = 4;
+    std::size_t laneShare = 8;
+    std::size_t laneQueue = 256;
     // Threads that accept connections, read requests and write what a worker could not
     // send at once; they never block.
     int ioThreads = 2;
@@ -29,16 +37,11 @@ struct HttpSettings
     // either cap are closed as soon as they are accepted.
     int connectionsPerAddress = 64;
     int maxConnections = 10000;
-    // Take the client's address from X-Real-IP when the connection comes from a reverse
-    // proxy on this machine; the proxy's own connections then count only towards the
-    // total cap, as they carry many players.
-    bool trustProxy = false;
+    // Take the client's address from X-Real-IP when the connection comes from one of these
+    // reverse proxies; their own connections then count only towards the total cap, as
+    // they carry many players.
+    TrustedProxies trustedProxies;
     bool logRequests = true;
-
-    bool trustsProxyAt (const std::string& peerAddress) const
-    {
-        return trustProxy && (peerAddress == "127.0.0.1" || peerAddress == "::1");
-    }
 };
 
 // Called once a reply is written: the route's name (empty when no route took the request),

@@ -1,6 +1,7 @@
 #include "http/Listener.h"
 
 #include "http/Connection.h"
+#include "http/IpAddresses.h"
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
@@ -90,8 +91,8 @@ void Listener::accepted (const boost::system::error_code& error, tcp::socket soc
     const auto peer = error ? tcp::endpoint() : socket.remote_endpoint (ignored);
     if (! error && ! ignored)
     {
-        const auto address = peer.address().to_string();
-        if (auto slot = limits.admit (address, ! context.settings.trustsProxyAt (address)))
+        const auto address = IpAddresses::canonical (peer.address().to_string()).value_or (std::string());
+        if (auto slot = limits.admit (address, ! context.settings.trustedProxies.contain (address)))
         {
             // Without it a keep-alive client waits on Nagle's algorithm for every reply.
             socket.set_option (tcp::no_delay (true), ignored);

@@ -21,19 +21,40 @@ std::string normalisedBasePath (std::string path)
 
 Routes::Routes (std::string basePath) : base (normalisedBasePath (std::move (basePath))) {}
 
-void Routes::add (std::string method, std::string relativePath, Handler handler)
+void Routes::add (std::string method, std::string relativePath, Handler handler, Lane lane)
 {
-    routes.push_back ({ std::move (method), std::move (relativePath), std::move (handler) });
+    routes.push_back ({ std::move (method), std::move (relativePath), std::move (handler), lane });
 }
 
 const Routes::Route* Routes::find (const std::string& method, const std::string& path) const
 {
-    if (path.compare (0, base.size(), base) != 0)
+    if (! underBase (path))
         return nullptr;
+    const auto& wanted = method == "HEAD" ? std::string ("GET") : method;
     for (const auto& route : routes)
-        if (route.method == method && matches (route, path))
+        if (route.method == wanted && matches (route, path))
             return &route;
     return nullptr;
+}
+
+std::string Routes::allowedMethods (const std::string& path) const
+{
+    std::string allowed;
+    if (! underBase (path))
+        return allowed;
+    for (const auto& route : routes)
+        if (matches (route, path) && allowed.find (route.method) == std::string::npos)
+        {
+            allowed += (allowed.empty() ? "" : ", ") + route.method;
+            if (route.method == "GET")
+                allowed += ", HEAD";
+        }
+    return allowed;
+}
+
+bool Routes::underBase (const std::string& path) const
+{
+    return path.compare (0, base.size(), base) == 0;
 }
 
 bool Routes::matches (const Route& route, const std::string& path) const

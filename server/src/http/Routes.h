@@ -17,6 +17,14 @@ class Routes
 public:
     using Handler = std::function<HttpResponse (const HttpRequest&)>;
 
+    // Which threads run a route: the shared workers, or the lane of requests that wait for
+    // a password hash.
+    enum class Lane
+    {
+        workers,
+        passwordHashes
+    };
+
     struct Route
     {
         std::string method;
@@ -24,19 +32,26 @@ public:
         // logs and metrics, which cannot grow with what players send.
         std::string name;
         Handler handler;
+        Lane lane;
     };
 
     explicit Routes (std::string basePath = "/");
 
     // A path ending in '*' takes every path that starts with the part before it.
-    void add (std::string method, std::string relativePath, Handler handler);
+    void add (std::string method, std::string relativePath, Handler handler, Lane lane = Lane::workers);
 
-    // Null when nothing here answers the method and path.
+    // Null when nothing here answers the method and path. HEAD takes the GET route, whose
+    // reply is then sent without its body.
     const Route* find (const std::string& method, const std::string& path) const;
+
+    // The methods some route takes at the path, as an Allow header field lists them
+    // ("GET, HEAD", "POST"); empty when the path is unknown.
+    std::string allowedMethods (const std::string& path) const;
 
     const std::string& basePath() const { return base; }
 
 private:
+    bool underBase (const std::string& path) const;
     bool matches (const Route& route, const std::string& path) const;
 
     std::string base;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/GameService.h"
+#include "domain/LoginRefusal.h"
 #include "metrics/MetricsRegistry.h"
 
 #include <cstddef>

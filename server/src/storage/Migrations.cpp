@@ -1,7 +1,7 @@
 #include "storage/Migrations.h"
 
 #include "storage/EmbeddedFiles.h"
-#include "storage/StorageError.h"
+#include "domain/StorageError.h"
 
 #include <algorithm>
 #include <stdexcept>

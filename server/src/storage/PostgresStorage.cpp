@@ -1,8 +1,8 @@
 #include "storage/PostgresStorage.h"
 
-#include "storage/Clock.h"
+#include "domain/Clock.h"
 #include "storage/Migrations.h"
-#include "storage/StorageError.h"
+#include "domain/StorageError.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "storage/PostgresWriter.h"
 
-#include "storage/Clock.h"
-#include "storage/StorageError.h"
+#include "domain/Clock.h"
+#include "domain/StorageError.h"
 
 #include <algorithm>
 #include <pqxx/pqxx>

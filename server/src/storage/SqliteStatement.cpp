@@ -1,6 +1,6 @@
 #include "storage/SqliteStatement.h"
 
-#include "storage/StorageError.h"
+#include "domain/StorageError.h"
 
 #include <sqlite3.h>
 

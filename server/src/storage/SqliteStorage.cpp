@@ -1,10 +1,8 @@
 #include "storage/SqliteStorage.h"
 
-#include "storage/Clock.h"
-#include "storage/Migrations.h"
-#include "storage/StorageError.h"
+#include "domain/Clock.h"
+#include "domain/StorageError.h"
 
-#include <chrono>
 #include <filesystem>
 
 namespace prismara
@@ -20,33 +18,6 @@ std::string databasePath (const std::string& directory)
     if (error)
         throw StorageError ("cannot create the data directory " + directory + ": " + error.message());
     return (std::filesystem::path (directory) / SqliteStorage::fileName).string();
-}
-
-void migrate (SqliteConnection& db)
-{
-    db.exec ("CREATE TABLE IF NOT EXISTS schema_version ("
-             " version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at INTEGER NOT NULL)");
-    std::int64_t current = 0;
-    db.statement ("SELECT coalesce(max(version), 0) FROM schema_version")
-        .bind()
-        .forEachRow ([&] (auto& row) { current = row.integer (0); });
-    for (const auto& migration : Migrations::pendingAfter ("sqlite", current))
-    {
-        db.exec ("BEGIN IMMEDIATE");
-        try
-        {
-            db.exec (migration.sql);
-            db.statement ("INSERT INTO schema_version (version, name, applied_at) VALUES (?, ?, ?)")
-                .bind (std::int64_t{ migration.version }, migration.name, secondsSinceEpoch())
-                .run();
-            db.exec ("COMMIT");
-        }
-        catch (...)
-        {
-            db.exec ("ROLLBACK");
-            throw;
-        }
-    }
 }
 
 bool sessionExists (SqliteConnection& db, const std::string& username, const std::string& address,
@@ -131,80 +102,8 @@ private:
 };
 
 SqliteStorage::SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes, CommitObserver observeCommits)
-    : path (databasePath (directory)), walLimitBytes (walLimitBytes),
-      writeConnection (openWriter (path, walLimitBytes)),
-      writer ([this] (const auto& batch) { return commitBatch (batch); }, std::move (observeCommits))
+    : path (databasePath (directory)), writer (path, walLimitBytes, std::move (observeCommits))
 {
-}
-
-std::unique_ptr<SqliteConnection> SqliteStorage::openWriter (const std::string& path, std::uintmax_t walLimitBytes)
-{
-    auto connection = std::make_unique<SqliteConnection> (path);
-    connection->exec ("PRAGMA journal_mode = WAL; PRAGMA journal_size_limit = " + std::to_string (walLimitBytes));
-    migrate (*connection);
-    return connection;
-}
-
-// One transaction for the batch, with a savepoint per write so a failing write is undone
-// alone.
-std::vector<std::exception_ptr> SqliteStorage::commitBatch (const std::vector<const Writer::Work*>& batch)
-{
-    std::vector<std::exception_ptr> failures (batch.size());
-    auto& db = *writeConnection;
-    try
-    {
-        db.statement ("BEGIN IMMEDIATE").run();
-        for (std::size_t i = 0; i < batch.size(); ++i)
-        {
-            db.statement ("SAVEPOINT job").run();
-            try
-            {
-                (*batch[i]) (db);
-            }
-            catch (...)
-            {
-                failures[i] = std::current_exception();
-                db.statement ("ROLLBACK TO job").run();
-            }
-            db.statement ("RELEASE job").run();
-        }
-        db.statement ("COMMIT").run();
-    }
-    catch (...)
-    {
-        const auto commitFailure = std::current_exception();
-        try
-        {
-            db.exec ("ROLLBACK");
-        }
-        catch (...)
-        {
-            // Nothing was open to roll back.
-        }
-        failures.assign (batch.size(), commitFailure);
-    }
-    keepLogSmall (db);
-    return failures;
-}
-
-// SQLite's own checkpoints run only while no reader uses the log, and a steady stream of
-// reads can keep them from ever finishing, so the log grows without bound. A RESTART
-// checkpoint waits for the readers under way instead; readers that start meanwhile read
-// the database file, so they cannot hold it off.
-void SqliteStorage::keepLogSmall (SqliteConnection& db)
-{
-    std::error_code error;
-    const auto logBytes = std::filesystem::file_size (path + "-wal", error);
-    if (error || logBytes <= walLimitBytes)
-        return;
-    try
-    {
-        db.exec ("PRAGMA wal_checkpoint(RESTART)");
-    }
-    catch (const StorageError&)
-    {
-        // The writes are committed either way; the next commit tries again.
-    }
 }
 
 bool SqliteStorage::addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash)

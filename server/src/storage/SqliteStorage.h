@@ -1,8 +1,8 @@
 #pragma once
 
-#include "storage/GroupCommitter.h"
 #include "storage/MemoryLimitBook.h"
 #include "storage/SqliteConnection.h"
+#include "storage/SqliteWriter.h"
 #include "storage/Storage.h"
 
 #include <memory>
@@ -14,8 +14,8 @@ namespace prismara
 {
 
 // The game's storage in one SQLite file (WAL mode, synchronous FULL) inside a data
-// directory, created with its schema on first start. Writes go through a group
-// committer; reads use a pool of connections that run side by side.
+// directory, created with its schema on first start. Writes go through the SqliteWriter's
+// group commits; reads use a pool of connections that run side by side.
 class SqliteStorage : public Storage
 {
 public:
@@ -58,20 +58,13 @@ public:
 private:
     class ReaderLease;
 
-    using Writer = GroupCommitter<SqliteConnection>;
-
-    static std::unique_ptr<SqliteConnection> openWriter (const std::string& path, std::uintmax_t walLimitBytes);
-    void keepLogSmall (SqliteConnection& db);
-    std::vector<std::exception_ptr> commitBatch (const std::vector<const Writer::Work*>& batch);
     std::int64_t count (const std::string& sql, const std::string& key);
     SolveSummary solveSummary (const std::string& sql, const std::string& key);
 
     const std::string path;
-    const std::uintmax_t walLimitBytes;
     std::mutex readersMutex;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
-    std::unique_ptr<SqliteConnection> writeConnection;
-    Writer writer;
+    SqliteWriter writer;
     // One process owns the file, so its limits live in its memory.
     MemoryLimitBook limitBook;
 };

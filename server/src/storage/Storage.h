@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/Records.h"
 #include "storage/LimitBook.h"
 
 #include <cstdint>
@@ -10,99 +11,6 @@
 
 namespace prismara
 {
-
-struct Subject
-{
-    std::int64_t id;
-    std::string word;
-};
-
-struct StoredTri
-{
-    std::int64_t id;
-    std::string maker;
-    std::int64_t subjectId;
-    std::string data;
-};
-
-struct Attempt
-{
-    std::int64_t triId;
-    std::string guesser;
-    std::string answer;
-    bool correct;
-    std::int64_t timeSpent;
-    std::int64_t hints;
-    std::int64_t tries;
-};
-
-struct Session
-{
-    std::string username;
-    std::string deviceId;
-    std::string address;
-};
-
-// A Tri that may be handed to a guesser, with how many players solved it.
-struct TriCandidate
-{
-    std::int64_t id;
-    std::int64_t solves;
-};
-
-// What a Tri's difficulty is learned from: the players other than its maker who answered
-// it, how many of them solved it, their wrong answers before solving it and the seconds
-// their solves took altogether.
-struct TriCounts
-{
-    std::int64_t guessers = 0;
-    std::int64_t solves = 0;
-    std::int64_t wrongAnswers = 0;
-    std::int64_t solveSeconds = 0;
-};
-
-// A player as operators see them.
-struct PlayerSummary
-{
-    std::string name;
-    std::int64_t trisMade;
-    std::int64_t solves;
-};
-
-// A Tri as operators see it.
-struct TriSummary
-{
-    std::int64_t id;
-    std::string maker;
-    std::string subject;
-    TriCounts counts;
-};
-
-// A Tri as anyone may see it in the gallery: never its subject.
-struct PublicTri
-{
-    std::int64_t id;
-    std::string maker;
-    std::string data;
-    TriCounts counts;
-};
-
-// What became of an attempt offered for recording.
-enum class AttemptOutcome
-{
-    recorded,
-    // The guesser has no live session from the address.
-    noSession,
-    // The Tri is not stored (any more): removed by an operator after it was handed out.
-    noSuchTri
-};
-
-// Count of correct attempts and their average time in seconds (empty when none).
-struct SolveSummary
-{
-    std::int64_t solved = 0;
-    std::optional<double> averageSeconds;
-};
 
 // Where the game keeps its accounts, sessions, subjects, Tris and attempts. Every
 // method that writes returns only once the write is durable. Failures of the storage

@@ -1,4 +1,4 @@
-#include "ServerOptions.h"
+#include "program/ServerOptions.h"
 
 #include "ServerConfig.h"
 
@@ -65,7 +65,9 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
         }
         if (option == "--trust-proxy")
         {
-            options.http.trustProxy = true;
+            // Alone it names a proxy on this machine; a list may follow.
+            const bool listFollows = i + 1 < argc && argv[i + 1][0] != '-';
+            options.http.trustedProxies = listFollows ? TrustedProxies::parse (argv[++i]) : TrustedProxies::loopback();
             continue;
         }
         if (option == "--quiet")
@@ -196,8 +198,9 @@ std::string ServerOptions::usage()
            "  --network-answers-per-hour N  answers to one Tri per network (/24 or /64) and\n"
            "                              hour, all names together (default 100)\n"
            "  --password-hashing PRESET   interactive (default) or minimal (tests only)\n"
-           "  --trust-proxy               take the client address from X-Real-IP on connections\n"
-           "                              from this machine (behind a reverse proxy)\n"
+           "  --trust-proxy [LIST]        take the client address from X-Real-IP on connections\n"
+           "                              from these proxies: addresses and prefixes, e.g.\n"
+           "                              127.0.0.1,10.0.0.0/8 (alone: 127.0.0.1 and ::1)\n"
            "  --quiet                     no log line per request\n"
            "  --help                      this text\n";
 }

@@ -1,4 +1,4 @@
-#include "http/FormFields.h"
+#include "routes/FormFields.h"
 
 #include "game/Refusal.h"
 #include "game/Utf8Text.h"
@@ -52,6 +52,26 @@ const std::string& FormFields::required (const std::string& name) const
     if (found == values.end())
         throw Refusal (RefusalKind::badInput, "The request is missing the field " + name);
     return found->second;
+}
+
+std::int64_t FormFields::wholeNumber (const std::string& name, std::int64_t max, const std::string& what) const
+{
+    const auto& text = required (name);
+    const Refusal refusal (RefusalKind::badInput,
+                           "The " + what + " must be a whole number from 0 to " + std::to_string (max));
+    // More digits could pass the largest 64-bit number before the range is checked.
+    if (text.empty() || text.size() > 18)
+        throw refusal;
+    std::int64_t value = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            throw refusal;
+        value = value * 10 + (c - '0');
+    }
+    if (value > max)
+        throw refusal;
+    return value;
 }
 
 } // namespace prismara

@@ -1,7 +1,7 @@
-#include "http/MetricsPage.h"
+#include "routes/MetricsPage.h"
 
 #include "metrics/ExpositionWriter.h"
-#include "storage/StorageError.h"
+#include "domain/StorageError.h"
 
 namespace prismara
 {

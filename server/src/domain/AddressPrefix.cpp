@@ -1,4 +1,4 @@
-#include "game/AddressPrefix.h"
+#include "domain/AddressPrefix.h"
 
 #include <boost/asio/ip/address.hpp>
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "game/Gallery.h"
+#include "http/ErrorLog.h"
 #include "http/Routes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -12,11 +14,16 @@ namespace prismara
 
 // The gallery for browsers: GET gallery, a page of the newest Tris, and GET tri/ID.svg, one
 // Tri as an SVG file to keep or share. Both are sent with a security policy that lets them
-// load nothing from anywhere.
+// load nothing from anywhere, and with an ETag, so a browser that has them gets a 304.
+// Refusals and storage failures are answered as the player should see them
+// (withFailureReplies).
 class GalleryRoutes
 {
 public:
-    static void addTo (Routes& routes, Gallery& gallery);
+    // The page and each picture are built at most once per freshFor and shared by every
+    // request meanwhile: how late a new Tri, a solve or a ban shows.
+    static void addTo (Routes& routes, Gallery& gallery, ErrorLog& errors,
+                       std::chrono::milliseconds freshFor = std::chrono::seconds (1));
 
     // The Tri id in a file name "ID.svg" whose ID is 1 to 18 digits; empty for anything else.
     static std::optional<std::int64_t> triIdIn (std::string_view fileName);

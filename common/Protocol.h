@@ -1,0 +1,89 @@
+#pragma once
+
+// The wire format between the client and the server: every script is a POST of URL-encoded
+// form fields to the script's name under the server's base URL, and every reply is plain
+// text. An accepted request's reply begins with the success word; any other reply is a
+// sentence the client shows the player as it stands.
+namespace Protocol
+{
+/** Begins every accepted reply; its spelling is fixed by the clients already out there. */
+inline constexpr const char* successWord = "succes";
+
+/** The scripts, by their names under the base URL. */
+namespace Scripts
+{
+inline constexpr const char* versionCheck = "VersionCheck.php";
+inline constexpr const char* createUser = "CreateUser.php";
+inline constexpr const char* logIn = "LogIn.php";
+inline constexpr const char* logOut = "LogOut.php";
+inline constexpr const char* getTriStats = "GetTriStats.php";
+inline constexpr const char* getGuessStats = "GetGuessStats.php";
+inline constexpr const char* getSubject = "GetSubject.php";
+inline constexpr const char* uploadTri = "UploadTri.php";
+inline constexpr const char* getSomethingToGuess = "GetSomethingToGuess.php";
+inline constexpr const char* takeAGuess = "TakeAGuess.php";
+} // namespace Scripts
+
+/** The form fields. Numbers are sent as decimal digits. */
+namespace Fields
+{
+/** The player's name: CreateUser, LogIn, LogOut, the statistics, UploadTri, TakeAGuess. */
+inline constexpr const char* username = "username";
+/** CreateUser, LogIn. */
+inline constexpr const char* password = "password";
+/** The id of the player's computer: LogIn, LogOut. */
+inline constexpr const char* deviceId = "deviceid";
+/** TakeAGuess: the player's answer. UploadTri: the id of the Tri's subject. */
+inline constexpr const char* answer = "answer";
+/** UploadTri: the Tri data (common/TriFormat.h). */
+inline constexpr const char* data = "data";
+/** TakeAGuess: the id of the Tri answered. */
+inline constexpr const char* tri = "tri";
+/** TakeAGuess: whole seconds the Tri was shown before this answer. */
+inline constexpr const char* timeSpent = "timespent";
+/** TakeAGuess: hints the player took for this Tri. */
+inline constexpr const char* hints = "hints";
+/** TakeAGuess: earlier answers to this Tri judged incorrect, so a first answer sends 0. */
+inline constexpr const char* tries = "tries";
+} // namespace Fields
+
+/** The layouts of accepted replies that carry fields: the success word, then each field
+    after the layout's separator. A field's number counts the success word as field 0, so it
+    indexes the reply split at the separator. CreateUser, LogIn and LogOut reply with the
+    success word alone; the statistics scripts with the success word followed by text the
+    client shows as it stands. */
+namespace VersionReply
+{
+inline constexpr const char* separator = "\n";
+/** The current client version, the message for older clients, and the link they open. */
+inline constexpr int version = 1, message = 2, link = 3;
+} // namespace VersionReply
+
+namespace SubjectReply
+{
+inline constexpr const char* separator = ",";
+inline constexpr int id = 1, word = 2;
+} // namespace SubjectReply
+
+namespace UploadReply
+{
+inline constexpr const char* separator = "\n";
+/** The new Tri's id. */
+inline constexpr int triId = 1;
+} // namespace UploadReply
+
+namespace TriReply
+{
+inline constexpr const char* separator = "\n";
+/** The Tri's id, its maker's name and its Tri data. */
+inline constexpr int id = 1, maker = 2, data = 3;
+} // namespace TriReply
+
+namespace GuessReply
+{
+inline constexpr const char* separator = "\n";
+inline constexpr int verdict = 1;
+inline constexpr const char* correct = "1";
+inline constexpr const char* wrong = "0";
+} // namespace GuessReply
+} // namespace Protocol

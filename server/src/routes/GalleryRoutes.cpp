@@ -1,0 +1,100 @@
+#include "routes/GalleryRoutes.h"
+
+#include "pages/GalleryPage.h"
+#include "http/ReplyCache.h"
+#include "routes/FailureReplies.h"
+#include "pages/TriSvg.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace prismara
+{
+
+namespace
+{
+
+// Inline SVG is part of the page, so a page that loads nothing needs only its own style sheet.
+constexpr const char* pagePolicy =
+    "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+constexpr const char* picturePolicy = "default-src 'none'";
+
+// Pictures kept built, about 70 KB each at most.
+constexpr std::size_t maxPicturesKept = 128;
+
+// More digits could exceed a 64-bit id.
+constexpr std::size_t maxIdDigits = 18;
+
+HttpResponse securedResponse (std::string contentType, std::string body, const char* policy)
+{
+    HttpResponse response;
+    response.contentType = std::move (contentType);
+    response.body = std::move (body);
+    response.headers = { { "Content-Security-Policy", policy }, { "X-Content-Type-Options", "nosniff" } };
+    return response;
+}
+
+HttpResponse notFound (std::string sentence)
+{
+    HttpResponse response;
+    response.status = 404;
+    response.body = std::move (sentence);
+    return response;
+}
+
+} // namespace
+
+void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, ErrorLog& errors, std::chrono::milliseconds freshFor)
+{
+    // The page and the pictures are the same for everyone, and drawing them costs far more
+    // than sending them.
+    const auto built = std::make_shared<ReplyCache> (freshFor, maxPicturesKept + 1);
+    routes.add ("GET", "gallery",
+                withFailureReplies (
+                    [&gallery, built] (const HttpRequest&)
+                    {
+                        return built->get ("gallery",
+                                           [&gallery] {
+                                               return securedResponse ("text/html; charset=utf-8",
+                                                                       GalleryPage::html (gallery.recent()),
+                                                                       pagePolicy);
+                                           });
+                    },
+                    errors));
+
+    const auto picturesFolder = routes.basePath() + "tri/";
+    routes.add ("GET", "tri/*",
+                withFailureReplies (
+                    [&gallery, built, picturesFolder] (const HttpRequest& request)
+                    {
+                        const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
+                        if (! id)
+                            return notFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
+                        return built->get ("tri/" + std::to_string (*id),
+                                           [&gallery, id]
+                                           {
+                                               const auto tri = gallery.tri (*id);
+                                               if (! tri)
+                                                   return notFound ("There is no Tri with that number");
+                                               return securedResponse (
+                                                   "image/svg+xml",
+                                                   TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
+                                                   picturePolicy);
+                                           });
+                    },
+                    errors));
+}
+
+std::optional<std::int64_t> GalleryRoutes::triIdIn (std::string_view fileName)
+{
+    constexpr std::string_view suffix = ".svg";
+    if (fileName.size() <= suffix.size() || fileName.substr (fileName.size() - suffix.size()) != suffix)
+        return std::nullopt;
+    const auto digits = fileName.substr (0, fileName.size() - suffix.size());
+    if (digits.size() > maxIdDigits || digits.find_first_not_of ("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return std::stoll (std::string (digits));
+}
+
+} // namespace prismara

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "game/GameService.h"
+
+#include <cstdint>
+#include <string>
+
+namespace prismara
+{
+
+// Every text the game's scripts reply with, laid out as common/Protocol.h says. Accepted
+// requests begin with the success word; failures are short sentences, and internal details
+// (SQL, library messages) go to the operator's log, never into a reply.
+class Replies
+{
+public:
+    // The bare success word, for scripts that only say a request was done.
+    static std::string success();
+
+    static std::string version (const VersionInfo& info);
+    static std::string triStats (const TriStats& stats);
+    static std::string guessStats (const SolveSummary& solves);
+    static std::string subject (const Subject& chosen);
+    static std::string uploaded (std::int64_t triId);
+    static std::string triToGuess (const TriToGuess& tri);
+    static std::string guessJudged (bool correct);
+
+    // The status a refusal of the game is sent with.
+    static int statusFor (RefusalKind kind);
+    // What a player is told while the storage fails.
+    static std::string storageUnavailable();
+};
+
+} // namespace prismara
