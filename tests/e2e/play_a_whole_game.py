@@ -270,9 +270,17 @@ class Player:
         if click_first:
             self.click(EDITOR[0] + 4, EDITOR[1] + EDITOR[3] // 2)  # gives the editor the keyboard back
         self.key("s")
-        new = wait_for(lambda: os.path.isdir(folder) and set(os.listdir(folder)) - before, "the saved Tri data file")
-        with open(os.path.join(folder, new.pop())) as saved:
-            data = json.load(saved)
+        def written():
+            # The game creates the file before it writes it.
+            for name in (set(os.listdir(folder)) - before if os.path.isdir(folder) else ()):
+                try:
+                    with open(os.path.join(folder, name)) as saved:
+                        return json.load(saved)
+                except ValueError:
+                    pass
+            return None
+
+        data = wait_for(written, "the saved Tri data file")
         centres = set()
         for triangle in data[1:]:
             for k in range(3):
