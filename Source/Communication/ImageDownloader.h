@@ -43,7 +43,8 @@ public:
     static constexpr int downloadDeadlineMs = 60000;
     static constexpr juce::int64 maxPictureBytes = 64 << 20;
 
-    /** A JPEG is reduced while it is decoded, but never below smallestUsefulSize. */
+    /** A picture is reduced while it is decoded, on the worker, but never below its fit into
+        smallestUsefulSize, so the message thread only ever gets a small picture. */
     explicit ImageDownloader (juce::Point<int> smallestUsefulSize);
 
     /** Queues a GET of the URL; on the message thread, onResult then receives the picture, or

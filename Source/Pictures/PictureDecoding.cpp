@@ -1,10 +1,15 @@
 #include "Pictures/PictureDecoding.h"
 
+#include "Pictures/PictureReducer.h"
+
+#include <gif_lib.h>
 #include <png.h>
 #include <turbojpeg.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <array>
+#include <csetjmp>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -33,6 +38,23 @@ bool StartsWith (const juce::uint8* bytes, size_t numBytes, const char* signatur
     return numBytes >= offset + length && std::memcmp (bytes + offset, signature, length) == 0;
 }
 
+/** A file held in memory, read from the start by a decoder's callback. */
+struct MemorySource
+{
+    const juce::uint8* bytes;
+    size_t numBytes;
+    size_t position = 0;
+
+    /** Copies up to length bytes to out; returns how many there were. */
+    size_t read (void* out, size_t length)
+    {
+        const auto count = std::min (length, numBytes - position);
+        std::memcpy (out, bytes + position, count);
+        position += count;
+        return count;
+    }
+};
+
 /** JUCE draws transparent pictures from premultiplied pixels; the decoders give them straight. */
 void Premultiply (juce::Image& image)
 {
@@ -48,38 +70,135 @@ void Premultiply (juce::Image& image)
 }
 
 //==============================================================================
-juce::Image DecodePng (const juce::uint8* bytes, size_t numBytes)
+void ReadPngBytes (png_structp png, png_bytep out, size_t length)
 {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
+    if (static_cast<MemorySource*> (png_get_io_ptr (png))->read (out, length) != length)
+        png_error (png, "cut off");
+}
 
-    // libpng's simplified reader catches its own errors and frees what it took when it fails.
-    const std::unique_ptr<png_image, void (*) (png_imagep)> cleanup (&png, png_image_free);
+// A damaged file is refused, not reported.
+void PngError (png_structp png, png_const_charp)
+{
+    png_longjmp (png, 1);
+}
 
-    if (! png_image_begin_read_from_memory (&png, bytes, numBytes))
-        return {};
+void PngWarning (png_structp, png_const_charp) {}
 
-    if (! SizeIsAcceptable (png.width, png.height))
-        return {};
-
-    // Browsers treat 16-bit samples without gamma information as sRGB too.
-    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-
-    const bool hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    png.format = hasAlpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-
-    juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, (int)png.width, (int)png.height, false);
+/** Owns libpng's reading state. */
+struct PngReading
+{
+    PngReading() : png (png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning))
     {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-        if (! png_image_finish_read (&png, nullptr, pixels.data, pixels.lineStride, nullptr))
-            return {};
+        if (png != nullptr)
+            info = png_create_info_struct (png);
     }
 
-    if (hasAlpha)
-        Premultiply (image);
+    ~PngReading() { png_destroy_read_struct (&png, &info, nullptr); }
 
-    return image;
+    png_structp png;
+    png_infop info = nullptr;
+};
+
+// libpng reports an error by a long jump back into the function that armed it. The two functions
+// below that arm it hold nothing that needs destroying, so the jump skips no destructor.
+
+/** Reads the header and asks libpng for 8-bit blue, green, red and alpha rows. False when the
+    file is damaged or its size is not acceptable, which is known before any pixel is read. */
+bool ReadPngHeader (png_structp png, png_infop info)
+{
+    if (setjmp (png_jmpbuf (png)))
+        return false;
+
+    png_read_info (png, info);
+
+    if (! SizeIsAcceptable (png_get_image_width (png, info), png_get_image_height (png, info)))
+        return false;
+
+    const auto colourType = png_get_color_type (png, info);
+    // Palettes, grey below 8 bits and a transparent colour become 8-bit RGB and alpha.
+    png_set_expand (png);
+
+    // Browsers treat 16-bit samples without gamma information as sRGB too: they are only scaled.
+    if (png_get_bit_depth (png, info) == 16)
+        png_set_scale_16 (png);
+
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb (png);
+
+    png_set_bgr (png);
+    png_set_filler (png, 0xff, PNG_FILLER_AFTER);
+    // Interlacing is left to the caller, which takes each pass's pixels where they belong
+    // instead of keeping the whole picture while the passes fill it.
+    png_read_update_info (png, info);
+    return true;
+}
+
+/** Reads every row, pass by pass when the file is interlaced, into the reducer; false when the
+    file is damaged or cut off. */
+bool ReadPngRows (png_structp png, png_infop info, juce::uint8* row, PictureReducer& reducer)
+{
+    if (setjmp (png_jmpbuf (png)))
+        return false;
+
+    const auto width = png_get_image_width (png, info);
+    const auto height = png_get_image_height (png, info);
+
+    if (png_get_interlace_type (png, info) == PNG_INTERLACE_NONE)
+    {
+        for (png_uint_32 y = 0; y < height; ++y)
+        {
+            png_read_row (png, row, nullptr);
+            reducer.addPixels ((int)y, 0, 1, row, (int)width);
+        }
+    }
+    else
+    {
+        constexpr int adam7Passes = 7;
+
+        for (int pass = 0; pass < adam7Passes; ++pass)
+        {
+            const auto columns = PNG_PASS_COLS (width, pass);
+            const auto rows = PNG_PASS_ROWS (height, pass);
+
+            // libpng skips an empty pass too.
+            for (png_uint_32 n = 0; columns > 0 && n < rows; ++n)
+            {
+                png_read_row (png, row, nullptr);
+                reducer.addPixels ((int)PNG_ROW_FROM_PASS_ROW (n, pass), (int)PNG_COL_FROM_PASS_COL (0, pass),
+                                   1 << PNG_PASS_COL_SHIFT (pass), row, (int)columns);
+            }
+        }
+    }
+
+    png_read_end (png, nullptr);
+    return true;
+}
+
+juce::Image DecodePng (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
+{
+    PngReading reading;
+    MemorySource source{ bytes, numBytes };
+
+    if (reading.info == nullptr)
+        return {};
+
+    png_set_read_fn (reading.png, &source, ReadPngBytes);
+
+    if (! ReadPngHeader (reading.png, reading.info))
+        return {};
+
+    const auto width = (int)png_get_image_width (reading.png, reading.info);
+    const auto height = (int)png_get_image_height (reading.png, reading.info);
+    // The rows' colour type: a transparent colour has become an alpha channel, a filler has not.
+    const auto hasAlpha = (png_get_color_type (reading.png, reading.info) & PNG_COLOR_MASK_ALPHA) != 0;
+
+    std::vector<juce::uint8> row (png_get_rowbytes (reading.png, reading.info));
+    PictureReducer reducer (width, height, PictureReducer::FactorFor (width, height, boxWidth, boxHeight), hasAlpha);
+
+    if (! ReadPngRows (reading.png, reading.info, row.data(), reducer))
+        return {};
+
+    return reducer.finish();
 }
 
 //==============================================================================
@@ -93,26 +212,24 @@ bool IsSmaller (const tjscalingfactor& a, const tjscalingfactor& b)
     return (long long)a.num * b.denom < (long long)b.num * a.denom;
 }
 
-/** The smallest of TurboJPEG's reductions that still gives at least the useful size; no
-    reduction when none does or when no useful size is given. */
-tjscalingfactor ReductionFor (int width, int height, int smallestUsefulWidth, int smallestUsefulHeight)
+/** The smallest of TurboJPEG's reductions that still leaves the picture at least as large as
+    its fit into the box (see PictureReducer::FactorFor); no reduction when none does or when no
+    box is given. */
+tjscalingfactor ReductionFor (int width, int height, int boxWidth, int boxHeight)
 {
     tjscalingfactor chosen{ 1, 1 };
-
-    if (smallestUsefulWidth <= 0 && smallestUsefulHeight <= 0)
-        return chosen;
+    const auto reachesTheBox = [&] (const tjscalingfactor& factor)
+    {
+        return (boxWidth > 0 && TJSCALED (width, factor) >= boxWidth) ||
+               (boxHeight > 0 && TJSCALED (height, factor) >= boxHeight);
+    };
 
     int numFactors = 0;
     const auto* factors = tjGetScalingFactors (&numFactors);
 
     for (int i = 0; factors != nullptr && i < numFactors; ++i)
-    {
-        const auto& factor = factors[i];
-
-        if (IsSmaller (factor, chosen) && TJSCALED (width, factor) >= smallestUsefulWidth &&
-            TJSCALED (height, factor) >= smallestUsefulHeight)
-            chosen = factor;
-    }
+        if (IsSmaller (factors[i], chosen) && reachesTheBox (factors[i]))
+            chosen = factors[i];
 
     return chosen;
 }
@@ -137,7 +254,7 @@ void CmykToRgb (const std::vector<juce::uint8>& cmyk, juce::Image& image)
     }
 }
 
-juce::Image DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int smallestUsefulWidth, int smallestUsefulHeight)
+juce::Image DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
 {
     const std::unique_ptr<void, TurboJpegDestroyer> decoder (tjInitDecompress());
     int width = 0, height = 0, subsampling = 0, colourSpace = 0;
@@ -149,7 +266,7 @@ juce::Image DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int smallestU
     if (! SizeIsAcceptable (width, height))
         return {};
 
-    const auto reduction = ReductionFor (width, height, smallestUsefulWidth, smallestUsefulHeight);
+    const auto reduction = ReductionFor (width, height, boxWidth, boxHeight);
     const auto reducedWidth = TJSCALED (width, reduction);
     const auto reducedHeight = TJSCALED (height, reduction);
 
@@ -180,24 +297,48 @@ juce::Image DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int smallestU
 }
 
 //==============================================================================
-juce::Image DecodeWebp (const juce::uint8* bytes, size_t numBytes)
-{
-    WebPBitstreamFeatures features;
+/** libwebp decodes a lossy picture a few rows at a time, but keeps a whole plane of a lossless
+    one (4 bytes a pixel) or of a lossy one's transparency (up to 2 bytes a pixel) while it
+    decodes. Those are accepted only while that plane stays within this, so that no picture
+    takes more memory than a photo does. */
+constexpr long long maximumWebpPlaneBytes = 32 << 20;
 
-    if (WebPGetFeatures (bytes, numBytes, &features) != VP8_STATUS_OK || features.has_animation ||
-        ! SizeIsAcceptable (features.width, features.height))
+juce::Image DecodeWebp (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
+{
+    WebPDecoderConfig config;
+
+    if (! WebPInitDecoderConfig (&config) || WebPGetFeatures (bytes, numBytes, &config.input) != VP8_STATUS_OK)
         return {};
 
-    const bool hasAlpha = features.has_alpha != 0;
-    juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, features.width, features.height, false);
-    {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        const auto bufferSize = (size_t)pixels.lineStride * (size_t)pixels.height;
-        const auto* decoded = hasAlpha
-                                  ? WebPDecodeBGRAInto (bytes, numBytes, pixels.data, bufferSize, pixels.lineStride)
-                                  : WebPDecodeBGRInto (bytes, numBytes, pixels.data, bufferSize, pixels.lineStride);
+    const auto& features = config.input;
+    const auto pixels = (long long)features.width * features.height;
+    constexpr int lossless = 2;
+    const auto planeBytesPerPixel = features.format == lossless ? 4 : features.has_alpha ? 2 : 0;
 
-        if (decoded == nullptr)
+    if (features.has_animation || ! SizeIsAcceptable (features.width, features.height) ||
+        pixels * planeBytesPerPixel > maximumWebpPlaneBytes)
+        return {};
+
+    const auto factor = PictureReducer::FactorFor (features.width, features.height, boxWidth, boxHeight);
+    const bool hasAlpha = features.has_alpha != 0;
+    juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB,
+                       PictureReducer::ReducedSize (features.width, factor),
+                       PictureReducer::ReducedSize (features.height, factor), false);
+    {
+        const juce::Image::BitmapData target (image, juce::Image::BitmapData::writeOnly);
+        config.options.use_scaling = factor > 1;
+        config.options.scaled_width = target.width;
+        config.options.scaled_height = target.height;
+        config.output.colorspace = hasAlpha ? MODE_BGRA : MODE_BGR;
+        config.output.is_external_memory = 1;
+        config.output.u.RGBA.rgba = target.data;
+        config.output.u.RGBA.stride = target.lineStride;
+        config.output.u.RGBA.size = (size_t)target.lineStride * (size_t)target.height;
+
+        const auto status = WebPDecode (bytes, numBytes, &config);
+        WebPFreeDecBuffer (&config.output);
+
+        if (status != VP8_STATUS_OK)
             return {};
     }
 
@@ -208,283 +349,139 @@ juce::Image DecodeWebp (const juce::uint8* bytes, size_t numBytes)
 }
 
 //==============================================================================
-/** Reads the first picture of a GIF. JUCE's GIF reader trusts the file: it allocates whatever
-    size the image descriptor states, and a crafted code table sends it round a cycle that writes
-    past the end of its stack. Here every size and every code is checked before it is used. */
-class GifReader
+int ReadGifBytes (GifFileType* gif, GifByteType* out, int length)
 {
-public:
-    GifReader (const juce::uint8* bytesToRead, size_t numBytesToRead) : bytes (bytesToRead), numBytes (numBytesToRead)
-    {
-        // Entries that no colour table fills stay opaque black.
-        palette.fill (juce::PixelARGB (255, 0, 0, 0));
-    }
-
-    juce::Image read()
-    {
-        constexpr size_t screenDescriptorEnd = 13;
-
-        if (numBytes < screenDescriptorEnd || ! SizeIsAcceptable (littleEndian16 (6), littleEndian16 (8)))
-            return {};
-
-        position = screenDescriptorEnd;
-
-        if (! readColourTable (bytes[10], palette))
-            return {};
-
-        int transparentIndex = -1;
-
-        while (position < numBytes)
-        {
-            const auto introducer = bytes[position++];
-
-            if (introducer == ',')
-                return readImage (transparentIndex);
-
-            // Anything but an extension before the first picture, the trailer included, leaves
-            // nothing to show.
-            if (introducer != '!' || ! readExtension (transparentIndex))
-                return {};
-        }
-
-        return {};
-    }
-
-private:
-    using Palette = std::array<juce::PixelARGB, 256>;
-
-    int littleEndian16 (size_t offset) const { return bytes[offset] | (bytes[offset + 1] << 8); }
-
-    size_t bytesLeft() const { return numBytes - position; }
-
-    bool readColourTable (juce::uint8 flags, Palette& colours)
-    {
-        if ((flags & 0x80) == 0)
-            return true;
-
-        const auto count = (size_t)2 << (flags & 7);
-
-        if (bytesLeft() < 3 * count)
-            return false;
-
-        for (size_t i = 0; i < count; ++i, position += 3)
-            colours[i] = juce::PixelARGB (255, bytes[position], bytes[position + 1], bytes[position + 2]);
-
-        return true;
-    }
-
-    /** Reads data sub-blocks up to the empty one that ends them, keeping their contents when
-        asked; false when the file ends first. */
-    bool readSubBlocks (std::vector<juce::uint8>* contents)
-    {
-        while (position < numBytes)
-        {
-            const size_t length = bytes[position++];
-
-            if (length == 0)
-                return true;
-
-            if (bytesLeft() < length)
-                return false;
-
-            if (contents != nullptr)
-                contents->insert (contents->end(), bytes + position, bytes + position + length);
-
-            position += length;
-        }
-
-        return false;
-    }
-
-    bool readExtension (int& transparentIndex)
-    {
-        if (position >= numBytes)
-            return false;
-
-        constexpr juce::uint8 graphicControl = 0xf9;
-        const auto label = bytes[position++];
-
-        // A graphic control block: its length (4), flags, delay (2 bytes), transparent colour.
-        if (label == graphicControl && bytesLeft() >= 5 && bytes[position] >= 4 && (bytes[position + 1] & 1) != 0)
-            transparentIndex = bytes[position + 4];
-
-        return readSubBlocks (nullptr);
-    }
-
-    juce::Image readImage (int transparentIndex)
-    {
-        constexpr size_t imageDescriptorSize = 9;
-
-        if (bytesLeft() < imageDescriptorSize)
-            return {};
-
-        const auto width = littleEndian16 (position + 4);
-        const auto height = littleEndian16 (position + 6);
-        const auto flags = bytes[position + 8];
-        position += imageDescriptorSize;
-
-        auto colours = palette;
-
-        if (! SizeIsAcceptable (width, height) || ! readColourTable (flags, colours) || position >= numBytes)
-            return {};
-
-        const int minimumCodeSize = bytes[position++];
-        constexpr int smallestCodeSize = 2, largestCodeSize = 8;
-
-        if (minimumCodeSize < smallestCodeSize || minimumCodeSize > largestCodeSize)
-            return {};
-
-        // A file that ends without the closing empty block is still read as far as it goes.
-        std::vector<juce::uint8> codes;
-        readSubBlocks (&codes);
-
-        if (transparentIndex >= 0)
-            colours[(size_t)transparentIndex] = juce::PixelARGB (0, 0, 0, 0);
-
-        juce::Image image (transparentIndex >= 0 ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
-        const bool interlaced = (flags & 0x40) != 0;
-
-        if (! decodeCodes (codes, minimumCodeSize, colours, interlaced, image))
-            return {};
-
-        return image;
-    }
-
-    /** The row that the n-th row of an interlaced picture goes to: every eighth row from 0,
-        then every eighth from 4, every fourth from 2, every second from 1. */
-    static int InterlacedRow (int n, int height)
-    {
-        constexpr int starts[] = { 0, 4, 2, 1 };
-        constexpr int steps[] = { 8, 8, 4, 2 };
-
-        for (int pass = 0; pass < 4; ++pass)
-        {
-            const auto rows = height > starts[pass] ? (height - starts[pass] + steps[pass] - 1) / steps[pass] : 0;
-
-            if (n < rows)
-                return starts[pass] + n * steps[pass];
-
-            n -= rows;
-        }
-
-        return height - 1;
-    }
-
-    /** Decodes the LZW codes into the picture; false when a code is one the encoder cannot have
-        written or the codes end before the picture is full. */
-    static bool decodeCodes (const std::vector<juce::uint8>& codes, int minimumCodeSize, const Palette& colours,
-                             bool interlaced, juce::Image& image)
-    {
-        constexpr int tableSize = 4096, largestCodeSize = 12;
-        std::vector<juce::uint16> prefix (tableSize);
-        std::vector<juce::uint8> suffix (tableSize), first (tableSize), string (tableSize);
-
-        const int clear = 1 << minimumCodeSize;
-        const int end = clear + 1;
-
-        for (int code = 0; code < clear; ++code)
-            suffix[(size_t)code] = first[(size_t)code] = (juce::uint8)code;
-
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        const bool hasAlpha = pixels.pixelFormat == juce::Image::ARGB;
-        int x = 0, rowsDone = 0;
-        auto* pixel = pixels.getLinePointer (0);
-
-        const auto put = [&] (juce::uint8 index)
-        {
-            if (hasAlpha)
-                reinterpret_cast<juce::PixelARGB*> (pixel)->set (colours[index]);
-            else
-                reinterpret_cast<juce::PixelRGB*> (pixel)->set (colours[index]);
-
-            pixel += pixels.pixelStride;
-
-            if (++x == pixels.width)
-            {
-                x = 0;
-
-                if (++rowsDone < pixels.height)
-                    pixel = pixels.getLinePointer (interlaced ? InterlacedRow (rowsDone, pixels.height) : rowsDone);
-            }
-        };
-
-        // Writes a code's string, which the table holds backwards, until the picture is full.
-        const auto write = [&] (int code)
-        {
-            size_t length = 0;
-
-            // Every entry's prefix is an earlier entry, so this walk ends within the table.
-            for (; code >= clear; code = prefix[(size_t)code])
-                string[length++] = suffix[(size_t)code];
-
-            string[length++] = (juce::uint8)code;
-
-            while (length > 0 && rowsDone < pixels.height)
-                put (string[--length]);
-        };
-
-        const auto totalBits = codes.size() * 8;
-        size_t bitPosition = 0;
-        int codeSize = minimumCodeSize + 1;
-        int next = clear + 2;
-        int previous = -1;
-
-        while (rowsDone < pixels.height && bitPosition + (size_t)codeSize <= totalBits)
-        {
-            int code = 0;
-
-            for (int bit = 0; bit < codeSize; ++bit, ++bitPosition)
-                code |= ((codes[bitPosition / 8] >> (bitPosition % 8)) & 1) << bit;
-
-            if (code == clear)
-            {
-                codeSize = minimumCodeSize + 1;
-                next = clear + 2;
-                previous = -1;
-                continue;
-            }
-
-            if (code == end)
-                break;
-
-            if (previous < 0)
-            {
-                if (code > clear)
-                    return false;
-            }
-            else
-            {
-                // A code may only name an entry already made or the one being made now.
-                if (code > next)
-                    return false;
-
-                if (next < tableSize)
-                {
-                    prefix[(size_t)next] = (juce::uint16)previous;
-                    suffix[(size_t)next] = first[(size_t)(code == next ? previous : code)];
-                    first[(size_t)next] = first[(size_t)previous];
-                    ++next;
-
-                    if (next == (1 << codeSize) && codeSize < largestCodeSize)
-                        ++codeSize;
-                }
-            }
-
-            write (code);
-            previous = code;
-        }
-
-        return rowsDone == pixels.height;
-    }
-
-    const juce::uint8* bytes;
-    size_t numBytes;
-    size_t position = 0;
-    Palette palette;
+    return (int)static_cast<MemorySource*> (gif->UserData)->read (out, (size_t)std::max (length, 0));
+}
+
+struct GifCloser
+{
+    void operator() (GifFileType* gif) const { DGifCloseFile (gif, nullptr); }
 };
+
+using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+
+/** Blue, green, red and alpha for every colour index; entries that no colour table fills stay
+    opaque black. */
+using GifPalette = std::array<std::array<juce::uint8, 4>, 256>;
+
+GifPalette PaletteOf (const ColorMapObject* colours, int transparentIndex)
+{
+    GifPalette palette;
+    palette.fill ({ 0, 0, 0, 255 });
+
+    for (int i = 0; colours != nullptr && i < std::min (colours->ColorCount, 256); ++i)
+        palette[(size_t)i] = { colours->Colors[i].Blue, colours->Colors[i].Green, colours->Colors[i].Red, 255 };
+
+    if (transparentIndex >= 0 && transparentIndex < 256)
+        palette[(size_t)transparentIndex] = { 0, 0, 0, 0 };
+
+    return palette;
+}
+
+/** The row that the n-th row of an interlaced picture goes to: every eighth row from 0, then
+    every eighth from 4, every fourth from 2, every second from 1. */
+int InterlacedGifRow (int n, int height)
+{
+    constexpr int starts[] = { 0, 4, 2, 1 };
+    constexpr int steps[] = { 8, 8, 4, 2 };
+
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        const auto rows = height > starts[pass] ? (height - starts[pass] + steps[pass] - 1) / steps[pass] : 0;
+
+        if (n < rows)
+            return starts[pass] + n * steps[pass];
+
+        n -= rows;
+    }
+
+    return height - 1;
+}
+
+/** Reads the picture whose descriptor comes next, line by line into the reducer. */
+juce::Image ReadGifPicture (GifFileType* gif, int transparentIndex, int boxWidth, int boxHeight)
+{
+    if (DGifGetImageDesc (gif) == GIF_ERROR)
+        return {};
+
+    const auto& descriptor = gif->Image;
+    const auto width = descriptor.Width;
+    const auto height = descriptor.Height;
+
+    if (! SizeIsAcceptable (width, height))
+        return {};
+
+    const auto palette =
+        PaletteOf (descriptor.ColorMap != nullptr ? descriptor.ColorMap : gif->SColorMap, transparentIndex);
+    PictureReducer reducer (width, height, PictureReducer::FactorFor (width, height, boxWidth, boxHeight),
+                            transparentIndex >= 0);
+    std::vector<GifPixelType> indices ((size_t)width);
+    std::vector<juce::uint8> row ((size_t)width * 4);
+
+    for (int n = 0; n < height; ++n)
+    {
+        if (DGifGetLine (gif, indices.data(), width) == GIF_ERROR)
+            return {};
+
+        for (size_t x = 0; x < indices.size(); ++x)
+            std::memcpy (row.data() + 4 * x, palette[indices[x]].data(), 4);
+
+        reducer.addPixels (descriptor.Interlace ? InterlacedGifRow (n, height) : n, 0, 1, row.data(), width);
+    }
+
+    return reducer.finish();
+}
+
+/** Reads the first picture of a GIF with giflib, after the extensions before it. JUCE's own GIF
+    reader trusted the file (it allocated whatever size the image descriptor stated, and a
+    crafted code table sent it round a cycle until it wrote past its stack); giflib checks
+    every code, and the sizes are checked here before anything is allocated for them. */
+juce::Image DecodeGif (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
+{
+    constexpr size_t screenDescriptorEnd = 13;
+    const auto littleEndian16 = [bytes] (size_t offset) { return bytes[offset] | (bytes[offset + 1] << 8); };
+
+    if (numBytes < screenDescriptorEnd || ! SizeIsAcceptable (littleEndian16 (6), littleEndian16 (8)))
+        return {};
+
+    MemorySource source{ bytes, numBytes };
+    const GifFile gif (DGifOpen (&source, ReadGifBytes, nullptr));
+    int transparentIndex = -1;
+
+    for (GifRecordType record; gif != nullptr && DGifGetRecordType (gif.get(), &record) != GIF_ERROR;)
+    {
+        if (record == IMAGE_DESC_RECORD_TYPE)
+            return ReadGifPicture (gif.get(), transparentIndex, boxWidth, boxHeight);
+
+        // Anything but an extension before the first picture, the trailer included, leaves
+        // nothing to show.
+        if (record != EXTENSION_RECORD_TYPE)
+            return {};
+
+        int function = 0;
+        GifByteType* block = nullptr;
+
+        if (DGifGetExtension (gif.get(), &function, &block) == GIF_ERROR)
+            return {};
+
+        // A block's first byte is its length.
+        GraphicsControlBlock control;
+
+        if (function == GRAPHICS_EXT_FUNC_CODE && block != nullptr &&
+            DGifExtensionToGCB (block[0], block + 1, &control) == GIF_OK)
+            transparentIndex = control.TransparentColor;
+
+        while (block != nullptr)
+            if (DGifGetExtensionNext (gif.get(), &block) == GIF_ERROR)
+                return {};
+    }
+
+    return {};
+}
 } // namespace
 
-juce::Image DecodePicture (const void* data, size_t numBytes, int smallestUsefulWidth, int smallestUsefulHeight)
+juce::Image DecodePicture (const void* data, size_t numBytes, int boxWidth, int boxHeight)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);
 
@@ -492,16 +489,16 @@ juce::Image DecodePicture (const void* data, size_t numBytes, int smallestUseful
         return {};
 
     if (StartsWith (bytes, numBytes, "\x89PNG\r\n\x1a\n"))
-        return DecodePng (bytes, numBytes);
+        return DecodePng (bytes, numBytes, boxWidth, boxHeight);
 
     if (StartsWith (bytes, numBytes, "\xff\xd8\xff"))
-        return DecodeJpeg (bytes, numBytes, smallestUsefulWidth, smallestUsefulHeight);
+        return DecodeJpeg (bytes, numBytes, boxWidth, boxHeight);
 
     if (StartsWith (bytes, numBytes, "GIF87a") || StartsWith (bytes, numBytes, "GIF89a"))
-        return GifReader (bytes, numBytes).read();
+        return DecodeGif (bytes, numBytes, boxWidth, boxHeight);
 
     if (StartsWith (bytes, numBytes, "RIFF") && StartsWith (bytes, numBytes, "WEBP", 8))
-        return DecodeWebp (bytes, numBytes);
+        return DecodeWebp (bytes, numBytes, boxWidth, boxHeight);
 
     return {};
 }

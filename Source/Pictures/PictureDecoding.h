@@ -10,14 +10,16 @@ constexpr long long maximumPicturePixels = 64'000'000;
 /** Decodes a picture held in memory: PNG, JPEG, GIF or WebP, recognised from its bytes.
     Returns a null image when the bytes are not a picture that can be decoded safely: an unknown
     format, a damaged or cut-off file, a size of zero or over maximumPicturePixels (read from the
-    header before any pixel is allocated), or an animated WebP. Of an animated GIF the first
-    picture is shown.
+    header before any pixel is allocated), an animated WebP, or a lossless or transparent WebP
+    too large for its decoder's whole-picture buffer. Of an animated GIF the first picture is
+    shown.
 
     The picture comes back as JUCE draws it: ARGB, premultiplied, when it has transparency, RGB
-    otherwise. When a smallest useful size is given, a JPEG is reduced in the decoder by the
-    largest factor that still leaves it at least that wide and that high; pictures in the other
-    formats, and JPEGs already smaller, are decoded at full size.
+    otherwise. When a box is given, the picture is reduced while it is decoded, as far as it
+    stays at least as large as its fit into the box (reaching the box's width or its height):
+    a JPEG by TurboJPEG's nearest scale, a WebP by libwebp's scaling, a PNG or GIF by averaging
+    blocks of pixels as the rows arrive. So a large picture never exists at full size, and the
+    memory taken is bounded whatever the picture's size. Without a box it is decoded whole.
 
     Safe to call on any thread; the bytes may come from anywhere. */
-juce::Image DecodePicture (const void* data, size_t numBytes, int smallestUsefulWidth = 0,
-                           int smallestUsefulHeight = 0);
+juce::Image DecodePicture (const void* data, size_t numBytes, int boxWidth = 0, int boxHeight = 0);

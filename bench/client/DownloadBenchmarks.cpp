@@ -1,5 +1,7 @@
 #include "Communication/ImageDownloader.h"
+#include "Making/ShapeShifter.h"
 #include "PhotoLikePicture.h"
+#include "PictureFiles.h"
 #include "ScriptedServer.h"
 #include "Tri/TriCanvas.h"
 
@@ -9,13 +11,17 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
-// One download of a large photograph from a loopback server, until the picture has reached the
-// message thread: its time, and the largest peak memory of the process above
-// the client at rest over three downloads. The server reads the file from disk piece by piece, so it adds little.
-// Run each case in a process of its own for the cleanest peak.
+// One download of a large picture from a loopback server, until the editor has fitted the
+// picture, as on the Tri screen: its time; the largest peak memory of
+// the process above the client at rest over three downloads, from the kernel's own record of
+// the resident set (VmHWM, reset before each download), so every allocation counts, libraries'
+// included; and the longest time the message thread was kept from its messages meanwhile. The
+// server reads the file from disk piece by piece, so it adds little. Run each case in a process
+// of its own for the cleanest peak.
 
 namespace
 {
@@ -31,22 +37,58 @@ double ProcessStatus (const std::string& key)
     return 0.0;
 }
 
-void PeakMemoryOfOneDownload (benchmark::State& state, int width, int height, juce::ImageFileFormat& format,
-                              const char* suffix)
+/** The longest gap between two runs of a message that posts itself again and again: how long the
+    message thread was busy with something else at a stretch, while this exists. */
+class MessageThreadStalls
+{
+public:
+    MessageThreadStalls() { Beat (beats); }
+    ~MessageThreadStalls() { beats->running = false; }
+
+    double longestMs() const { return beats->longestMs; }
+
+private:
+    struct Beats
+    {
+        bool running = true;
+        double lastMs = juce::Time::getMillisecondCounterHiRes();
+        double longestMs = 0.0;
+    };
+
+    static void Beat (std::shared_ptr<Beats> beats)
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        beats->longestMs = std::max (beats->longestMs, now - beats->lastMs);
+        beats->lastMs = now;
+
+        if (beats->running)
+            juce::MessageManager::callAsync ([beats] { Beat (beats); });
+    }
+
+    std::shared_ptr<Beats> beats = std::make_shared<Beats>();
+};
+
+struct PictureCase
+{
+    int width, height;
+    PictureFileFormat format;
+    float grainStrength;
+};
+
+void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase picture)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::TemporaryFile file (suffix);
-
-    {
-        juce::FileOutputStream out (file.getFile());
-        format.writeImageToStream (PhotoLikePicture (width, height), out);
-    }
+    const juce::TemporaryFile file;
+    WritePictureFile (PhotoLikePicture (picture.width, picture.height, picture.grainStrength), picture.format,
+                      file.getFile());
 
     ScriptedServer server;
     server.serveFile ("photo", file.getFile(), "image/*");
     ImageDownloader downloader ({ TriCanvas::width, TriCanvas::height });
-    double peakAboveIdle = 0.0;
-    juce::Rectangle<int> pictureSize;
+    ShapeShifter editor (TriCanvas::width, TriCanvas::height);
+    editor.setBounds (0, 0, TriCanvas::width, TriCanvas::height);
+    double peakAboveIdle = 0.0, longestStallMs = 0.0;
+    juce::Rectangle<int> received;
 
     for (auto _ : state)
     {
@@ -57,40 +99,53 @@ void PeakMemoryOfOneDownload (benchmark::State& state, int width, int height, ju
         std::ofstream ("/proc/self/clear_refs") << "5"; // the peak starts again from here
 
         std::optional<PictureResult> result;
-        downloader.startDownload (server.baseURL().getChildURL ("photo"),
-                                  [&result] (PictureResult arrived) { result = std::move (arrived); });
+        {
+            const MessageThreadStalls stalls;
+            downloader.startDownload (server.baseURL().getChildURL ("photo"),
+                                      [&] (PictureResult arrived)
+                                      {
+                                          received = arrived.picture.getBounds();
+                                          editor.setImage (arrived.picture);
+                                          result = std::move (arrived);
+                                      });
 
-        while (! result.has_value())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            while (! result.has_value())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+            longestStallMs = std::max (longestStallMs, stalls.longestMs());
+        }
 
         peakAboveIdle = std::max (peakAboveIdle, ProcessStatus ("VmHWM:") - idle);
-        pictureSize = result->picture.getBounds();
 
         if (result->failure != PictureResult::Failure::none)
         {
-            state.SkipWithError ("the photograph did not arrive as a picture");
+            state.SkipWithError ("the picture did not arrive");
             return;
         }
     }
 
     state.counters["file_MiB"] = (double)file.getFile().getSize() / (1 << 20);
     state.counters["peak_above_idle_MiB"] = peakAboveIdle / (1 << 20);
-    state.counters["picture_width"] = pictureSize.getWidth();
+    state.counters["longest_stall_ms"] = longestStallMs;
+    state.counters["received_width"] = received.getWidth();
+    state.counters["received_height"] = received.getHeight();
 }
 
-void PeakMemoryOfA4000By3000Jpeg (benchmark::State& state)
-{
-    juce::JPEGImageFormat jpeg;
-    jpeg.setQuality (0.9f);
-    PeakMemoryOfOneDownload (state, 4000, 3000, jpeg, ".jpg");
-}
-
-void PeakMemoryOfA2000By1500Png (benchmark::State& state)
-{
-    juce::PNGImageFormat png;
-    PeakMemoryOfOneDownload (state, 2000, 1500, png, ".png");
-}
+// Phone photos, and pictures at the size limit: 64 megapixels, or the longest side. These have
+// less grain, so that a PNG of them stays within the downloader's 64 MiB.
+constexpr float photoGrain = 0.1f, fineGrain = 0.01f;
 } // namespace
 
-BENCHMARK (PeakMemoryOfA4000By3000Jpeg)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (PeakMemoryOfA2000By1500Png)->Unit (benchmark::kMillisecond)->Iterations (3);
+#define PICTURE_DOWNLOAD_BENCHMARK(name, ...)                                                                          \
+    BENCHMARK_CAPTURE (PeakMemoryAndStallOfOneDownload, name, PictureCase{ __VA_ARGS__ })                              \
+        ->Unit (benchmark::kMillisecond)                                                                               \
+        ->Iterations (3)
+
+PICTURE_DOWNLOAD_BENCHMARK (Jpeg4000x3000, 4000, 3000, PictureFileFormat::jpeg, photoGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Png2000x1500, 2000, 1500, PictureFileFormat::png, photoGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Jpeg8000x8000, 8000, 8000, PictureFileFormat::jpeg, fineGrain);
+PICTURE_DOWNLOAD_BENCHMARK (ProgressiveJpeg8000x8000, 8000, 8000, PictureFileFormat::progressiveJpeg, fineGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Png8000x8000, 8000, 8000, PictureFileFormat::png, fineGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Png65535x976, 65535, 976, PictureFileFormat::png, fineGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Gif8000x8000, 8000, 8000, PictureFileFormat::gif, fineGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Webp8000x8000, 8000, 8000, PictureFileFormat::webp, fineGrain);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-juce::Image PhotoLikePicture (int width, int height)
+juce::Image PhotoLikePicture (int width, int height, float grainStrength)
 {
     juce::Image picture (juce::Image::RGB, width, height, false);
     juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
@@ -15,7 +15,7 @@ juce::Image PhotoLikePicture (int width, int height)
             const auto fy = (float)y / (float)height;
             const auto wave = [&] (float a, float b, float c)
             { return 0.5f + 0.5f * std::sin (a * fx + 3.0f * std::sin (b * fy + c * fx)); };
-            const auto noise = [&] { return grain.nextFloat() * 0.2f - 0.1f; };
+            const auto noise = [&] { return (grain.nextFloat() * 2.0f - 1.0f) * grainStrength; };
 
             pixels.setPixelColour (x, y,
                                    juce::Colour::fromFloatRGBA (juce::jlimit (0.0f, 1.0f, wave (7, 5, 2) + noise()),

@@ -1,6 +1,9 @@
 #include "Pictures/PictureDecoding.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <png.h>
+#include <webp/encode.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,9 +26,9 @@ Bytes FileBytes (const juce::String& name)
     return Bytes (data, data + block.getSize());
 }
 
-juce::Image Decode (const Bytes& bytes, int smallestUsefulWidth = 0, int smallestUsefulHeight = 0)
+juce::Image Decode (const Bytes& bytes, int boxWidth = 0, int boxHeight = 0)
 {
-    return DecodePicture (bytes.data(), bytes.size(), smallestUsefulWidth, smallestUsefulHeight);
+    return DecodePicture (bytes.data(), bytes.size(), boxWidth, boxHeight);
 }
 
 /** A pixel as JUCE draws it, premultiplied, whatever the image's format. */
@@ -40,26 +43,55 @@ juce::PixelARGB PixelAt (const juce::Image::BitmapData& pixels, int x, int y)
     return juce::PixelARGB (255, rgb->getRed(), rgb->getGreen(), rgb->getBlue());
 }
 
-/** The largest difference in any channel, premultiplied, between the decoded picture and a
-    straight 8-bit RGBA reading of the same size. */
-int LargestDifference (const juce::Image& decoded, const Bytes& rgba)
+/** A straight 8-bit RGBA reading, premultiplied and averaged over blocks of factor x factor
+    pixels as the decoder reduces a picture (a factor of 1 leaves it as it is). */
+juce::Image BlockAverages (const Bytes& rgba, int width, int height, int factor)
 {
-    const juce::Image::BitmapData pixels (decoded, juce::Image::BitmapData::readOnly);
+    juce::Image averages (juce::Image::ARGB, (width + factor - 1) / factor, (height + factor - 1) / factor, false);
+    const juce::Image::BitmapData target (averages, juce::Image::BitmapData::writeOnly);
+
+    for (int by = 0; by < target.height; ++by)
+        for (int bx = 0; bx < target.width; ++bx)
+        {
+            int sums[4] = {}, count = 0;
+
+            for (int y = by * factor; y < std::min (height, (by + 1) * factor); ++y)
+                for (int x = bx * factor; x < std::min (width, (bx + 1) * factor); ++x, ++count)
+                {
+                    const auto* p = rgba.data() + 4 * ((size_t)y * (size_t)width + (size_t)x);
+                    juce::PixelARGB pixel (p[3], p[0], p[1], p[2]);
+                    pixel.premultiply();
+                    sums[0] += pixel.getAlpha();
+                    sums[1] += pixel.getRed();
+                    sums[2] += pixel.getGreen();
+                    sums[3] += pixel.getBlue();
+                }
+
+            const auto mean = [&] (int i) { return (juce::uint8) ((sums[i] + count / 2) / count); };
+            reinterpret_cast<juce::PixelARGB*> (target.getPixelPointer (bx, by))
+                ->setARGB (mean (0), mean (1), mean (2), mean (3));
+        }
+
+    return averages;
+}
+
+/** The largest difference in any channel between two pictures of the same size, premultiplied. */
+int LargestDifference (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
     int largest = 0;
 
-    for (int y = 0; y < pixels.height; ++y)
-        for (int x = 0; x < pixels.width; ++x)
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
         {
-            const auto* reference = rgba.data() + 4 * ((size_t)y * (size_t)pixels.width + (size_t)x);
-            juce::PixelARGB expected (reference[3], reference[0], reference[1], reference[2]);
-            expected.premultiply();
-            const auto actual = PixelAt (pixels, x, y);
+            const auto pa = PixelAt (pixelsA, x, y);
+            const auto pb = PixelAt (pixelsB, x, y);
 
-            for (const auto& [a, b] :
-                 { std::pair{ actual.getAlpha(), expected.getAlpha() }, std::pair{ actual.getRed(), expected.getRed() },
-                   std::pair{ actual.getGreen(), expected.getGreen() },
-                   std::pair{ actual.getBlue(), expected.getBlue() } })
-                largest = std::max (largest, std::abs ((int)a - (int)b));
+            for (const auto& [ca, cb] :
+                 { std::pair{ pa.getAlpha(), pb.getAlpha() }, std::pair{ pa.getRed(), pb.getRed() },
+                   std::pair{ pa.getGreen(), pb.getGreen() }, std::pair{ pa.getBlue(), pb.getBlue() } })
+                largest = std::max (largest, std::abs ((int)ca - (int)cb));
         }
 
     return largest;
@@ -96,7 +128,7 @@ TEST_P (RealPictures, DecodeToThePixelsImageMagickReads)
     ASSERT_EQ (picture.getWidth(), 97);
     ASSERT_EQ (picture.getHeight(), 61);
     EXPECT_EQ (picture.getFormat(), c.hasAlpha ? juce::Image::ARGB : juce::Image::RGB);
-    EXPECT_LE (LargestDifference (picture, reference), c.tolerance);
+    EXPECT_LE (LargestDifference (picture, BlockAverages (reference, 97, 61, 1)), c.tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -450,7 +482,7 @@ struct ScalingCase
 {
     const char* name;
     int width, height;
-    int usefulWidth, usefulHeight;
+    int boxWidth, boxHeight;
     int decodedWidth, decodedHeight;
 };
 
@@ -463,10 +495,10 @@ class JpegScaling : public ::testing::TestWithParam<ScalingCase>
 {
 };
 
-TEST_P (JpegScaling, TakesTheSmallestReductionThatStaysAtLeastTheUsefulSize)
+TEST_P (JpegScaling, TakesTheSmallestReductionThatStillReachesTheBox)
 {
     const auto& c = GetParam();
-    const auto picture = Decode (QuartersJpeg (c.width, c.height), c.usefulWidth, c.usefulHeight);
+    const auto picture = Decode (QuartersJpeg (c.width, c.height), c.boxWidth, c.boxHeight);
 
     ASSERT_TRUE (picture.isValid());
     EXPECT_EQ (picture.getWidth(), c.decodedWidth);
@@ -487,28 +519,223 @@ TEST_P (JpegScaling, TakesTheSmallestReductionThatStaysAtLeastTheUsefulSize)
     EXPECT_TRUE (near (quarterCentre (1, 1), juce::Colours::white));
 }
 
-INSTANTIATE_TEST_SUITE_P (UsefulSizes, JpegScaling,
+INSTANTIATE_TEST_SUITE_P (Boxes, JpegScaling,
                           ::testing::Values (ScalingCase{ "CameraPhotoToAQuarter", 4000, 3000, 640, 480, 1000, 750 },
                                              ScalingCase{ "ToThreeEighths", 2000, 1500, 640, 480, 750, 563 },
                                              ScalingCase{ "ExactlyHalf", 1280, 960, 640, 480, 640, 480 },
                                              ScalingCase{ "HalfRoundsUp", 1279, 959, 640, 480, 640, 480 },
                                              ScalingCase{ "JustTooSmallForHalf", 1278, 958, 640, 480, 799, 599 },
-                                             ScalingCase{ "SmallerThanUseful", 600, 400, 640, 480, 600, 400 },
-                                             ScalingCase{ "PanoramaLowerThanUseful", 4000, 300, 640, 480, 4000, 300 },
-                                             ScalingCase{ "NoUsefulSizeGiven", 1600, 1200, 0, 0, 1600, 1200 },
-                                             ScalingCase{ "OnlyAUsefulWidth", 1600, 1200, 200, 0, 200, 150 }),
+                                             ScalingCase{ "SmallerThanTheBox", 600, 400, 640, 480, 600, 400 },
+                                             ScalingCase{ "PanoramaToTheBoxWidth", 4000, 300, 640, 480, 1000, 75 },
+                                             ScalingCase{ "TallToTheBoxHeight", 300, 4000, 640, 480, 38, 500 },
+                                             ScalingCase{ "NoBoxGiven", 1600, 1200, 0, 0, 1600, 1200 },
+                                             ScalingCase{ "OnlyABoxWidth", 1600, 1200, 200, 0, 200, 150 }),
                           [] (const ::testing::TestParamInfo<ScalingCase>& info)
                           { return std::string (info.param.name); });
 
-TEST (PictureDecoding, OtherFormatsAreDecodedWholeWhateverTheUsefulSize)
+struct ReductionCase
 {
-    for (const auto* file : { "png-rgb.png", "gif-opaque.gif", "webp-lossy.webp" })
+    const char* file;
+    int tolerance; // against the block averages of ImageMagick's reading
+};
+
+void PrintTo (const ReductionCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+class ReducedPictures : public ::testing::TestWithParam<ReductionCase>
+{
+};
+
+// A box of 10 x 10 reduces the 97 x 61 pictures by 9, to 11 x 7: each pixel is the average of
+// its block. libwebp's scaler weighs the same area a little differently, hence its tolerance.
+TEST_P (ReducedPictures, AverageBlocksOfTheFullPicture)
+{
+    const auto& c = GetParam();
+    const auto reference = FileBytes (juce::String (c.file) + ".rgba");
+    ASSERT_EQ (reference.size(), 97u * 61u * 4u);
+
+    const auto picture = Decode (FileBytes (c.file), 10, 10);
+
+    ASSERT_TRUE (picture.isValid());
+    ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (11, 7));
+    EXPECT_LE (LargestDifference (picture, BlockAverages (reference, 97, 61, 9)), c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Formats, ReducedPictures,
+    ::testing::Values (ReductionCase{ "png-rgb.png", 1 }, ReductionCase{ "png-alpha.png", 1 },
+                       ReductionCase{ "png-palette-alpha.png", 1 }, ReductionCase{ "png-16bit-alpha.png", 1 },
+                       ReductionCase{ "png-grey.png", 1 }, ReductionCase{ "png-interlaced.png", 1 },
+                       ReductionCase{ "gif-opaque.gif", 1 }, ReductionCase{ "gif-transparent.gif", 1 },
+                       ReductionCase{ "gif-interlaced.gif", 1 }, ReductionCase{ "webp-lossy.webp", 24 },
+                       ReductionCase{ "webp-lossless-alpha.webp", 24 }),
+    [] (const ::testing::TestParamInfo<ReductionCase>& info)
+    { return juce::File::createLegalFileName (info.param.file).replaceCharacters ("-.", "__").toStdString(); });
+
+//==============================================================================
+// Pictures of one colour at the sizes where the limits lie, written by the formats' own encoders
+// a row at a time where they can, so that the test never holds a large picture whole.
+const juce::Colour flatColour (200, 120, 40);
+constexpr juce::uint8 halfAlpha = 128;
+
+Bytes FlatPng (int width, int height, bool interlaced)
+{
+    Bytes bytes;
+    auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto* info = png_create_info_struct (png);
+    png_set_write_fn (
+        png, &bytes,
+        [] (png_structp p, png_bytep data, size_t length)
+        {
+            auto& out = *static_cast<Bytes*> (png_get_io_ptr (p));
+            out.insert (out.end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR (png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
+                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                  PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level (png, 1);
+    png_write_info (png, info);
+
+    Bytes row;
+
+    for (int x = 0; x < width; ++x)
+        row.insert (row.end(), { flatColour.getRed(), flatColour.getGreen(), flatColour.getBlue() });
+
+    for (int pass = png_set_interlace_handling (png); pass > 0; --pass)
+        for (int y = 0; y < height; ++y)
+            png_write_row (png, row.data());
+
+    png_write_end (png, info);
+    png_destroy_write_struct (&png, &info);
+    return bytes;
+}
+
+Bytes FlatGif (int width, int height)
+{
+    Bytes bytes;
+    auto* gif = EGifOpen (
+        &bytes,
+        [] (GifFileType* g, const GifByteType* data, int length)
+        {
+            auto& out = *static_cast<Bytes*> (g->UserData);
+            out.insert (out.end(), data, data + length);
+            return length;
+        },
+        nullptr);
+    const GifColorType colours[] = { { 0, 0, 0 },
+                                     { flatColour.getRed(), flatColour.getGreen(), flatColour.getBlue() } };
+    auto* palette = GifMakeMapObject (2, colours);
+    EGifPutScreenDesc (gif, width, height, 1, 0, palette);
+    EGifPutImageDesc (gif, 0, 0, width, height, false, nullptr);
+    std::vector<GifPixelType> row ((size_t)width, 1);
+
+    for (int y = 0; y < height; ++y)
+        EGifPutLine (gif, row.data(), width);
+
+    EGifCloseFile (gif, nullptr);
+    GifFreeMapObject (palette);
+    return bytes;
+}
+
+/** Half transparent when asked, as an encoder drops an alpha channel that is all opaque;
+    encoded as fast as libwebp can, as only the size matters here. */
+Bytes FlatWebp (int width, int height, bool lossless, bool withAlpha)
+{
+    WebPConfig config;
+    WebPPicture picture;
+    WebPMemoryWriter writer;
+    WebPConfigInit (&config);
+    WebPPictureInit (&picture);
+    WebPMemoryWriterInit (&writer);
+    config.lossless = lossless;
+    config.method = 0;
+    picture.use_argb = lossless;
+    picture.width = width;
+    picture.height = height;
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+
+    const juce::uint8 pixel[] = { flatColour.getBlue(), flatColour.getGreen(), flatColour.getRed(),
+                                  withAlpha ? halfAlpha : (juce::uint8)255 };
+    Bytes pixels ((size_t)width * (size_t)height * 4);
+
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = pixel[i % 4];
+
+    WebPPictureImportBGRA (&picture, pixels.data(), width * 4);
+    WebPEncode (&config, &picture);
+    Bytes bytes (writer.mem, writer.mem + writer.size);
+    WebPMemoryWriterClear (&writer);
+    WebPPictureFree (&picture);
+    return bytes;
+}
+
+struct LimitCase
+{
+    const char* name;
+    Bytes (*bytes)();
+    int decodedWidth, decodedHeight; // 0 x 0 when refused
+    juce::uint8 alpha = 255;
+};
+
+void PrintTo (const LimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SizeLimits : public ::testing::TestWithParam<LimitCase>
+{
+};
+
+// Reduced towards the editor's 640 x 480, as the downloader does.
+TEST_P (SizeLimits, AcceptUpToTheLimitReducedAndRefuseBeyondIt)
+{
+    const auto& c = GetParam();
+    const auto picture = Decode (c.bytes(), 640, 480);
+
+    if (c.decodedWidth == 0)
     {
-        const auto picture = Decode (FileBytes (file), 10, 10);
-        ASSERT_TRUE (picture.isValid()) << file;
-        EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (97, 61)) << file;
+        EXPECT_FALSE (picture.isValid());
+        return;
+    }
+
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (c.decodedWidth, c.decodedHeight));
+
+    for (const auto& [x, y] : { std::pair{ 0, 0 }, std::pair{ picture.getWidth() - 1, picture.getHeight() - 1 } })
+    {
+        const auto colour = picture.getPixelAt (x, y);
+        // Lossy WebP goes through YUV and back.
+        EXPECT_NEAR (colour.getRed(), flatColour.getRed(), 6);
+        EXPECT_NEAR (colour.getGreen(), flatColour.getGreen(), 6);
+        EXPECT_NEAR (colour.getBlue(), flatColour.getBlue(), 6);
+        EXPECT_NEAR (colour.getAlpha(), c.alpha, 1);
     }
 }
+
+// 8000 x 8000 is the most pixels; 65535 the longest side; a lossless WebP's decoder keeps 4 bytes
+// a pixel, a transparent lossy one's 2, in 32 MiB.
+INSTANTIATE_TEST_SUITE_P (
+    Formats, SizeLimits,
+    ::testing::Values (
+        LimitCase{ "Png8000Square", [] { return FlatPng (8000, 8000, false); }, 500, 500 },
+        LimitCase{ "PngOnePixelTooMany", [] { return PngClaiming (8001, 8000); }, 0, 0 },
+        LimitCase{ "PngLongestSide", [] { return FlatPng (65535, 976, false); }, 643, 10 },
+        LimitCase{ "PngSideTooLong", [] { return PngClaiming (65536, 10); }, 0, 0 },
+        LimitCase{ "InterlacedPng", [] { return FlatPng (2000, 1500, true); }, 667, 500 },
+        LimitCase{ "Gif8000Square", [] { return FlatGif (8000, 8000); }, 500, 500 },
+        LimitCase{ "GifOnePixelTooMany", [] { return GifStating (8001, 8000, 8001, 8000); }, 0, 0 },
+        LimitCase{ "GifLongestSide", [] { return FlatGif (65535, 976); }, 643, 10 },
+        LimitCase{ "LossyWebp", [] { return FlatWebp (4000, 3000, false, false); }, 667, 500 },
+        LimitCase{ "LosslessWebpAtItsLimit", [] { return FlatWebp (2896, 2896, true, false); }, 483, 483 },
+        LimitCase{ "LosslessWebpOverItsLimit", [] { return FlatWebp (2897, 2896, true, false); }, 0, 0 },
+        LimitCase{ "TransparentWebpAtItsLimit", [] { return FlatWebp (4096, 4096, false, true); }, 512, 512,
+                   halfAlpha },
+        LimitCase{ "TransparentWebpOverItsLimit", [] { return FlatWebp (4097, 4096, false, true); }, 0, 0 }),
+    [] (const ::testing::TestParamInfo<LimitCase>& info) { return std::string (info.param.name); });
 
 TEST (PictureDecoding, NoBytesAtAllGiveANullImage)
 {

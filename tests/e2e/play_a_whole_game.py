@@ -101,11 +101,11 @@ class World:
         with open(self.server_log) as log:
             return log.read()
 
-    def server_requests(self, script):
-        return len(re.findall(rf"POST /{re.escape(script)} 200", self.read_server_log()))
+    def server_requests(self, script, status="200"):
+        return len(re.findall(rf"POST /{re.escape(script)} {status}", self.read_server_log()))
 
-    def wait_for_request(self, script, count, what):
-        wait_for(lambda: self.server_requests(script) >= count, what)
+    def wait_for_request(self, script, count, what, status="200"):
+        wait_for(lambda: self.server_requests(script, status) >= count, what)
 
     def ask_server(self, script, **form):
         body = urllib.parse.urlencode(form).encode()
@@ -270,9 +270,17 @@ class Player:
         if click_first:
             self.click(EDITOR[0] + 4, EDITOR[1] + EDITOR[3] // 2)  # gives the editor the keyboard back
         self.key("s")
-        new = wait_for(lambda: os.path.isdir(folder) and set(os.listdir(folder)) - before, "the saved Tri data file")
-        with open(os.path.join(folder, new.pop())) as saved:
-            data = json.load(saved)
+        def written():
+            # The game creates the file before it writes it.
+            for name in (set(os.listdir(folder)) - before if os.path.isdir(folder) else ()):
+                try:
+                    with open(os.path.join(folder, name)) as saved:
+                        return json.load(saved)
+                except ValueError:
+                    pass
+            return None
+
+        data = wait_for(written, "the saved Tri data file")
         centres = set()
         for triangle in data[1:]:
             for k in range(3):
@@ -311,6 +319,28 @@ USER_TRI, USER_GUESS, USER_LOG_OUT = (362, 532), (662, 532), (887, 532)
 TRI_SEARCH, TRI_URL, TRI_DOWNLOAD, TRI_UPLOAD = (COLUMN_X, 144), (COLUMN_X, 180), (COLUMN_X, 208), (COLUMN_X, 352)
 TRI_PREVIEW = (368, 552)
 GUESS_ANSWER, GUESS_SEND, GUESS_GIVE_UP = (COLUMN_X, 180), (COLUMN_X, 208), (COLUMN_X, 316)
+
+
+DRAG_BY = (25, -20)
+NODE_SIZE = 16
+
+
+def nodes_clear_to_drag(centres, offset, count):
+    """Nodes the pointer can take and drop without touching another: the mesh places its
+    nodes at random, so two may overlap, and a press there takes whichever lies on top."""
+    def apart(a, b):
+        return abs(a[0] - b[0]) > NODE_SIZE + 4 or abs(a[1] - b[1]) > NODE_SIZE + 4
+
+    chosen, taken = [], set()
+    for start in sorted(c for c in centres if 110 < c[0] < 620 and 110 < c[1] < 460):
+        end = (start[0] + offset[0], start[1] + offset[1])
+        others = (centres | taken) - {start}
+        if all(apart(start, o) and apart(end, o) for o in others):
+            chosen.append(start)
+            taken.add(end)
+            if len(chosen) == count:
+                break
+    return chosen
 
 
 def make_a_tri(world, maker):
@@ -353,13 +383,13 @@ def make_a_tri(world, maker):
     centres = maker.saved_node_centres(click_first=False)
 
     step("the maker drags three nodes")
-    inner = sorted(c for c in centres if 110 < c[0] < 620 and 110 < c[1] < 460)
-    if len(inner) < 3:
-        fail(f"found only {len(inner)} movable nodes away from the edges")
-    for x, y in inner[:3]:
-        maker.drag((x, y), (x + 25, y - 20))
+    chosen = nodes_clear_to_drag(centres, DRAG_BY, 3)
+    if len(chosen) < 3:
+        fail(f"found only {len(chosen)} nodes away from the edges and from other nodes")
+    for x, y in chosen:
+        maker.drag((x, y), (x + DRAG_BY[0], y + DRAG_BY[1]))
     moved = maker.saved_node_centres()
-    if len(set(inner[:3]) - moved) < 3 or centres == moved:
+    if set(chosen) & moved or centres == moved:
         fail("the nodes did not move")
     maker.screenshot("05-nodes-dragged")
 
@@ -438,12 +468,28 @@ def guess_the_tri(world, guesser, subject):
     time.sleep(0.5)
     guesser.screenshot("12-guesser-statistics")
 
+    step("with every Tri seen, no answer goes to the one solved")
+    # The server knows who asks for a Tri by the address alone, so this holds while the
+    # guesser is the only player logged in from it.
+    guesser.click(*USER_GUESS)
+    world.wait_for_request("GetSomethingToGuess.php", 1, "the refusal: every Tri seen", status="404")
+    time.sleep(0.5)
+    guesser.type_into(*GUESS_ANSWER, subject)
+    guesser.key("Return")
+    guesser.click(*GUESS_SEND)
+    time.sleep(1.0)
+    guesser.screenshot("13-every-tri-seen")
+    if world.server_requests("TakeAGuess.php") != 2:
+        fail(f"{world.server_requests('TakeAGuess.php')} answers reached the server, not 2")
+    guesser.click(*GUESS_GIVE_UP)
+
     step("the new account logs in again after a log-out")
     guesser.click(*USER_LOG_OUT)
     world.wait_for_request("LogOut.php", 2, "the guesser's log-out")
     statistics_asked = world.server_requests("GetGuessStats.php")
+    logins = world.server_requests("LogIn.php")
     guesser.click(*START_LOG_IN)
-    world.wait_for_request("LogIn.php", 3, "the guesser's log-in, not a second account")
+    world.wait_for_request("LogIn.php", logins + 1, "the guesser's log-in, not a second account")
     world.wait_for_request("GetGuessStats.php", statistics_asked + 1, "the user screen again")
 
 
@@ -513,12 +559,13 @@ def main():
         maker = Player(world, "maker", 0)
         subject = make_a_tri(world, maker)
 
-        step("the first game logs the guest in again and stays")
-        maker.click(*START_LOG_IN)
-        world.wait_for_request("LogIn.php", 2, "the guest's second log-in")
-
         guesser = Player(world, "guesser", 1100)
         guess_the_tri(world, guesser, subject)
+
+        step("the first game logs the guest in again and stays")
+        logins = world.server_requests("LogIn.php")
+        maker.click(*START_LOG_IN)
+        world.wait_for_request("LogIn.php", logins + 1, "the guest's second log-in")
 
         memory, idle_cpu = measure_idle(guesser)
         quit_while_stalled(world, [maker, guesser])

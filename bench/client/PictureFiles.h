@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The picture formats that the client downloads, written as the web serves them. */
+enum class PictureFileFormat
+{
+    png,
+    jpeg,
+    progressiveJpeg,
+    gif,
+    webp
+};
+
+/** Writes the picture to the file in the format; a GIF with a fixed palette of 6 x 6 x 6
+    colours, a JPEG or WebP at quality 90. */
+void WritePictureFile (const juce::Image& picture, PictureFileFormat format, const juce::File& file);
