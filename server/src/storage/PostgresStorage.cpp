@@ -49,6 +49,8 @@ const std::pair<const char*, const char*> statements[] = {
     { "only_players_at", "SELECT DISTINCT username FROM sessions WHERE address = $1 AND created_at >= $2 LIMIT 2" },
     { "guess_candidates", "(SELECT id, solves FROM tris t WHERE maker <> $1"
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
+                          "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = $1"
+                          "                   AND h.gave_up)"
                           "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
                           "   ORDER BY solves, id DESC LIMIT $2)"
                           // Filtering after the limit keeps the planner from merging with all of
@@ -57,6 +59,8 @@ const std::pair<const char*, const char*> statements[] = {
                           "     WHERE id >= ((SELECT max(id) FROM tris) * $3::float8)::bigint ORDER BY id LIMIT $2) t"
                           "   WHERE maker <> $1"
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
+                          "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = $1"
+                          "                   AND h.gave_up)"
                           "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned))" },
     { "players", "SELECT name, tris_made, solves FROM users ORDER BY name COLLATE \"C\"" },
     { "tris", "SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"

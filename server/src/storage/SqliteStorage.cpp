@@ -348,12 +348,16 @@ std::vector<TriCandidate> SqliteStorage::guessCandidates (int limit, double star
     (*db)
         .statement ("SELECT * FROM (SELECT id, solves FROM tris t WHERE maker <> ?1"
                     "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
+                    "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = ?1"
+                    "                   AND h.gave_up = 1)"
                     "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)"
                     "   ORDER BY solves, id DESC LIMIT ?2)"
                     " UNION ALL SELECT id, solves FROM (SELECT id, solves, maker FROM tris"
                     "     WHERE id >= CAST((SELECT max(id) FROM tris) * ?3 AS INTEGER) ORDER BY id LIMIT ?2) t"
                     "   WHERE maker <> ?1"
                     "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
+                    "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = ?1"
+                    "                   AND h.gave_up = 1)"
                     "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)")
         .bind (excluded, std::int64_t{ limit }, startShare)
         .forEachRow (
