@@ -136,8 +136,9 @@ constexpr float photoGrain = 0.1f, fineGrain = 0.01f;
 PICTURE_DOWNLOAD_BENCHMARK (Jpeg4000x3000, 4000, 3000, PictureFileFormat::jpeg, photoGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png2000x1500, 2000, 1500, PictureFileFormat::png, photoGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Jpeg8000x8000, 8000, 8000, PictureFileFormat::jpeg, fineGrain);
-// The largest progressive JPEG accepted with 4:2:0 colours (about 14 megapixels).
-PICTURE_DOWNLOAD_BENCHMARK (ProgressiveJpeg4320x3232, 4320, 3232, PictureFileFormat::progressiveJpeg, fineGrain);
+// The largest progressive JPEG accepted with 4:2:0 colours (about 14 megapixels), with a phone
+// photo's grain, as its file adds to the coefficients kept.
+PICTURE_DOWNLOAD_BENCHMARK (ProgressiveJpeg4320x3232, 4320, 3232, PictureFileFormat::progressiveJpeg, photoGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png8000x8000, 8000, 8000, PictureFileFormat::png, fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png65535x976, 65535, 976, PictureFileFormat::png, fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Jpeg65535x976, 65535, 976, PictureFileFormat::jpeg, fineGrain);
