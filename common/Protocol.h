@@ -22,12 +22,15 @@ inline constexpr const char* getSubject = "GetSubject.php";
 inline constexpr const char* uploadTri = "UploadTri.php";
 inline constexpr const char* getSomethingToGuess = "GetSomethingToGuess.php";
 inline constexpr const char* takeAGuess = "TakeAGuess.php";
+inline constexpr const char* getHint = "GetHint.php";
+inline constexpr const char* giveUp = "GiveUp.php";
 } // namespace Scripts
 
 /** The form fields. Numbers are sent as decimal digits. */
 namespace Fields
 {
-/** The player's name: CreateUser, LogIn, LogOut, the statistics, UploadTri, TakeAGuess. */
+/** The player's name: CreateUser, LogIn, LogOut, the statistics, UploadTri, TakeAGuess,
+    GetHint, GiveUp. */
 inline constexpr const char* username = "username";
 /** CreateUser, LogIn. */
 inline constexpr const char* password = "password";
@@ -37,7 +40,7 @@ inline constexpr const char* deviceId = "deviceid";
 inline constexpr const char* answer = "answer";
 /** UploadTri: the Tri data (common/TriFormat.h). */
 inline constexpr const char* data = "data";
-/** TakeAGuess: the id of the Tri answered. */
+/** TakeAGuess: the id of the Tri answered. GetHint, GiveUp: the Tri asked about. */
 inline constexpr const char* tri = "tri";
 /** TakeAGuess: whole seconds the Tri was shown before this answer. */
 inline constexpr const char* timeSpent = "timespent";
@@ -45,6 +48,10 @@ inline constexpr const char* timeSpent = "timespent";
 inline constexpr const char* hints = "hints";
 /** TakeAGuess: earlier answers to this Tri judged incorrect, so a first answer sends 0. */
 inline constexpr const char* tries = "tries";
+/** TakeAGuess, optional: sent as `closeAsked` by clients that read whether a wrong answer was
+    close (GuessReply::closeness); without it the reply is the verdict alone. */
+inline constexpr const char* close = "close";
+inline constexpr const char* closeAsked = "1";
 } // namespace Fields
 
 /** The layouts of accepted replies that carry fields: the success word, then each field
@@ -85,5 +92,24 @@ inline constexpr const char* separator = "\n";
 inline constexpr int verdict = 1;
 inline constexpr const char* correct = "1";
 inline constexpr const char* wrong = "0";
+/** Only when the form asked for it (Fields::close): whether a wrong answer was near the
+    subject. */
+inline constexpr int closeness = 2;
+inline constexpr const char* close = "1";
+inline constexpr const char* notClose = "0";
 } // namespace GuessReply
+
+namespace HintReply
+{
+inline constexpr const char* separator = "\n";
+/** The hints given for the Tri so far, this one included, and what this one shows. */
+inline constexpr int count = 1, text = 2;
+} // namespace HintReply
+
+namespace GiveUpReply
+{
+inline constexpr const char* separator = "\n";
+/** The Tri's subject. */
+inline constexpr int subject = 1;
+} // namespace GiveUpReply
 } // namespace Protocol

@@ -21,15 +21,15 @@ int WholeSecondsBetween (juce::Time from, juce::Time to)
     return (int)std::clamp (seconds, (double)std::numeric_limits<int>::min(), (double)std::numeric_limits<int>::max());
 }
 
-/** The verdict on a wrong answer: the answer is shortened so that the verdict itself always
-    fits the label, whatever was typed. */
-juce::String IncorrectVerdict (const juce::String& answer)
+/** The verdict on a wrong answer, " is incorrect" or " is close!": the answer is shortened so
+    that the verdict itself always fits the label, whatever was typed. */
+juce::String Verdict (const juce::String& answer, const juce::String& judgement)
 {
     constexpr int longestEchoedAnswer = 24;
     const auto echoed = answer.length() <= longestEchoedAnswer
                             ? answer
                             : answer.substring (0, longestEchoedAnswer - 1) + juce::String::charToString (0x2026);
-    return echoed + " is incorrect";
+    return echoed + judgement;
 }
 } // namespace
 
@@ -50,6 +50,13 @@ GuessScreen::GuessScreen (ScreenOwner* ownerToUse)
         button->addListener (this);
     }
 
+    addAndMakeVisible (progress);
+    addAndMakeVisible (hintButton);
+    hintButton.addListener (this);
+    addAndMakeVisible (hintLabel);
+    addChildComponent (reveal); // last, so that it lies over everything while shown
+    reveal.onDone = [this] { owner->ToUserScreen(); };
+
     setTriOnShow (false);
 }
 
@@ -66,11 +73,28 @@ void GuessScreen::resized()
     guesser.setBounds (margin, margin, TriCanvas::width, TriCanvas::height);
 
     const auto column = guesser.getRight() + 75;
+    progress.setBounds (column, 120, 150, 40);
     answerEditor.setBounds (column, 168, 150, 24);
     sendAnswerButton.setBounds (column, 196, 150, 24);
     // Down to the gap above "Give Up": room for a verdict or a message on several lines.
     resultLabel.setBounds (column, 232, 150, 64);
     giveUpButton.setBounds (column, 304, 150, 24);
+    hintButton.setBounds (column, 340, 150, 24);
+    // Room for the blanks of a subject of two long words.
+    hintLabel.setBounds (column, 368, 150, 64);
+    reveal.setBounds (getLocalBounds());
+}
+
+void GuessScreen::visibilityChanged()
+{
+    // However the player left, the Tri is no longer in front of them: its clock stops, and a
+    // give-up whose word has not come yet shows nothing.
+    if (isVisible())
+        return;
+
+    setTriOnShow (false);
+    givingUp = false;
+    reveal.dismiss();
 }
 
 void GuessScreen::buttonClicked (juce::Button* button)
@@ -79,6 +103,8 @@ void GuessScreen::buttonClicked (juce::Button* button)
         checkAnswer();
     else if (button == &giveUpButton)
         giveUp();
+    else if (button == &hintButton)
+        takeHint();
 }
 
 void GuessScreen::textEditorReturnKeyPressed (juce::TextEditor& editor)
@@ -108,21 +134,50 @@ void GuessScreen::checkAnswer()
         return;
 
     const auto request =
-        ScriptRequest (Protocol::Scripts::takeAGuess,
-                       { { Protocol::Fields::username, owner->username },
-                         { Protocol::Fields::answer, answerEditor.getText() },
-                         { Protocol::Fields::tri, juce::String ((juce::uint32)triId) },
-                         { Protocol::Fields::timeSpent, juce::String (WholeSecondsBetween (startTime, clock())) },
-                         { Protocol::Fields::hints, juce::String (hints) },
-                         { Protocol::Fields::tries, juce::String (tries) } });
+        ScriptRequest (Protocol::Scripts::takeAGuess, { { Protocol::Fields::username, owner->username },
+                                                        { Protocol::Fields::answer, answerEditor.getText() },
+                                                        { Protocol::Fields::tri, juce::String ((juce::uint32)triId) },
+                                                        { Protocol::Fields::timeSpent, juce::String (secondsSpent()) },
+                                                        { Protocol::Fields::hints, juce::String (hints) },
+                                                        { Protocol::Fields::tries, juce::String (tries) },
+                                                        { Protocol::Fields::close, Protocol::Fields::closeAsked } });
     showResult ("Checking answer..", juce::Colours::orange);
 
     database.request (request, ReplyTo (this, &GuessScreen::handleGuessReply));
 }
 
+void GuessScreen::takeHint()
+{
+    if (! triOnShow)
+        return;
+
+    database.request (
+        ScriptRequest (Protocol::Scripts::getHint, { { Protocol::Fields::username, owner->username },
+                                                     { Protocol::Fields::tri, juce::String ((juce::uint32)triId) } }),
+        ReplyTo (this, &GuessScreen::handleHintReply));
+}
+
 void GuessScreen::giveUp()
 {
-    owner->ToUserScreen();
+    if (givingUp)
+        return;
+
+    if (! triOnShow)
+        return owner->ToUserScreen();
+
+    const auto request =
+        ScriptRequest (Protocol::Scripts::giveUp, { { Protocol::Fields::username, owner->username },
+                                                    { Protocol::Fields::tri, juce::String ((juce::uint32)triId) } });
+    setTriOnShow (false);
+    givingUp = true;
+    showResult ("Giving up..", juce::Colours::orange);
+
+    database.request (request, ReplyTo (this, &GuessScreen::handleGiveUpReply));
+}
+
+int GuessScreen::secondsSpent() const
+{
+    return WholeSecondsBetween (startTime, clock());
 }
 
 void GuessScreen::showResult (const juce::String& text, juce::Colour colour)
@@ -134,6 +189,12 @@ void GuessScreen::setTriOnShow (bool shown)
 {
     triOnShow = shown;
     sendAnswerButton.setEnabled (shown);
+    hintButton.setEnabled (shown);
+
+    if (shown)
+        progress.start ([this] { return secondsSpent(); });
+    else
+        progress.stop();
 }
 
 void GuessScreen::offerAnswerForReplacing()
@@ -162,6 +223,7 @@ void GuessScreen::handleTriReply (const juce::String& reply)
         return showResult (error, juce::Colours::red);
 
     showResult ("Created by " + creator, juce::Colours::black);
+    hintLabel.setText ({}, juce::dontSendNotification);
     hints = 0;
     tries = 0;
     startTime = clock();
@@ -177,7 +239,9 @@ void GuessScreen::handleGuessReply (const juce::String& reply)
         return offerAnswerForReplacing();
     }
 
-    if (ReplyFields (reply, Protocol::GuessReply::separator)[Protocol::GuessReply::verdict].getIntValue() != 0)
+    const auto fields = ReplyFields (reply, Protocol::GuessReply::separator);
+
+    if (fields[Protocol::GuessReply::verdict].getIntValue() != 0)
     {
         setTriOnShow (false); // solved: no more answers to it
         owner->ShowWellDone();
@@ -186,7 +250,36 @@ void GuessScreen::handleGuessReply (const juce::String& reply)
     }
 
     ++tries;
+    progress.setTries (tries);
     // The editor's text now, which the player may have changed since sending.
-    showResult (IncorrectVerdict (answerEditor.getText()), juce::Colours::black);
+    if (fields[Protocol::GuessReply::closeness] == Protocol::GuessReply::close)
+        showResult (Verdict (answerEditor.getText(), " is close!"), juce::Colours::orange);
+    else
+        showResult (Verdict (answerEditor.getText(), " is incorrect"), juce::Colours::black);
     offerAnswerForReplacing();
+}
+
+void GuessScreen::handleHintReply (const juce::String& reply)
+{
+    if (! BeginsWithSuccess (reply))
+        return ShowText (hintLabel, reply, juce::Colours::red);
+
+    const auto fields = ReplyFields (reply, Protocol::HintReply::separator);
+    hints = fields[Protocol::HintReply::count].getIntValue();
+    ShowText (hintLabel, fields[Protocol::HintReply::text], juce::Colours::black);
+}
+
+void GuessScreen::handleGiveUpReply (const juce::String& reply)
+{
+    if (! givingUp)
+        return; // the player has left already
+
+    if (! BeginsWithSuccess (reply))
+    {
+        // Back as a player who gives up without telling the server: nothing was recorded, so
+        // nothing is lost, and the Tri may come round again.
+        return owner->ToUserScreen();
+    }
+
+    reveal.show (ReplyFields (reply, Protocol::GiveUpReply::separator)[Protocol::GiveUpReply::subject]);
 }

@@ -5,14 +5,17 @@
 #include "ScreenSupport/ReplacingTextEditor.h"
 #include "Communication/DatabaseCommunication.h"
 #include "Guessing/GuesserComponent.h"
+#include "Guessing/GuessProgress.h"
+#include "Guessing/SubjectReveal.h"
 
 #include <functional>
 
 class ScreenOwner;
 
 /** The screen on which a player guesses another player's Tri: it fetches a Tri, shows its
-    triangles and maker, and sends each answer with the time spent and the count of wrong
-    tries until the server accepts one or the player gives up. */
+    triangles and maker, the tries and the time spent, gives hints on request, and sends each
+    answer with the time spent and the counts of hints and wrong tries until the server accepts
+    one or the player gives up and is told the word. */
 class GuessScreen : public juce::Component, public juce::Button::Listener, public juce::TextEditor::Listener
 {
 public:
@@ -23,6 +26,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
     void buttonClicked (juce::Button*) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
 
@@ -33,7 +37,11 @@ public:
         a Tri on show (none arrived, or it was solved) nothing is sent. */
     void checkAnswer();
 
-    /** Back to the user screen without telling the server. */
+    /** Asks the server for the next hint to the Tri on show. */
+    void takeHint();
+
+    /** Tells the server that the player gives up on the Tri on show, shows its word for a
+        moment and goes back to the user screen. Without a Tri on show it goes back at once. */
     void giveUp();
 
     /** Replaces the wall clock that times the answers; tests drive time through this. */
@@ -43,14 +51,18 @@ private:
     void showResult (const juce::String& text, juce::Colour colour);
     void handleTriReply (const juce::String& reply);
     void handleGuessReply (const juce::String& reply);
+    void handleHintReply (const juce::String& reply);
+    void handleGiveUpReply (const juce::String& reply);
+    int secondsSpent() const;
     void setTriOnShow (bool shown);
     void offerAnswerForReplacing();
 
     juce::Image background;
     int triId = 0;
-    int hints = 0;          // nothing offers a hint; sent as it is, always 0
+    int hints = 0;          // hints to the Tri on show, as the server counted them
     int tries = 0;          // answers to the Tri on show that the server judged incorrect
     bool triOnShow = false; // a Tri that loaded and is not yet solved: only it takes answers
+    bool givingUp = false;  // asked the server for the word; leaves once it was shown
     juce::Time startTime;
     juce::String creator;
     ScreenOwner* owner;
@@ -60,6 +72,10 @@ private:
     juce::Label resultLabel{ {}, "Result" };
     juce::TextButton giveUpButton{ "Give Up" };
     juce::TextButton sendAnswerButton{ "Send Answer" };
+    GuessProgress progress;
+    juce::TextButton hintButton{ "Hint" };
+    juce::Label hintLabel;
+    SubjectReveal reveal;
     Clock clock{ &juce::Time::getCurrentTime };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuessScreen)

@@ -2,6 +2,7 @@
 #include "admin/AdminCommands.h"
 #include "game/Gallery.h"
 #include "game/GameService.h"
+#include "game/Leaderboard.h"
 #include "game/PasswordHasher.h"
 #include "routes/GalleryRoutes.h"
 #include "routes/GameScripts.h"
@@ -165,10 +166,11 @@ int main (int argc, char* argv[])
         GameService game (*storage, hasher, options.game, std::move (hooks.loginRefusals));
         game.start();
         Gallery gallery (*storage);
+        Leaderboard leaderboard (*storage);
 
         Routes routes (options.basePath);
         GameScripts::addTo (routes, game, errors);
-        GalleryRoutes::addTo (routes, gallery, errors);
+        GalleryRoutes::addTo (routes, gallery, leaderboard, errors);
         HttpServer http (routes, options.http, errors, std::move (hooks.requests));
         const int port = http.bind (options.host, options.port);
 

@@ -264,6 +264,21 @@ TEST_F (AccountScreens, UserScreenShowsEachStatisticsReplyInItsOwnLabel)
     EXPECT_EQ (triStatsLabel().getText(), "");
 }
 
+// The longest statistics the server writes, points and give-ups included, fit their labels.
+TEST_F (AccountScreens, UserScreenShowsWholeStatisticsWithThePoints)
+{
+    const juce::String tri = "Tri\nCreated: 1234\nSolved: 56789\nAvg Time: 23 h 59 min\nPoints: 1234567";
+    const juce::String guesses = "Guesses\nSolved: 56789\nGiven up: 1234\nAvg Time: 59 min 59 s\nPoints: 12345678";
+    server.reply ("GetTriStats.php", "succes" + tri.toStdString());
+    server.reply ("GetGuessStats.php", "succes" + guesses.toStdString());
+    main->LoginSucceededForUsername ("Ann");
+
+    ASSERT_TRUE (
+        PumpUntil ([&] { return guessStatsLabel().getText() == guesses && triStatsLabel().getText() == tri; }));
+    EXPECT_TRUE (ShowsWholeText (triStatsLabel()));
+    EXPECT_TRUE (ShowsWholeText (guessStatsLabel()));
+}
+
 TEST_F (AccountScreens, LogInThenLogOutThroughTheButtons)
 {
     server.reply ("LogIn.php", "succes");

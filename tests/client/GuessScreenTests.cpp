@@ -50,6 +50,10 @@ protected:
     juce::Label& resultLabel() { return *ChildrenOfType<juce::Label> (screen())[0]; }
     juce::Button& sendAnswerButton() { return *ButtonWithText (screen(), "Send Answer"); }
     juce::Button& giveUpButton() { return *ButtonWithText (screen(), "Give Up"); }
+    juce::Button& hintButton() { return *ButtonWithText (screen(), "Hint"); }
+    GuessProgress& progress() { return *ChildrenOfType<GuessProgress> (screen())[0]; }
+    juce::Label& hintLabel() { return *ChildrenOfType<juce::Label> (screen())[2]; }
+    SubjectReveal& reveal() { return *ChildrenOfType<SubjectReveal> (screen())[0]; }
 
     /** Opens the guess screen from the user screen, the server answering the Tri request with
         the given text, and waits until the reply is handled. */
@@ -69,9 +73,22 @@ protected:
         ASSERT_TRUE (PumpUntil (
             [&]
             {
-                return TextColour (resultLabel()) != juce::Colours::orange ||
+                return resultLabel().getText() != "Checking answer.." ||
                        (main->welldoneScreen.isVisible() && ! wellDoneWasVisible);
             }));
+    }
+
+    /** Presses "Hint", the server answering with the given text, and waits until it is handled. */
+    RecordedRequest takeHint (const std::string& reply)
+    {
+        server.reply ("GetHint.php", reply);
+        const auto before = server.requestsFor ("GetHint.php").size();
+        hintLabel().setText ("waiting", juce::dontSendNotification);
+        ClickAt (hintButton(), { 10, 10 });
+        EXPECT_TRUE (PumpUntil ([&] { return hintLabel().getText() != "waiting"; }));
+        const auto sent = server.requestsFor ("GetHint.php");
+        EXPECT_EQ (sent.size(), before + 1);
+        return sent.empty() ? RecordedRequest{} : sent.back();
     }
 
     /** Types the text, sends it, waits for the verdict and returns the request as the server saw it. */
@@ -113,18 +130,32 @@ protected:
 TEST_F (GuessScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)
 {
     auto& children = screen().getChildren();
-    ASSERT_EQ (children.size(), 5);
+    ASSERT_EQ (children.size(), 9);
     EXPECT_EQ (children[0], &viewer());
     EXPECT_EQ (children[1], &resultLabel());
     EXPECT_EQ (children[2], &answerEditor());
     EXPECT_EQ (children[3], &giveUpButton());
     EXPECT_EQ (children[4], &sendAnswerButton());
+    EXPECT_EQ (children[5], &progress());
+    EXPECT_EQ (children[6], &hintButton());
+    EXPECT_EQ (children[7], &hintLabel());
+    EXPECT_EQ (children[8], &reveal()) << "last, so that it lies over the others";
 
     EXPECT_EQ (viewer().getBounds(), juce::Rectangle<int> (48, 48, 640, 480));
     EXPECT_EQ (answerEditor().getBounds(), juce::Rectangle<int> (763, 168, 150, 24));
     EXPECT_EQ (sendAnswerButton().getBounds(), juce::Rectangle<int> (763, 196, 150, 24));
     EXPECT_EQ (resultLabel().getBounds(), juce::Rectangle<int> (763, 232, 150, 64)) << "room for a long verdict";
     EXPECT_EQ (giveUpButton().getBounds(), juce::Rectangle<int> (763, 304, 150, 24));
+    EXPECT_EQ (progress().getBounds(), juce::Rectangle<int> (763, 120, 150, 40)) << "two lines";
+    EXPECT_EQ (hintButton().getBounds(), juce::Rectangle<int> (763, 340, 150, 24));
+    EXPECT_EQ (hintLabel().getBounds(), juce::Rectangle<int> (763, 368, 150, 64));
+    EXPECT_EQ (reveal().getBounds(), screen().getLocalBounds());
+    EXPECT_FALSE (reveal().isVisible());
+
+    // The controls of the column, and the viewer, lie apart.
+    for (int i = 0; i < 8; ++i)
+        for (int j = i + 1; j < 8; ++j)
+            EXPECT_FALSE (children[i]->getBounds().intersects (children[j]->getBounds())) << i << " and " << j;
 
     EXPECT_EQ (answerEditor().getText(), "Answer");
     EXPECT_FALSE (answerEditor().isMultiLine());
@@ -151,7 +182,8 @@ TEST_F (GuessScreenTest, AnAnswerCarriesItsFieldsInOrder)
                                  { "tri", "42" },
                                  { "timespent", "59" },
                                  { "hints", "0" },
-                                 { "tries", "0" } }));
+                                 { "tries", "0" },
+                                 { "close", "1" } }));
     EXPECT_EQ (resultLabel().getText(), "  Fire Truck  is incorrect");
     EXPECT_EQ (TextColour (resultLabel()), juce::Colours::black);
     EXPECT_EQ (answerEditor().getText(), "  Fire Truck ") << "the editor keeps the answer for correcting";
@@ -341,6 +373,9 @@ INSTANTIATE_TEST_SUITE_P (
         VerdictCase{ "Correct", "succes\n1", true, {}, {}, {} },
         VerdictCase{ "AnyNonZeroIsCorrect", "succes\n -7 points", true, {}, {}, {} },
         VerdictCase{ "Incorrect", "succes\n0", false, "cat is incorrect", juce::Colours::black, "1" },
+        VerdictCase{ "Close", "succes\n0\n1", false, "cat is close!", juce::Colours::orange, "1" },
+        VerdictCase{ "NotClose", "succes\n0\n0", false, "cat is incorrect", juce::Colours::black, "1" },
+        VerdictCase{ "CorrectIsNeverClose", "succes\n1\n1", true, {}, {}, {} },
         VerdictCase{ "NotANumberIsIncorrect", "succes\nyes", false, "cat is incorrect", juce::Colours::black, "1" },
         VerdictCase{ "SuccesAloneIsIncorrect", "succes", false, "cat is incorrect", juce::Colours::black, "1" },
         VerdictCase{ "CapitalSuccesRefused", "Succes\n1", false, "Succes\n1", juce::Colours::red, "0" },
@@ -399,42 +434,213 @@ TEST_F (GuessScreenTest, AnswersGoOutAsTyped)
     }
 }
 
-TEST_F (GuessScreenTest, ALateCorrectVerdictAfterGivingUpStillShowsWellDone)
+TEST_F (GuessScreenTest, ACorrectVerdictOnItsWayWhenThePlayerGivesUpStandsAndNoWordIsShown)
 {
     startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
     server.reply ("TakeAGuess.php", "succes\n1");
+    server.reply ("GiveUp.php", "succes\nlighthouse");
     answerEditor().setText ("cat");
     ClickAt (sendAnswerButton(), { 10, 10 });
     ClickAt (giveUpButton(), { 10, 10 }); // before the verdict: handlers run on this thread
 
-    EXPECT_TRUE (main->userScreen.isVisible());
-    EXPECT_FALSE (screen().isVisible());
-    EXPECT_FALSE (main->welldoneScreen.isVisible());
+    EXPECT_TRUE (screen().isVisible()) << "waits for the word";
+    EXPECT_EQ (resultLabel().getText(), "Giving up..");
 
+    ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("GiveUp.php").size() == 1; }));
     ASSERT_TRUE (PumpUntil ([&] { return main->welldoneScreen.isVisible(); }));
     EXPECT_TRUE (main->userScreen.isVisible());
+    PumpFor (300); // the give-up's reply, handled after the verdict's
+    EXPECT_FALSE (reveal().isVisible());
+    EXPECT_TRUE (main->userScreen.isVisible());
     EXPECT_EQ (server.requestsFor ("TakeAGuess.php").size(), 1u);
-    EXPECT_EQ (server.requestsFor ("GetSomethingToGuess.php").size(), 1u) << "giving up sends nothing";
+}
+
+/** How giving up ends: the word is shown until a key, a click or a few seconds, then the user
+    screen comes back; a refusal goes back at once, as a player who gives up without telling
+    the server. */
+struct GiveUpCase
+{
+    const char* name;
+    std::string reply;
+    juce::String shown;                           // empty: no word is shown
+    std::function<void (GuessScreenTest&)> leave; // what the player does, if anything, while it is shown
+};
+
+void PrintTo (const GiveUpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GivingUp : public GuessScreenTest, public ::testing::WithParamInterface<GiveUpCase>
+{
+public:
+    void pressAKey() { PressKey (*main, juce::KeyPress ('x', {}, 'x')); }
+    void clickTheViewer() { ClickAt (screen(), { 300, 300 }); }
+};
+
+TEST_P (GivingUp, ShowsTheWordThenGoesBack)
+{
+    const auto& c = GetParam();
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+    server.reply ("GiveUp.php", c.reply);
+
+    ClickAt (giveUpButton(), { 10, 10 });
+    EXPECT_FALSE (progress().isCounting());
+    EXPECT_FALSE (sendAnswerButton().isEnabled());
+    ClickAt (giveUpButton(), { 10, 10 }); // a second click while the word is on its way does nothing
+
+    ASSERT_TRUE (PumpUntil ([&] { return reveal().isVisible() || main->userScreen.isVisible(); }));
+    const auto sent = server.requestsFor ("GiveUp.php");
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].form, (Form{ { "username", "Ann" }, { "tri", "5" } }));
+
+    if (c.shown.isEmpty())
+    {
+        EXPECT_FALSE (reveal().isVisible());
+        EXPECT_FALSE (screen().isVisible());
+        return;
+    }
+
+    EXPECT_EQ (reveal().getText(), c.shown);
+    EXPECT_TRUE (screen().isVisible());
+    EXPECT_FALSE (main->userScreen.isVisible());
+
+    if (c.leave)
+    {
+        c.leave (*this);
+        EXPECT_TRUE (main->userScreen.isVisible()) << "at once, before the word's time is up";
+    }
+    else
+    {
+        ASSERT_TRUE (PumpUntil ([&] { return main->userScreen.isVisible(); }, 3 * SubjectReveal::shownMs));
+    }
+
+    EXPECT_FALSE (screen().isVisible());
+    EXPECT_FALSE (reveal().isVisible());
+    EXPECT_FALSE (main->welldoneScreen.isVisible());
+    EXPECT_TRUE (server.requestsFor ("TakeAGuess.php").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    GuessScreen, GivingUp,
+    ::testing::Values (GiveUpCase{ "UntilAKey", "succes\nlighthouse", "It was: lighthouse",
+                                   [] (GuessScreenTest& t) { static_cast<GivingUp&> (t).pressAKey(); } },
+                       GiveUpCase{ "UntilAClick", "succes\nice cream", "It was: ice cream",
+                                   [] (GuessScreenTest& t) { static_cast<GivingUp&> (t).clickTheViewer(); } },
+                       GiveUpCase{ "ForAMoment", "succes\nlighthouse", "It was: lighthouse", {} },
+                       GiveUpCase{ "Refused", "Too many answers from your network, try again later", {}, {} },
+                       GiveUpCase{ "NoConnection", "Failed to connect, status code = 0", {}, {} }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (GuessScreenTest, WithoutATriOnShowGiveUpGoesBackAtOnceAndHintAsksNothing)
+{
+    startGuessAnswering ("You have seen every Tri there is, why not make one?");
+    EXPECT_FALSE (hintButton().isEnabled());
+    screen().takeHint();
+    ClickAt (giveUpButton(), { 10, 10 });
+
+    EXPECT_TRUE (main->userScreen.isVisible());
+    PumpFor (300);
+    EXPECT_TRUE (server.requestsFor ("GiveUp.php").empty());
+    EXPECT_TRUE (server.requestsFor ("GetHint.php").empty());
+}
+
+TEST_F (GuessScreenTest, HintsAreShownAndTheServersCountGoesWithEachAnswer)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+    EXPECT_EQ (hintLabel().getText(), "");
+
+    const auto first = takeHint ("succes\n1\n_ _ _   _ _ _ _ _");
+    EXPECT_EQ (first.form, (Form{ { "username", "Ann" }, { "tri", "5" } }));
+    EXPECT_EQ (hintLabel().getText(), "_ _ _   _ _ _ _ _");
+    EXPECT_EQ (TextColour (hintLabel()), juce::Colours::black);
+    EXPECT_TRUE (ShowsWholeText (hintLabel()));
+    EXPECT_EQ (answer ("cat", "succes\n0").field ("hints"), "1");
+
+    // The server's count is sent, whatever this screen asked for.
+    takeHint ("succes\n3\ni _ _   _ _ _ _ _");
+    EXPECT_EQ (hintLabel().getText(), "i _ _   _ _ _ _ _");
+    EXPECT_EQ (answer ("cat", "succes\n0").field ("hints"), "3");
+
+    takeHint ("You made this Tri, so there are no hints for you");
+    EXPECT_EQ (hintLabel().getText(), "You made this Tri, so there are no hints for you");
+    EXPECT_EQ (TextColour (hintLabel()), juce::Colours::red);
+    EXPECT_TRUE (ShowsWholeText (hintLabel()));
+    EXPECT_EQ (answer ("cat", "succes\n0").field ("hints"), "3") << "a refusal keeps the count";
+
+    // A long subject's blanks fit the label.
+    takeHint ("succes\n4\ns _ _ _ _ _ _ _ _ _ _   _ _ _ _ _ _ _ _ _ _");
+    EXPECT_TRUE (ShowsWholeText (hintLabel()));
+
+    main->ToUserScreen();
+    startGuessAnswering ("succes\n6\nCid\n" + oneTriangle);
+    EXPECT_EQ (hintLabel().getText(), "") << "the next Tri starts without hints";
+    EXPECT_EQ (answer ("cat", "succes\n0").field ("hints"), "0");
+}
+
+TEST_F (GuessScreenTest, TriesAndTimeAreShownAndTheClockRunsOnlyWhileATriIsOnShow)
+{
+    EXPECT_FALSE (progress().isCounting());
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+    EXPECT_TRUE (progress().isCounting());
+    EXPECT_EQ (progress().getText(), "Tries: 0\nTime: 0:00");
+    EXPECT_TRUE (ShowsWholeText (progress()));
+
+    now = now + juce::RelativeTime::seconds (65);
+    ASSERT_TRUE (PumpUntil ([&] { return progress().getText() == "Tries: 0\nTime: 1:05"; }, 3000));
+
+    answer ("cat", "succes\n0");
+    EXPECT_EQ (progress().getText(), "Tries: 1\nTime: 1:05");
+    answer ("cats", "succes\n0\n1");
+    EXPECT_EQ (progress().getText(), "Tries: 2\nTime: 1:05");
+
+    answer ("cow", "succes\n1");
+    EXPECT_FALSE (progress().isCounting()) << "solved";
+
+    startGuessAnswering ("succes\n6\nCid\n" + oneTriangle);
+    EXPECT_EQ (progress().getText(), "Tries: 0\nTime: 0:00");
+    EXPECT_TRUE (progress().isCounting());
+    main->ToUserScreen();
+    EXPECT_FALSE (progress().isCounting()) << "left";
+}
+
+TEST (GuessProgressText, CountsMinutesAndHours)
+{
+    struct Case
+    {
+        int tries, seconds;
+        juce::String shown;
+    };
+
+    for (const auto& c : { Case{ 0, 0, "Tries: 0\nTime: 0:00" }, Case{ 1, 9, "Tries: 1\nTime: 0:09" },
+                           Case{ 2, 59, "Tries: 2\nTime: 0:59" }, Case{ 3, 60, "Tries: 3\nTime: 1:00" },
+                           Case{ 12, 3599, "Tries: 12\nTime: 59:59" }, Case{ 0, 3600, "Tries: 0\nTime: 1:00:00" },
+                           Case{ 0, 36061, "Tries: 0\nTime: 10:01:01" }, Case{ 0, -5, "Tries: 0\nTime: 0:00" } })
+        EXPECT_EQ (GuessProgress::Text (c.tries, c.seconds), c.shown) << c.seconds;
 }
 
 TEST_F (GuessScreenTest, AVerdictOnALongAnswerStaysWhole)
 {
     startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
 
-    for (const auto& typed :
-         juce::StringArray{ "cat", "orange flower with petals", "an orange flower with many petals in a vase",
-                            juce::String::repeatedString ("x", 200) })
+    for (const auto& [reply, verdict] : { std::pair<std::string, juce::String>{ "succes\n0", " is incorrect" },
+                                          std::pair<std::string, juce::String>{ "succes\n0\n1", " is close!" } })
     {
-        answer (typed, "succes\n0");
-        const auto shown = resultLabel().getText();
-        EXPECT_TRUE (shown.endsWith (" is incorrect")) << shown;
-        EXPECT_TRUE (shown.startsWith (typed.substring (0, 12))) << shown;
-        EXPECT_TRUE (ShowsWholeText (resultLabel())) << shown;
-    }
+        for (const auto& typed :
+             juce::StringArray{ "cat", "orange flower with petals", "an orange flower with many petals in a vase",
+                                juce::String::repeatedString ("x", 200) })
+        {
+            answer (typed, reply);
+            const auto shown = resultLabel().getText();
+            EXPECT_TRUE (shown.endsWith (verdict)) << shown;
+            EXPECT_TRUE (shown.startsWith (typed.substring (0, 12))) << shown;
+            EXPECT_TRUE (ShowsWholeText (resultLabel())) << shown;
+        }
 
-    // Short answers come back whole; only a long one is shortened, never the verdict.
-    answer ("a rose", "succes\n0");
-    EXPECT_EQ (resultLabel().getText(), "a rose is incorrect");
+        // Short answers come back whole; only a long one is shortened, never the verdict.
+        answer ("a rose", reply);
+        EXPECT_EQ (resultLabel().getText(), "a rose" + verdict);
+    }
 }
 
 TEST_F (GuessScreenTest, AServerTextIsCutBeforeItIsShown)

@@ -100,6 +100,7 @@ public:
                         .fromFirstOccurrenceOf (",", false, false)
                         .upToFirstOccurrenceOf (",", false, false)
                         .toStdString();
+        subjectWord = juce::String (subject).fromLastOccurrenceOf (",", false, false).toStdString();
     }
 
     ~Server()
@@ -122,6 +123,18 @@ public:
         return "http://127.0.0.1:" + juce::String (process->port()) + "/" + path;
     }
 
+    /** A new player who solves the Tris in 5 seconds each. */
+    void solve (const juce::String& player, const std::vector<int>& triIds)
+    {
+        const auto name = juce::URL::addEscapeChars (player, true).toStdString();
+        EXPECT_EQ (post ("CreateUser.php", "username=" + name + "&password=secret"), "succes");
+        for (const auto triId : triIds)
+            EXPECT_EQ (post ("TakeAGuess.php", "username=" + name + "&answer=" +
+                                                   juce::URL::addEscapeChars (subjectWord, true).toStdString() +
+                                                   "&tri=" + std::to_string (triId) + "&timespent=5&hints=0&tries=0"),
+                       "succes\n1");
+    }
+
 private:
     std::string post (const std::string& script, const std::string& body)
     {
@@ -134,6 +147,7 @@ private:
     std::unique_ptr<prismara::test::ServerProcess> process;
     httplib::Client client;
     std::string subjectId;
+    juce::String subjectWord;
 };
 
 struct TriCase
@@ -252,5 +266,41 @@ TEST_F (BrowserRendering, TheGalleryFitsAPhoneAndADesktop)
         EXPECT_TRUE (juce::Range<int> (16, 25).contains (teal.getStart())) << teal.getStart();
         EXPECT_TRUE (screen.pictureWidths.contains (teal.getLength())) << teal.getLength();
     }
+}
+
+TEST_F (BrowserRendering, TheLeaderboardShowsThePlayersInOrderOfTheirPoints)
+{
+    Server server;
+    const std::vector<int> tris{ server.upload (awkwardTri), server.upload (awkwardTri), server.upload (awkwardTri) };
+    // The first to solve a Tri earns most (100 points here), the second and third less (71, 66).
+    server.solve ("<i>ann</i>", tris);
+    server.solve ("cy", { tris[0], tris[1] });
+    server.solve ("bob", { tris[0] });
+
+    const auto document = chromium->renderedDocument (server.address ("leaderboard"));
+    const auto section = [&document] (const juce::String& heading)
+    {
+        return document.fromFirstOccurrenceOf ("<h2>" + heading + "</h2>", false, false)
+            .upToFirstOccurrenceOf ("</section>", false, false);
+    };
+    const juce::String guessers = "<li><bdi class=\"name\">&lt;i&gt;ann&lt;/i&gt;</bdi> <span class=\"points\">300 "
+                                  "points</span></li>\n<li><bdi class=\"name\">cy</bdi> <span class=\"points\">142 "
+                                  "points</span></li>\n<li><bdi class=\"name\">bob</bdi> <span class=\"points\">66 "
+                                  "points</span></li>";
+    for (const auto* heading : { "Top guessers this week", "Top guessers of all time" })
+        EXPECT_TRUE (section (heading).contains (guessers)) << heading << ":\n" << document;
+    // A quarter of the difficulty before each solve: 12 + 5 + 4 for the first Tri, 12 + 5 for the
+    // second, 12 for the third.
+    EXPECT_TRUE (section ("Top makers of all time").contains ("painter</bdi> <span class=\"points\">50 points"))
+        << document;
+    EXPECT_FALSE (document.contains ("<i>"));
+
+    // The inline style sheet, the one thing the page's policy lets it use, took effect: the
+    // page's dark background and the lighter boxes of the four lists, side by side.
+    const auto shot = chromium->screenshot (server.address ("leaderboard"), 1280, 800,
+                                            artefacts.getChildFile ("leaderboard-desktop.png"));
+    ASSERT_TRUE (shot.isValid()) << chromium->getOutput();
+    EXPECT_EQ (shot.getPixelAt (4, 4).getARGB(), juce::Colour (0x1b, 0x1b, 0x1f).getARGB());
+    EXPECT_GT (ColumnsHolding (shot, juce::Colour (0x2a, 0x2a, 0x30)).getLength(), 1280 / 2);
 }
 } // namespace

@@ -299,6 +299,31 @@ def difference(shot, picture, region):
     return float(match.group(1))
 
 
+def region_pixels(shot, region):
+    """The region's pixels, row by row, as (red, green, blue)."""
+    x, y, w, h = region
+    raw = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                         check=True, capture_output=True).stdout
+    return [[tuple(raw[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)] for row in range(h)]
+
+
+def pixels_like(shot, region, colour, tolerance=40):
+    """How many pixels of the region are near the colour."""
+    return sum(1 for row in region_pixels(shot, region) for pixel in row
+               if all(abs(a - b) <= tolerance for a, b in zip(pixel, colour)))
+
+
+def mean_brightness(shot, region):
+    rows = region_pixels(shot, region)
+    return sum(sum(pixel) / 3 for row in rows for pixel in row) / (len(rows) * len(rows[0]))
+
+
+def text_rows(shot, region):
+    """The first and last rows of the region that hold dark text, or None."""
+    dark = [y for y, row in enumerate(region_pixels(shot, region)) if any(max(pixel) < 90 for pixel in row)]
+    return (dark[0], dark[-1]) if dark else None
+
+
 def in_editor(picture, folder):
     """A window-sized picture with this one fitted into the editor's place, as the editor
     fits it: scaled to 640 x 480 keeping its proportions, centred on black."""
@@ -318,7 +343,12 @@ START_NAME, START_PASSWORD, START_LOG_IN, START_NEW_USER = (512, 432), (512, 460
 USER_TRI, USER_GUESS, USER_LOG_OUT = (362, 532), (662, 532), (887, 532)
 TRI_SEARCH, TRI_URL, TRI_DOWNLOAD, TRI_UPLOAD = (COLUMN_X, 144), (COLUMN_X, 180), (COLUMN_X, 208), (COLUMN_X, 352)
 TRI_PREVIEW = (368, 552)
-GUESS_ANSWER, GUESS_SEND, GUESS_GIVE_UP = (COLUMN_X, 180), (COLUMN_X, 208), (COLUMN_X, 316)
+GUESS_ANSWER, GUESS_SEND, GUESS_GIVE_UP, GUESS_HINT = (COLUMN_X, 180), (COLUMN_X, 208), (COLUMN_X, 316), (COLUMN_X, 352)
+GUESS_RESULT = (763, 232, 150, 64)  # the verdict's label
+GUESS_STATISTICS = (587, 420, 150, 96)  # the user screen's label of the guesser's statistics
+BACKGROUND_CORNER = (930, 20, 80, 80)  # plain background beside the guess screen's column
+JUCE_ORANGE = (255, 165, 0)
+FIVE_LINES_TALL = 60  # rows from the top of a label's first line of text to the bottom of its fifth
 
 
 DRAG_BY = (25, -20)
@@ -410,14 +440,30 @@ def make_a_tri(world, maker):
     if stored != [("Anonymous", subject)]:
         fail(f"the server holds {stored}, not the guest's Tri of {subject!r}")
 
-    step("the maker logs out")
+    step("the maker makes a second Tri of the same photograph")
     maker.click(400, 200)  # any click takes the thanks picture away
+    maker.click(*USER_TRI)
+    world.wait_for_request("GetSubject.php", 2, "a second subject")
+    wait_for(lambda: maker.looks_more_like(instructions, photograph, EDITOR), "the instructions in the editor again")
+    maker.type_into(*TRI_URL, world.photo_url)
+    maker.key("Return")
+    wait_for(lambda: len(world.photo_downloads) >= 2, "the photograph's second download")
+    wait_for(lambda: maker.looks_more_like(photograph, instructions, EDITOR), "the photograph in the editor again")
+    maker.click(*TRI_UPLOAD)
+    world.wait_for_request("UploadTri.php", 2, "the second upload")
+    wait_for(lambda: maker.shows(window_picture("thanks.jpg")), "the thanks picture again")
+    subjects = dict(world.query("SELECT tris.id, word FROM tris JOIN subjects ON subjects.id = tris.subject_id"))
+    if len(subjects) != 2:
+        fail(f"the server holds the Tris {subjects}, not two")
+
+    step("the maker logs out")
+    maker.click(400, 200)
     maker.click(*USER_LOG_OUT)
     world.wait_for_request("LogOut.php", 1, "the log-out")
-    return subject
+    return subjects
 
 
-def guess_the_tri(world, guesser, subject):
+def guess_the_tris(world, guesser, subjects):
     step("a new account is made with the keyboard alone, the name box having the keys at launch")
     world.wait_for_request("VersionCheck.php", 3, "the second game's version check")
     guesser.type("Bea")
@@ -433,44 +479,103 @@ def guess_the_tri(world, guesser, subject):
     before = world.ask_server("GetGuessStats.php", username="Bea")
     maker_before = world.ask_server("GetTriStats.php", username="Anonymous")
 
-    step("the guesser receives the Tri")
+    step("the guesser receives a Tri")
     guesser.click(*USER_GUESS)
     world.wait_for_request("GetSomethingToGuess.php", 1, "a Tri to guess")
     time.sleep(0.5)
     guesser.screenshot("09-guess-screen")
 
-    step("a wrong answer, typed after one click into the box")
+    step("two hints")
+    for count in (1, 2):
+        guesser.click(*GUESS_HINT)
+        world.wait_for_request("GetHint.php", count, f"hint {count}")
+    help_given = world.query("SELECT tri_id, hints, gave_up FROM tri_help WHERE guesser = 'Bea'")
+    if len(help_given) != 1 or help_given[0][1:] != (2, 0):
+        fail(f"the server counted the help {help_given}")
+    given_up_tri = help_given[0][0]
+    given_up_word = subjects[given_up_tri]
+    time.sleep(0.5)
+    guesser.screenshot("09a-two-hints")
+
+    step("a close answer, typed after one click into the box, shown in orange")
+    tries_line = (GUESS_RESULT[0], 120, GUESS_RESULT[2], 20)  # "Tries: N", above the answer box
+    tries_before = region_pixels(guesser.screenshot("probe-guesser"), tries_line)
+    close = given_up_word + "s"  # the other number of any word, close at every length
+    guesser.type_into(*GUESS_ANSWER, close)
+    guesser.key("Return")
+    wait_for(lambda: world.query("SELECT 1 FROM attempts"), "the close answer to be judged")
+    attempts = world.query("SELECT tri_id, answer, correct, tries, hints, close_answer FROM attempts")
+    if attempts != [(given_up_tri, close, 0, 0, 2, 1)]:
+        fail(f"the server recorded {attempts}")
+    # "Checking answer.." is orange too: the verdict has arrived once the tries count on.
+    wait_for(lambda: region_pixels(guesser.screenshot("probe-guesser"), tries_line) != tries_before,
+             "the tries to count the close answer")
+    shot = guesser.screenshot("09b-close-answer")
+    if pixels_like(shot, GUESS_RESULT, JUCE_ORANGE) < 30:
+        fail("the verdict is not shown in orange")
+
+    step("giving up shows the word, until a key")
+    statistics_asked = world.server_requests("GetGuessStats.php")
+    guesser.click(*GUESS_GIVE_UP)
+    world.wait_for_request("GiveUp.php", 1, "the give-up")
+    wait_for(lambda: mean_brightness(guesser.screenshot("probe-guesser"), BACKGROUND_CORNER) < 120,
+             "the screen dimmed under the word")
+    shot = guesser.screenshot("09c-the-word")
+    if pixels_like(shot, (48, 200, 928, 176), (255, 255, 255), 30) < 200:
+        fail("no word in white over the dimmed screen")
+    if world.query("SELECT hints, gave_up FROM tri_help WHERE guesser = 'Bea'") != [(2, 1)]:
+        fail(f"the server recorded the help {world.query('SELECT * FROM tri_help')}")
+    guesser.key("space")
+    world.wait_for_request("GetGuessStats.php", statistics_asked + 1, "the user screen")
+    if "Given up: 1" not in world.ask_server("GetGuessStats.php", username="Bea"):
+        fail("the statistics do not count the Tri given up")
+
+    step("the other Tri: a wrong answer, typed after one click into the box")
+    guesser.click(*USER_GUESS)
+    world.wait_for_request("GetSomethingToGuess.php", 2, "the other Tri")
+    time.sleep(0.5)
+    subject = next(word for tri, word in subjects.items() if tri != given_up_tri)
     wrong = "zebra" if subject != "zebra" else "apple"
     guesser.type_into(*GUESS_ANSWER, wrong)
     guesser.key("Return")
-    wait_for(lambda: world.query("SELECT answer, correct, tries FROM attempts"), "the wrong answer to be judged")
-    attempts = world.query("SELECT answer, correct, tries, hints FROM attempts")
-    if attempts != [(wrong, 0, 0, 0)]:
+    wait_for(lambda: len(world.query("SELECT 1 FROM attempts")) == 2, "the wrong answer to be judged")
+    attempts = world.query("SELECT tri_id, answer, correct, tries, hints FROM attempts ORDER BY id")
+    if attempts[1:] != [(next(t for t in subjects if t != given_up_tri), wrong, 0, 0, 0)]:
         fail(f"the server recorded {attempts}")
     time.sleep(0.5)
     guesser.screenshot("10-wrong-answer")
 
     step("the right answer, typed straight over the wrong one")
+    statistics_asked = world.server_requests("GetGuessStats.php")
     guesser.type(subject)
     guesser.key("Return")
     wait_for(lambda: guesser.shows(window_picture("welldone.jpg")), "the well-done picture")
     guesser.screenshot("11-well-done")
     attempts = world.query("SELECT answer, correct, tries FROM attempts ORDER BY id")
-    if attempts[1:] != [(subject, 1, 1)]:
+    if attempts[2:] != [(subject, 1, 1)]:
         fail(f"the server recorded {attempts}")
 
-    step("both players' statistics changed")
+    step("both players' statistics changed, and the guesser sees their points")
     guesser.click(400, 200)
+    world.wait_for_request("GetGuessStats.php", statistics_asked + 1, "the user screen's statistics")
     after = world.ask_server("GetGuessStats.php", username="Bea")
     maker_after = world.ask_server("GetTriStats.php", username="Anonymous")
     if before == after or maker_before == maker_after or "Solved: 1" not in after or "Solved: 1" not in maker_after:
         fail(f"statistics: guesser {before!r} -> {after!r}, maker {maker_before!r} -> {maker_after!r}")
+    points = re.search(r"\nPoints: (\d+)$", after)
+    if not points or int(points.group(1)) < 10:
+        fail(f"the guesser's statistics {after!r} hold no points for the solve")
     time.sleep(0.5)
-    guesser.screenshot("12-guesser-statistics")
+    shot = guesser.screenshot("12-guesser-statistics")
+    # Guesses, Solved, Given up, Avg Time and Points: five lines of text, the points the last.
+    rows = text_rows(shot, GUESS_STATISTICS)
+    if not rows or rows[1] - rows[0] < FIVE_LINES_TALL:
+        fail(f"the statistics label shows less than five lines: its text spans rows {rows}")
 
     step("with every Tri seen, no answer goes to the one solved")
     # The server knows who asks for a Tri by the address alone, so this holds while the
     # guesser is the only player logged in from it.
+    answers = world.server_requests("TakeAGuess.php")
     guesser.click(*USER_GUESS)
     world.wait_for_request("GetSomethingToGuess.php", 1, "the refusal: every Tri seen", status="404")
     time.sleep(0.5)
@@ -479,8 +584,8 @@ def guess_the_tri(world, guesser, subject):
     guesser.click(*GUESS_SEND)
     time.sleep(1.0)
     guesser.screenshot("13-every-tri-seen")
-    if world.server_requests("TakeAGuess.php") != 2:
-        fail(f"{world.server_requests('TakeAGuess.php')} answers reached the server, not 2")
+    if world.server_requests("TakeAGuess.php") != answers:
+        fail(f"{world.server_requests('TakeAGuess.php') - answers} answers reached the server, not 0")
     guesser.click(*GUESS_GIVE_UP)
 
     step("the new account logs in again after a log-out")
@@ -557,10 +662,10 @@ def main():
         world.fake_browser_folder = world.fake_browser()
 
         maker = Player(world, "maker", 0)
-        subject = make_a_tri(world, maker)
+        subjects = make_a_tri(world, maker)
 
         guesser = Player(world, "guesser", 1100)
-        guess_the_tri(world, guesser, subject)
+        guess_the_tris(world, guesser, subjects)
 
         step("the first game logs the guest in again and stays")
         logins = world.server_requests("LogIn.php")

@@ -166,10 +166,10 @@ TEST_P (AdminCommandsTest, RemovingATriTakesBackExactlyWhatItCounted)
     EXPECT_EQ (storage->solvesOfTrisBy ("maker").solved, 1);
     EXPECT_EQ (storage->solvesOfTrisBy ("maker").averageSeconds, 30.0);
     EXPECT_EQ (storage->solvesOfTrisBy ("amy").averageSeconds, 5.0);
-    EXPECT_EQ (storage->solvesBy ("amy").solved, 0);
-    EXPECT_FALSE (storage->solvesBy ("amy").averageSeconds);
-    EXPECT_EQ (storage->solvesBy ("bob").solved, 2);
-    EXPECT_EQ (storage->solvesBy ("bob").averageSeconds, 17.5);
+    EXPECT_EQ (storage->solvesBy ("amy").solves.solved, 0);
+    EXPECT_FALSE (storage->solvesBy ("amy").solves.averageSeconds);
+    EXPECT_EQ (storage->solvesBy ("bob").solves.solved, 2);
+    EXPECT_EQ (storage->solvesBy ("bob").solves.averageSeconds, 17.5);
     const auto keptCounts = storage->triCounts (kept);
     ASSERT_TRUE (keptCounts);
     EXPECT_EQ (keptCounts->guessers, 1);

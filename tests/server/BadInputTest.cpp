@@ -152,7 +152,7 @@ TEST_P (BadInputTest, SqlMetacharactersAreOrdinaryText)
     const std::string name = "x'); DROP TABLE users; --";
     createAndLogIn (name);
     EXPECT_EQ (post ("GetTriStats.php", { { "username", name } }).body,
-               "succesTri\nCreated: 0\nSolved: 0\nAvg Time: n/a");
+               "succesTri\nCreated: 0\nSolved: 0\nAvg Time: n/a\nPoints: 0");
     EXPECT_EQ (post ("TakeAGuess.php", guess ("answer", "' OR '1'='1")).body, "succes\n0");
     EXPECT_EQ (post ("LogIn.php", { { "username", "maker" }, { "password", "secret" }, { "deviceid", "d" } }).body,
                "succes");

@@ -13,6 +13,17 @@ namespace
 
 class ConcurrencyTest : public GameFixture
 {
+protected:
+    // Statistics are the text without points, then the points within the range.
+    static void expectStatisticsWithPoints (const std::string& reply, const std::string& withoutPoints,
+                                            long long fewest, long long most)
+    {
+        const auto pointsLine = withoutPoints + "\nPoints: ";
+        ASSERT_EQ (reply.substr (0, pointsLine.size()), pointsLine) << reply;
+        const auto points = std::stoll (reply.substr (pointsLine.size()));
+        EXPECT_GE (points, fewest) << reply;
+        EXPECT_LE (points, most) << reply;
+    }
 };
 
 TEST_P (ConcurrencyTest, ConcurrentUploadsAndGuessesLoseNothing)
@@ -63,11 +74,17 @@ TEST_P (ConcurrencyTest, ConcurrentUploadsAndGuessesLoseNothing)
         // Every other player solved player0's Tri, each counted once; player0's own answers
         // count for nothing.
         const std::string solved = p == 0 ? std::to_string (players - 1) : "0";
-        EXPECT_EQ (post ("GetTriStats.php", { { "username", name } }).body,
-                   "succesTri\nCreated: " + std::to_string (created) + "\nSolved: " + solved +
-                       (p == 0 ? "\nAvg Time: 7 s" : "\nAvg Time: n/a"));
-        EXPECT_EQ (post ("GetGuessStats.php", { { "username", name } }).body,
-                   p == 0 ? "succesGuesses\nSolved: 0\nAvg Time: n/a" : "succesGuesses\nSolved: 1\nAvg Time: 7 s");
+        // The points depend on the order in which the solves came in; each solve earns a guesser
+        // 10 to 150 and the maker 1 to 25.
+        const auto solves = p == 0 ? players - 1 : 1;
+        expectStatisticsWithPoints (post ("GetTriStats.php", { { "username", name } }).body,
+                                    "succesTri\nCreated: " + std::to_string (created) + "\nSolved: " + solved +
+                                        (p == 0 ? "\nAvg Time: 7 s" : "\nAvg Time: n/a"),
+                                    p == 0 ? solves : 0, p == 0 ? 25 * solves : 0);
+        expectStatisticsWithPoints (post ("GetGuessStats.php", { { "username", name } }).body,
+                                    p == 0 ? "succesGuesses\nSolved: 0\nAvg Time: n/a"
+                                           : "succesGuesses\nSolved: 1\nAvg Time: 7 s",
+                                    p == 0 ? 0 : 10, p == 0 ? 0 : 150);
     }
 }
 

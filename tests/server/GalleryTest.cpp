@@ -131,6 +131,60 @@ TEST_P (GalleryTest, ShowsTheNewestTrisWithMakerSolvesAndDifficultyButNeverTheSu
     EXPECT_FALSE (holdsWord (page.body, word)) << word;
 }
 
+TEST_P (GalleryTest, TheLeaderboardRanksPlayersByPointsThisWeekAndEver)
+{
+    createAndLogIn ("maker");
+    const auto [subjectId, word] = subject();
+    std::vector<long long> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back (upload ("maker", subjectId));
+    const std::string hostile = "<b>ann</b> & co";
+    for (const auto& name : { hostile, std::string ("bob"), std::string ("cy"), std::string ("banned") })
+        createAndLogIn (name);
+    ASSERT_EQ (post ("LogIn.php", { { "username", "Anonymous" }, { "password", "417" }, { "deviceid", "d" } }).body,
+               "succes");
+    // Each Tri's first solve earns 100 points, its second 71, its third 66.
+    for (const auto id : ids)
+        guess (hostile, id, word);
+    guess ("bob", ids[0], word);
+    for (const auto id : ids)
+        guess ("banned", id, word);
+    guess ("cy", ids[1], word);
+    guess ("Anonymous", ids[2], word);
+    // Bob's solve was long ago, and the banned player's points are not shown.
+    runOnDatabase ("UPDATE solves SET solved_at = 0 WHERE guesser = 'bob'");
+    ASSERT_TRUE (storageBeside()->setBanned ("banned", true));
+
+    const auto page = server->get ("leaderboard");
+    ASSERT_EQ (page.status, 200) << page.body;
+    EXPECT_EQ (page.header ("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ (page.header ("Content-Security-Policy"), pagePolicy);
+    EXPECT_EQ (page.header ("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ (htmlProblems (page.body, dataDirectory()), "");
+    EXPECT_EQ (page.body.find ("<b>"), std::string::npos);
+
+    // Each list's names and points in order, as "name points; ...".
+    const auto ranking = [&page] (const std::string& heading)
+    {
+        const auto start = page.body.find ("<h2>" + heading + "</h2>");
+        const auto section = page.body.substr (start, page.body.find ("</section>", start) - start);
+        const std::regex entry ("<bdi class=\"name\">([^<]*)</bdi> <span class=\"points\">([0-9]+) points?</span>");
+        std::string listed;
+        for (std::sregex_iterator it (section.begin(), section.end(), entry), end; it != end; ++it)
+            listed += (*it)[1].str() + " " + (*it)[2].str() + "; ";
+        return start == std::string::npos ? "no list " + heading : listed;
+    };
+    const std::string ann = "&lt;b&gt;ann&lt;/b&gt; &amp; co";
+    EXPECT_EQ (ranking ("Top guessers this week"), ann + " 300; cy 66; ");
+    EXPECT_EQ (ranking ("Top guessers of all time"), ann + " 300; bob 71; cy 66; ");
+    // A quarter of the difficulty before each solve, whoever solved: 12, 5 and 4 for each Tri's
+    // first, second and third; bob's 5 are not this week's.
+    EXPECT_EQ (ranking ("Top makers this week"), "maker 58; ");
+    EXPECT_EQ (ranking ("Top makers of all time"), "maker 63; ");
+    EXPECT_NE (page.body.find ("<a href=\"gallery\">"), std::string::npos);
+    EXPECT_NE (gallery().body.find ("<a href=\"leaderboard\">"), std::string::npos);
+}
+
 TEST_P (GalleryTest, AHostileNameArrivesEscaped)
 {
     const std::string hostile = "<script>alert(\"x\")</script> & 'co'";
@@ -212,8 +266,8 @@ TEST_P (GalleryTest, ABannedMakersTrisAreNotShown)
     EXPECT_EQ (server->get (cheatsPicture).status, 200);
 }
 
-// A browser that has the page or picture, named by its ETag, gets a 304 without a body; once
-// the page changes, its tag does too.
+// A browser that has a page or picture, named by its ETag, gets a 304 without a body; once
+// a page changes, its tag does too.
 TEST_P (GalleryTest, APageOrPictureTheBrowserHasIsAnsweredWith304)
 {
     createAndLogIn ("maker");
@@ -227,7 +281,7 @@ TEST_P (GalleryTest, APageOrPictureTheBrowserHasIsAnsweredWith304)
                                                       "\r\n\r\nGET /" + path +
                                                       " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     };
-    for (const auto& path : { std::string ("gallery"), picture })
+    for (const auto& path : { std::string ("gallery"), std::string ("leaderboard"), picture })
     {
         const auto first = server->get (path);
         ASSERT_EQ (first.status, 200) << path;
@@ -246,12 +300,14 @@ TEST_P (GalleryTest, APageOrPictureTheBrowserHasIsAnsweredWith304)
         }
         EXPECT_EQ (RawHttp::status (conditional (path, "\"other\"")), 200) << path;
     }
-    const auto before = gallery().header ("ETag");
+    const auto galleryBefore = gallery().header ("ETag");
+    const auto leaderboardBefore = server->get ("leaderboard").header ("ETag");
     createAndLogIn ("amy");
     ASSERT_EQ (guess ("amy", triId, word), "succes\n1");
-    const auto after = gallery();
-    EXPECT_NE (after.header ("ETag"), before);
-    EXPECT_EQ (RawHttp::status (conditional ("gallery", before)), 200);
+    EXPECT_NE (gallery().header ("ETag"), galleryBefore);
+    EXPECT_EQ (RawHttp::status (conditional ("gallery", galleryBefore)), 200);
+    EXPECT_NE (server->get ("leaderboard").header ("ETag"), leaderboardBefore);
+    EXPECT_EQ (RawHttp::status (conditional ("leaderboard", leaderboardBefore)), 200);
 }
 
 TEST_P (GalleryTest, AnEmptyGalleryIsAValidPage)
@@ -276,9 +332,10 @@ TEST_P (GalleryUnderBasePathTest, PicturesAreFoundBelowTheBasePath)
     storage->putUser ("maker", "hash");
     const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1,[0,0,1,0,0,1,9,9,9]]");
     Gallery gallery (*storage);
+    Leaderboard leaderboard (*storage);
     Routes routes ("/game/");
     ErrorLog errors (stderr, std::chrono::minutes (1));
-    GalleryRoutes::addTo (routes, gallery, errors);
+    GalleryRoutes::addTo (routes, gallery, leaderboard, errors);
 
     const auto path = "/game/tri/" + std::to_string (triId) + ".svg";
     const auto* route = routes.find ("GET", path);

@@ -1,5 +1,14 @@
 #include "GameFixture.h"
 
+#include "game/SubjectList.h"
+#include "storage/EmbeddedFiles.h"
+#include "storage/SqliteConnection.h"
+#include "storage/SqliteStorage.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <pqxx/pqxx>
+
 namespace prismara::test
 {
 
@@ -45,6 +54,35 @@ std::pair<long long, std::string> GameFixture::subject()
     EXPECT_EQ (reply.body.substr (0, firstComma), "succes");
     return { std::stoll (reply.body.substr (firstComma + 1, secondComma - firstComma - 1)),
              reply.body.substr (secondComma + 1) };
+}
+
+long long GameFixture::shippedSubjectId (const std::string& word)
+{
+    for (const auto& file : embeddedFiles())
+        if (file.name == "subjects.txt")
+        {
+            const auto words = SubjectList::parse (file.content);
+            const auto found = std::find (words.begin(), words.end(), word);
+            if (found != words.end())
+                return found - words.begin() + 1;
+        }
+    ADD_FAILURE() << word << " is not a shipped subject";
+    return 0;
+}
+
+std::int64_t GameFixture::runOnDatabase (const std::string& sql) const
+{
+    if (GetParam() == "postgres")
+    {
+        pqxx::connection connection (testPostgresUrl());
+        pqxx::nontransaction statement (connection);
+        const auto result = statement.exec (sql);
+        return result.empty() || result.columns() == 0 ? -1 : result[0][0].as<std::int64_t>();
+    }
+    SqliteConnection db ((std::filesystem::path (dataDirectory()) / SqliteStorage::fileName).string());
+    std::int64_t value = -1;
+    db.statement (sql).bind().forEachRow ([&] (auto& row) { value = row.integer (0); });
+    return value;
 }
 
 } // namespace prismara::test

@@ -26,6 +26,12 @@ protected:
     long long upload (const std::string& name, long long subjectId);
     // The subject of a fresh GetSubject reply.
     std::pair<long long, std::string> subject();
+    // The id of one of the shipped subjects: on a fresh database they are stored in the
+    // order of the list, from 1.
+    static long long shippedSubjectId (const std::string& word);
+    // Runs SQL on the server's database beside it, as an operator would, and returns the first
+    // column of its first row (-1 when it has none).
+    std::int64_t runOnDatabase (const std::string& sql) const;
 
     std::unique_ptr<TestServer> server;
 };

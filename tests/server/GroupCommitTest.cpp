@@ -148,7 +148,7 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
                    (std::map<std::string, int>{ { kinds[t % std::size (kinds)].expected, attemptsPerThread } }))
             << "thread " << t;
     // However often it was answered, the Tri counts as solved by its guesser once.
-    EXPECT_EQ (storage->solvesBy ("real").solved, 1);
+    EXPECT_EQ (storage->solvesBy ("real").solves.solved, 1);
     EXPECT_EQ (storage->solvesOfTrisBy ("maker").solved, 1);
     const auto counts = storage->triCounts (triId);
     ASSERT_TRUE (counts);

@@ -78,7 +78,8 @@ TEST_P (GuessLimitTest, APlayersAnswersPastTheLimitAreRefusedWithASentence)
     EXPECT_EQ (refused.status, 429);
     EXPECT_EQ (refused.body, usedUpByPlayer);
     // The refused answer was not judged: the bot has solved nothing.
-    EXPECT_EQ (post ("GetGuessStats.php", { { "username", "bot" } }).body, "succesGuesses\nSolved: 0\nAvg Time: n/a");
+    EXPECT_EQ (post ("GetGuessStats.php", { { "username", "bot" } }).body,
+               "succesGuesses\nSolved: 0\nAvg Time: n/a\nPoints: 0");
     EXPECT_EQ (guess ("bot", second, word).body, "succes\n1");
     EXPECT_EQ (guess ("amy", first, word).body, "succes\n1");
 }

@@ -47,8 +47,8 @@ TEST_P (HonestStatsTest, TheSameCorrectAnswerSentThreeTimesCountsOnce)
     createAndLogIn ("guesser");
     for (const char* seconds : { "20", "40", "60" })
         EXPECT_EQ (guess ("guesser", word, seconds), "succes\n1");
-    EXPECT_EQ (triStats(), "succesTri\nCreated: 1\nSolved: 1\nAvg Time: 20 s");
-    EXPECT_EQ (guessStats ("guesser"), "succesGuesses\nSolved: 1\nAvg Time: 20 s");
+    EXPECT_EQ (triStats(), "succesTri\nCreated: 1\nSolved: 1\nAvg Time: 20 s\nPoints: 12");
+    EXPECT_EQ (guessStats ("guesser"), "succesGuesses\nSolved: 1\nAvg Time: 20 s\nPoints: 98");
 }
 
 TEST_P (HonestStatsTest, EachOtherPlayersSolveCounts)
@@ -58,15 +58,15 @@ TEST_P (HonestStatsTest, EachOtherPlayersSolveCounts)
     createAndLogIn ("second");
     EXPECT_EQ (guess ("second", "wrong", "5"), "succes\n0");
     EXPECT_EQ (guess ("second", word, "30"), "succes\n1");
-    EXPECT_EQ (triStats(), "succesTri\nCreated: 1\nSolved: 2\nAvg Time: 20 s");
-    EXPECT_EQ (guessStats ("second"), "succesGuesses\nSolved: 1\nAvg Time: 30 s");
+    EXPECT_EQ (triStats(), "succesTri\nCreated: 1\nSolved: 2\nAvg Time: 20 s\nPoints: 20");
+    EXPECT_EQ (guessStats ("second"), "succesGuesses\nSolved: 1\nAvg Time: 30 s\nPoints: 76");
 }
 
 TEST_P (HonestStatsTest, TheMakersAnswersToTheirOwnTriAreJudgedButNotCounted)
 {
     EXPECT_EQ (guess ("maker", word, "3"), "succes\n1");
-    EXPECT_EQ (triStats(), "succesTri\nCreated: 1\nSolved: 0\nAvg Time: n/a");
-    EXPECT_EQ (guessStats ("maker"), "succesGuesses\nSolved: 0\nAvg Time: n/a");
+    EXPECT_EQ (triStats(), "succesTri\nCreated: 1\nSolved: 0\nAvg Time: n/a\nPoints: 0");
+    EXPECT_EQ (guessStats ("maker"), "succesGuesses\nSolved: 0\nAvg Time: n/a\nPoints: 0");
 }
 
 PRISMARA_ON_BOTH_BACKENDS (HonestStatsTest);

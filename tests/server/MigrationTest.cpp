@@ -64,10 +64,12 @@ TEST_P (MigrationTest, OldAttemptsAreCountedOncePerPlayerAndNotForTheMaker)
         "INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries, created_at) VALUES"
         " (1, 'guesser', 'pear', FALSE, 5, 0, 0, 0), (1, 'guesser', 'apple', TRUE, 20, 0, 0, 0),"
         " (1, 'guesser', 'apple', TRUE, 90, 0, 0, 0), (1, 'maker', 'apple', TRUE, 1, 0, 0, 0);");
-    const auto guesser = storage->solvesBy ("guesser");
+    const auto guesser = storage->solvesBy ("guesser").solves;
     EXPECT_EQ (guesser.solved, 1);
     EXPECT_EQ (guesser.averageSeconds, 20.0);
-    EXPECT_EQ (storage->solvesBy ("maker").solved, 0);
+    // Solves from before points earned none.
+    EXPECT_EQ (guesser.points, 0);
+    EXPECT_EQ (storage->solvesBy ("maker").solves.solved, 0);
     const auto ofMaker = storage->solvesOfTrisBy ("maker");
     EXPECT_EQ (ofMaker.solved, 1);
     EXPECT_EQ (ofMaker.averageSeconds, 20.0);

@@ -79,8 +79,9 @@ TEST_P (ProtocolTest, StatisticsOfANewPlayerMatchTheUserScreensFirstTexts)
 {
     createAndLogIn ("erin");
     EXPECT_EQ (post ("GetTriStats.php", { { "username", "erin" } }).body,
-               "succesTri\nCreated: 0\nSolved: 0\nAvg Time: n/a");
-    EXPECT_EQ (post ("GetGuessStats.php", { { "username", "erin" } }).body, "succesGuesses\nSolved: 0\nAvg Time: n/a");
+               "succesTri\nCreated: 0\nSolved: 0\nAvg Time: n/a\nPoints: 0");
+    EXPECT_EQ (post ("GetGuessStats.php", { { "username", "erin" } }).body,
+               "succesGuesses\nSolved: 0\nAvg Time: n/a\nPoints: 0");
     EXPECT_EQ (post ("GetTriStats.php", { { "username", "ghost" } }).body, "Unknown player");
 }
 
@@ -112,9 +113,9 @@ TEST_P (ProtocolTest, WholeGameFromNewAccountsToStatistics)
     EXPECT_EQ (guess ("  " + shouted + " ", "30", "1"), "succes\n1");
 
     EXPECT_EQ (post ("GetTriStats.php", { { "username", "maker" } }).body,
-               "succesTri\nCreated: 1\nSolved: 1\nAvg Time: 30 s");
+               "succesTri\nCreated: 1\nSolved: 1\nAvg Time: 30 s\nPoints: 16");
     EXPECT_EQ (post ("GetGuessStats.php", { { "username", "guesser" } }).body,
-               "succesGuesses\nSolved: 1\nAvg Time: 30 s");
+               "succesGuesses\nSolved: 1\nAvg Time: 30 s\nPoints: 106");
 
     EXPECT_EQ (post ("LogOut.php", { { "username", "guesser" }, { "deviceid", "device-1" } }).body, "succes");
     EXPECT_EQ (guess (word, "40", "0"), "You are not logged in, please log in again");
@@ -142,6 +143,33 @@ TEST_P (ProtocolTest, AnswersAreJudgedIgnoringCaseAccentsAndSurroundingSpaces)
                        .body,
                    "succes\n" + verdict)
             << answer;
+}
+
+TEST_P (ProtocolTest, TodaysFormsGetTodaysRepliesButForThePointsInTheStatistics)
+{
+    createAndLogIn ("maker");
+    const auto triId = upload ("maker", shippedSubjectId ("lemon"));
+    createAndLogIn ("guesser");
+    const auto guess = [&] (const std::string& answer)
+    {
+        return post ("TakeAGuess.php", { { "username", "guesser" },
+                                         { "answer", answer },
+                                         { "tri", std::to_string (triId) },
+                                         { "timespent", "5" },
+                                         { "hints", "0" },
+                                         { "tries", "0" } })
+            .body;
+    };
+    // Close or not, a wrong answer is today's "0" alone: only a client that asks learns more.
+    for (const char* wrong : { "lemons", "lemno", "pear" })
+        EXPECT_EQ (guess (wrong), "succes\n0") << wrong;
+    EXPECT_EQ (guess ("Lemon"), "succes\n1");
+    // The one change: the points after the statistics. One guesser with three wrong answers
+    // made the Tri 72 hard; 50 + 72 - 3 * 5 = 107 for the guesser, 72 / 4 = 18 for the maker.
+    EXPECT_EQ (post ("GetGuessStats.php", { { "username", "guesser" } }).body,
+               "succesGuesses\nSolved: 1\nAvg Time: 5 s\nPoints: 107");
+    EXPECT_EQ (post ("GetTriStats.php", { { "username", "maker" } }).body,
+               "succesTri\nCreated: 1\nSolved: 1\nAvg Time: 5 s\nPoints: 18");
 }
 
 TEST_P (ProtocolTest, LogOutEndsOnlyTheSessionOfThatDevice)
@@ -194,7 +222,7 @@ TEST_P (ProtocolTest, ANameWithoutASessionCannotUploadOrGuess)
     ASSERT_EQ (post ("LogIn.php", { { "username", "Anonymous" }, { "password", "417" }, { "deviceid", "d" } }).body,
                "succes");
     EXPECT_EQ (post ("GetTriStats.php", { { "username", "hank" } }).body,
-               "succesTri\nCreated: 1\nSolved: 0\nAvg Time: n/a");
+               "succesTri\nCreated: 1\nSolved: 0\nAvg Time: n/a\nPoints: 0");
 }
 
 TEST_P (ProtocolTest, RepeatedFailedLogInsAreThrottledPerName)

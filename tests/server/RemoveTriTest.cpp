@@ -58,7 +58,7 @@ TEST_P (RemoveTriTest, ARemovedTriLeavesThePoolAndTheStatisticsAndALateGuessIsRe
     EXPECT_EQ (guess (removed, word, "20").body, "succes\n1");
     EXPECT_EQ (guess (kept, word, "40").body, "succes\n1");
     EXPECT_EQ (post ("GetTriStats.php", { { "username", "maker" } }).body,
-               "succesTri\nCreated: 2\nSolved: 2\nAvg Time: 30 s");
+               "succesTri\nCreated: 2\nSolved: 2\nAvg Time: 30 s\nPoints: 24");
 
     const auto removal = admin ("remove-tri", removed);
     EXPECT_EQ (removal.exitStatus, 0) << removal.errors;
@@ -72,9 +72,9 @@ TEST_P (RemoveTriTest, ARemovedTriLeavesThePoolAndTheStatisticsAndALateGuessIsRe
     EXPECT_EQ (guess (kept, "again", "50").body, "succes\n0");
     // Counted as though the removed Tri had never been made.
     EXPECT_EQ (post ("GetTriStats.php", { { "username", "maker" } }).body,
-               "succesTri\nCreated: 1\nSolved: 1\nAvg Time: 40 s");
+               "succesTri\nCreated: 1\nSolved: 1\nAvg Time: 40 s\nPoints: 12");
     EXPECT_EQ (post ("GetGuessStats.php", { { "username", "guesser" } }).body,
-               "succesGuesses\nSolved: 1\nAvg Time: 40 s");
+               "succesGuesses\nSolved: 1\nAvg Time: 40 s\nPoints: 96");
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (post ("GetSomethingToGuess.php", {}).body.rfind ("succes\n" + kept + "\n", 0), 0u);
     const auto listed = admin ("list-tris", "");

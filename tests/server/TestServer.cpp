@@ -102,6 +102,7 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     game = std::make_unique<GameService> (*storage, hasher, std::move (settings));
     game->start();
     gallery = std::make_unique<Gallery> (*storage);
+    leaderboard = std::make_unique<Leaderboard> (*storage);
     HttpSettings httpSettings;
     httpSettings.workers = 32;
     httpSettings.logRequests = false;
@@ -110,7 +111,7 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     httpSettings.laneShare = 64;
     GameScripts::addTo (routes, *game, errors);
     // Built anew for every request, so a test sees each change at once.
-    GalleryRoutes::addTo (routes, *gallery, errors, std::chrono::milliseconds (0));
+    GalleryRoutes::addTo (routes, *gallery, *leaderboard, errors, std::chrono::milliseconds (0));
     http = std::make_unique<HttpServer> (routes, httpSettings, errors);
     boundPort = http->bind ("127.0.0.1", 0);
     serving = std::thread ([this] { http->run(); });

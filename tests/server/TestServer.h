@@ -75,6 +75,7 @@ private:
     PasswordHasher hasher{ PasswordHasher::Strength::minimal, 4 };
     std::unique_ptr<GameService> game;
     std::unique_ptr<Gallery> gallery;
+    std::unique_ptr<Leaderboard> leaderboard;
     Routes routes;
     ErrorLog errors{ stderr, std::chrono::minutes (1) };
     std::unique_ptr<HttpServer> http;

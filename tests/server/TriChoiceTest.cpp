@@ -89,21 +89,25 @@ protected:
     const std::string alone = "127.0.0.7";
 };
 
-TEST_P (TriChoiceTest, APlayerAloneOnTheAddressNeverGetsTheirOwnOrSolvedTris)
+TEST_P (TriChoiceTest, APlayerAloneOnTheAddressNeverGetsTheirOwnSolvedOrGivenUpTris)
 {
     createAndLogIn ("maker");
     createAndLogIn ("other");
     const auto solved = uploadFrom (home, "maker");
     const auto answeredWrong = uploadFrom (home, "maker");
     const auto untouched = uploadFrom (home, "maker");
+    const auto givenUp = uploadFrom (home, "maker");
     joinFrom (alone, "solo");
     const auto own = uploadFrom (alone, "solo");
     ASSERT_EQ (answerFrom (alone, "solo", solved, word), "succes\n1");
     ASSERT_EQ (answerFrom (alone, "solo", answeredWrong, "not it"), "succes\n0");
+    ASSERT_EQ (
+        server->postFrom (alone, "GiveUp.php", { { "username", "solo" }, { "tri", std::to_string (givenUp) } }).body,
+        "succes\n" + word);
 
     EXPECT_EQ (idsOf (handedOut (alone, 60)), (std::set<long long>{ answeredWrong, untouched }));
     // Where several players are, any Tri may come up.
-    EXPECT_EQ (idsOf (handedOut (home, 100)), (std::set<long long>{ solved, answeredWrong, untouched, own }));
+    EXPECT_EQ (idsOf (handedOut (home, 120)), (std::set<long long>{ solved, answeredWrong, untouched, givenUp, own }));
 }
 
 TEST_P (TriChoiceTest, APlayerAloneWhoHasSeenEveryTriIsToldSoUntilSomeoneJoins)

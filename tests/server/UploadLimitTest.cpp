@@ -28,7 +28,7 @@ TEST_P (UploadLimitTest, APlayerMayUploadALimitedNumberOfTrisAnHour)
     EXPECT_EQ (refused.body, "You have made many Tris this hour, please wait a while before the next");
     upload ("calm", subjectId);
     EXPECT_EQ (post ("GetTriStats.php", { { "username", "busy" } }).body,
-               "succesTri\nCreated: 3\nSolved: 0\nAvg Time: n/a");
+               "succesTri\nCreated: 3\nSolved: 0\nAvg Time: n/a\nPoints: 0");
 }
 
 PRISMARA_ON_BOTH_BACKENDS (UploadLimitTest);

@@ -37,6 +37,11 @@ struct Attempt
     std::int64_t timeSpent;
     std::int64_t hints;
     std::int64_t tries;
+    // A wrong answer that came near the subject.
+    bool close = false;
+    // What a solve earns its guesser and the Tri's maker, if it is the guesser's first.
+    std::int64_t points = 0;
+    std::int64_t makerPoints = 0;
 };
 
 struct Session
@@ -100,11 +105,62 @@ enum class AttemptOutcome
     noSuchTri
 };
 
-// Count of correct attempts and their average time in seconds (empty when none).
+// Count of correct attempts, their average time in seconds (empty when none) and the points
+// they earned.
 struct SolveSummary
 {
     std::int64_t solved = 0;
     std::optional<double> averageSeconds;
+    std::int64_t points = 0;
+};
+
+// A guesser's solves and the Tris they gave up on.
+struct GuessSummary
+{
+    SolveSummary solves;
+    std::int64_t gaveUp = 0;
+};
+
+// What a player did with one Tri so far: the hints the server gave them, whether they gave
+// up, and their wrong answers; with the Tri's counts, for the difficulty. Read when an answer
+// is right, to score it.
+struct GuessHistory
+{
+    std::int64_t hints = 0;
+    bool gaveUp = false;
+    std::int64_t wrongAnswers = 0;
+    TriCounts counts;
+};
+
+// What became of a request for help with a Tri (a hint, or its subject on giving up).
+enum class HelpOutcome
+{
+    given,
+    // The guesser has no live session from the address.
+    noSession,
+    noSuchTri,
+    // The guesser made the Tri.
+    ownTri
+};
+
+struct HintCount
+{
+    HelpOutcome outcome;
+    // The hints given to the guesser for the Tri, this one included.
+    std::int64_t hints;
+};
+
+// A player and their points, on a leaderboard.
+struct Scorer
+{
+    std::string name;
+    std::int64_t points;
+};
+
+enum class ScoreRole
+{
+    guesser,
+    maker
 };
 
 } // namespace prismara

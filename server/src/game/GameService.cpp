@@ -1,10 +1,14 @@
 #include "game/GameService.h"
 
+#include "game/CloseAnswer.h"
 #include "game/GuessChoice.h"
+#include "game/HintText.h"
 #include "game/PlayerName.h"
 #include "game/Refusal.h"
 #include "game/SubjectList.h"
+#include "game/Points.h"
 #include "game/TriData.h"
+#include "game/TriDifficulty.h"
 #include "game/Utf8Text.h"
 #include "domain/Clock.h"
 #include "storage/EmbeddedFiles.h"
@@ -41,6 +45,19 @@ Refusal notLoggedIn()
 Refusal noSuchTri()
 {
     return Refusal (RefusalKind::notFound, "That Tri does not exist");
+}
+
+Refusal unknownSubject()
+{
+    return Refusal (RefusalKind::unavailable, "This server cannot help with that Tri yet, please try again later");
+}
+
+// The refusal for help that did not reach the storage's records.
+Refusal refusedHelp (HelpOutcome outcome)
+{
+    if (outcome == HelpOutcome::ownTri)
+        return Refusal (RefusalKind::badInput, "You made this Tri, so there are no hints for you");
+    return outcome == HelpOutcome::noSuchTri ? noSuchTri() : notLoggedIn();
 }
 
 bool isPrintableText (const std::string& text)
@@ -214,7 +231,7 @@ TriStats GameService::triStats (const std::string& name)
     return { storage.trisMadeBy (name), solves };
 }
 
-SolveSummary GameService::guessStats (const std::string& name)
+GuessSummary GameService::guessStats (const std::string& name)
 {
     requireKnownPlayer (name);
     return storage.solvesBy (name);
@@ -260,23 +277,33 @@ TriToGuess GameService::triToGuess (const std::string& address)
     throw Refusal (RefusalKind::notFound, "There are no Tris to guess yet, why not make one?");
 }
 
-bool GameService::takeAGuess (const Guess& guess, const std::string& address)
+Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
 {
     if (guess.guesser.size() > maxNameBytes)
         throw notLoggedIn();
     if (guess.answer.size() > maxAnswerBytes || ! Utf8Text::isValid (guess.answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
-    const auto subjectId = subjectOfTri (guess.triId);
-    // An answer that would be refused anyway counts against no limit, so made-up names and
-    // Tris leave nothing behind.
-    requireSession (guess.guesser, address);
-    limits.answer (guess.guesser, guess.guesser == guestName, address, guess.triId, PlayLimits::Clock::now());
-    const auto word = subjectWords.find (subjectId);
-    const bool correct =
-        word != subjectWords.end() && Utf8Text::comparable (guess.answer) == Utf8Text::comparable (word->second);
-    const Attempt attempt{
-        guess.triId, guess.guesser, guess.answer, correct, guess.timeSpent, guess.hints, guess.tries
+    const auto word = subjectWordOfTri (countAnswer (guess.guesser, guess.triId, address));
+    Attempt attempt{
+        guess.triId,     guess.guesser,
+        guess.answer,    ! word.empty() && Utf8Text::comparable (guess.answer) == Utf8Text::comparable (word),
+        guess.timeSpent, guess.hints,
+        guess.tries
     };
+    attempt.close = ! attempt.correct && ! word.empty() && CloseAnswer::isClose (guess.answer, word);
+    if (attempt.correct)
+    {
+        // Scored from the hints the server gave and the wrong answers it recorded, not the
+        // counts the form claims.
+        const auto history = storage.guessHistory (guess.triId, guess.guesser);
+        if (! history)
+            throw noSuchTri();
+        if (history->gaveUp)
+            throw Refusal (RefusalKind::conflict, "You gave up on this Tri, so you cannot solve it any more");
+        const auto difficulty = TriDifficulty::of (history->counts);
+        attempt.points = Points::forGuesser (difficulty, history->wrongAnswers, history->hints, attempt.timeSpent);
+        attempt.makerPoints = Points::forMaker (difficulty);
+    }
     // The session and the Tri are checked in the transaction that records the attempt: one
     // trip to the storage instead of three, no attempt slips in after the log-out that ended
     // it, and a Tri an operator removed after its subject was read here is refused as gone.
@@ -289,7 +316,55 @@ bool GameService::takeAGuess (const Guess& guess, const std::string& address)
     case AttemptOutcome::recorded:
         break;
     }
-    return attempt.correct;
+    return { attempt.correct, attempt.close };
+}
+
+Hint GameService::hint (const HelpRequest& request, const std::string& address)
+{
+    const auto word = subjectToHelpWith (request, address);
+    const auto given =
+        storage.addHint (request.triId, request.guesser, address, oldestLiveSessionStart(), HintText::mostHints (word));
+    if (given.outcome != HelpOutcome::given)
+        throw refusedHelp (given.outcome);
+    return { given.hints, HintText::after (given.hints, word) };
+}
+
+std::string GameService::giveUp (const HelpRequest& request, const std::string& address)
+{
+    auto word = subjectToHelpWith (request, address);
+    // Makers know their subjects already.
+    const auto outcome = storage.giveUp (request.triId, request.guesser, address, oldestLiveSessionStart());
+    if (outcome != HelpOutcome::given && outcome != HelpOutcome::ownTri)
+        throw refusedHelp (outcome);
+    return word;
+}
+
+std::string GameService::subjectToHelpWith (const HelpRequest& request, const std::string& address)
+{
+    if (request.guesser.size() > maxNameBytes)
+        throw notLoggedIn();
+    auto word = subjectWordOfTri (countAnswer (request.guesser, request.triId, address));
+    if (word.empty())
+        throw unknownSubject();
+    return word;
+}
+
+std::int64_t GameService::countAnswer (const std::string& name, std::int64_t id, const std::string& address)
+{
+    // An answer that would be refused anyway counts against no limit, so made-up names and
+    // Tris leave nothing behind.
+    subjectOfTri (id);
+    requireSession (name, address);
+    limits.answer (name, name == guestName, address, id, PlayLimits::Clock::now());
+    return id;
+}
+
+std::string GameService::subjectWordOfTri (std::int64_t triId)
+{
+    const auto word = subjectWords.find (subjectOfTri (triId));
+    // A subject another server process added after this one started: answers to its Tris
+    // are wrong here until this process starts again and reads it.
+    return word == subjectWords.end() ? std::string() : word->second;
 }
 
 std::int64_t GameService::subjectOfTri (std::int64_t triId)

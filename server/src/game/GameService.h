@@ -43,6 +43,20 @@ struct TriStats
     SolveSummary solves;
 };
 
+// How an answer was judged: right, or wrong and perhaps close to the subject.
+struct Verdict
+{
+    bool correct;
+    bool close;
+};
+
+// The hints given to a player for a Tri so far, and what the last one shows.
+struct Hint
+{
+    std::int64_t count;
+    std::string text;
+};
+
 struct TriToGuess
 {
     std::int64_t id;
@@ -79,7 +93,7 @@ public:
 
     TriStats triStats (const std::string& name);
     // How often the player solved others' Tris.
-    SolveSummary guessStats (const std::string& name);
+    GuessSummary guessStats (const std::string& name);
 
     Subject randomSubject() const;
     std::int64_t uploadTri (const NewTri& tri, const std::string& address);
@@ -87,8 +101,14 @@ public:
     // When every live session from the address is one player's, never a Tri that player
     // made or solved.
     TriToGuess triToGuess (const std::string& address);
-    // True when the answer names the Tri's subject.
-    bool takeAGuess (const Guess& guess, const std::string& address);
+    // Correct when the answer names the Tri's subject; a first solve earns points (see Points),
+    // and a Tri the player gave up on can no longer be solved.
+    Verdict takeAGuess (const Guess& guess, const std::string& address);
+    // The next hint for the Tri (see HintText); none for one's own Tri. Counts as an answer
+    // towards the answer limit, since hints too give the subject away.
+    Hint hint (const HelpRequest& request, const std::string& address);
+    // The Tri's subject, after which the player cannot solve it. Counts as an answer.
+    std::string giveUp (const HelpRequest& request, const std::string& address);
 
 private:
     Refusal refusedLogIn (LoginRefusal cause, Refusal refusal) const;
@@ -96,6 +116,12 @@ private:
     std::int64_t oldestLiveSessionStart() const;
     void requireKnownPlayer (const std::string& name);
     std::int64_t subjectOfTri (std::int64_t triId);
+    // The Tri id, once the player's answer (or request for help) fits the answer limit.
+    std::int64_t countAnswer (const std::string& name, std::int64_t triId, const std::string& address);
+    // The subject of the Tri a player asks help with, once the request fits the answer limit.
+    std::string subjectToHelpWith (const HelpRequest& request, const std::string& address);
+    // Empty when this process does not know the subject.
+    std::string subjectWordOfTri (std::int64_t triId);
 
     Storage& storage;
     PasswordHasher& hasher;

@@ -37,4 +37,11 @@ struct Guess
     std::int64_t tries;
 };
 
+// A player asking for help with a Tri: its next hint, or its subject on giving up.
+struct HelpRequest
+{
+    std::string guesser;
+    std::int64_t triId;
+};
+
 } // namespace prismara

@@ -54,6 +54,12 @@ const std::string& FormFields::required (const std::string& name) const
     return found->second;
 }
 
+bool FormFields::has (const std::string& name, const std::string& value) const
+{
+    const auto field = values.find (name);
+    return field != values.end() && field->second == value;
+}
+
 std::int64_t FormFields::wholeNumber (const std::string& name, std::int64_t max, const std::string& what) const
 {
     const auto& text = required (name);

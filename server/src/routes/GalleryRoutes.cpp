@@ -2,10 +2,12 @@
 
 #include "pages/GalleryPage.h"
 #include "http/ReplyCache.h"
-#include "routes/FailureReplies.h"
+#include "pages/LeaderboardPage.h"
 #include "pages/TriSvg.h"
+#include "routes/FailureReplies.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,9 @@ constexpr const char* picturePolicy = "default-src 'none'";
 
 // Pictures kept built, about 70 KB each at most.
 constexpr std::size_t maxPicturesKept = 128;
+
+// The gallery and the leaderboard.
+constexpr std::size_t pagesKept = 2;
 
 // More digits could exceed a 64-bit id.
 constexpr std::size_t maxIdDigits = 18;
@@ -45,23 +50,25 @@ HttpResponse notFound (std::string sentence)
 
 } // namespace
 
-void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, ErrorLog& errors, std::chrono::milliseconds freshFor)
+void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leaderboard, ErrorLog& errors,
+                           std::chrono::milliseconds freshFor)
 {
-    // The page and the pictures are the same for everyone, and drawing them costs far more
-    // than sending them.
-    const auto built = std::make_shared<ReplyCache> (freshFor, maxPicturesKept + 1);
-    routes.add ("GET", "gallery",
-                withFailureReplies (
-                    [&gallery, built] (const HttpRequest&)
-                    {
-                        return built->get ("gallery",
-                                           [&gallery] {
-                                               return securedResponse ("text/html; charset=utf-8",
-                                                                       GalleryPage::html (gallery.recent()),
-                                                                       pagePolicy);
-                                           });
-                    },
-                    errors));
+    // The pages and the pictures are the same for everyone, and building them costs far more
+    // than sending them: a stranger hammering a page reaches the storage once per freshFor.
+    const auto built = std::make_shared<ReplyCache> (freshFor, maxPicturesKept + pagesKept);
+    const auto addPage = [&routes, &errors, built] (const char* path, std::function<std::string()> html)
+    {
+        routes.add ("GET", path,
+                    withFailureReplies (
+                        [built, path, html] (const HttpRequest&) {
+                            return built->get (
+                                path,
+                                [&html] { return securedResponse ("text/html; charset=utf-8", html(), pagePolicy); });
+                        },
+                        errors));
+    };
+    addPage ("gallery", [&gallery] { return GalleryPage::html (gallery.recent()); });
+    addPage ("leaderboard", [&leaderboard] { return LeaderboardPage::html (leaderboard.tables()); });
 
     const auto picturesFolder = routes.basePath() + "tri/";
     routes.add ("GET", "tri/*",

@@ -32,6 +32,11 @@ Guess guessIn (const FormFields& form)
              form.wholeNumber (Fields::tries, Guess::maxTries, "count of tries") };
 }
 
+HelpRequest helpRequestIn (const FormFields& form)
+{
+    return { form.required (Fields::username), form.wholeNumber (Fields::tri, Guess::maxTriId, "Tri id") };
+}
+
 } // namespace
 
 void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
@@ -84,8 +89,16 @@ void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
          { return Replies::uploaded (game.uploadTri (newTriIn (form), address)); });
     add (Scripts::getSomethingToGuess, [&game] (const FormFields&, const std::string& address)
          { return Replies::triToGuess (game.triToGuess (address)); });
-    add (Scripts::takeAGuess, [&game] (const FormFields& form, const std::string& address)
-         { return Replies::guessJudged (game.takeAGuess (guessIn (form), address)); });
+    add (Scripts::takeAGuess,
+         [&game] (const FormFields& form, const std::string& address)
+         {
+             return Replies::guessJudged (game.takeAGuess (guessIn (form), address),
+                                          form.has (Fields::close, Fields::closeAsked));
+         });
+    add (Scripts::getHint, [&game] (const FormFields& form, const std::string& address)
+         { return Replies::hint (game.hint (helpRequestIn (form), address)); });
+    add (Scripts::giveUp, [&game] (const FormFields& form, const std::string& address)
+         { return Replies::gaveUp (game.giveUp (helpRequestIn (form), address)); });
 }
 
 } // namespace prismara

@@ -23,6 +23,11 @@ std::string averageTimeText (const SolveSummary& summary)
     return std::to_string (seconds / 3600) + " h " + std::to_string (seconds % 3600 / 60) + " min";
 }
 
+std::string pointsLine (const SolveSummary& summary)
+{
+    return "\nPoints: " + std::to_string (summary.points);
+}
+
 // The success word, then each field after the separator in the order of its number in the
 // reply's layout.
 std::string laidOut (const char* separator, const std::map<int, std::string>& fields)
@@ -51,12 +56,16 @@ std::string Replies::version (const VersionInfo& info)
 std::string Replies::triStats (const TriStats& stats)
 {
     return success() + "Tri\nCreated: " + std::to_string (stats.created) +
-           "\nSolved: " + std::to_string (stats.solves.solved) + "\nAvg Time: " + averageTimeText (stats.solves);
+           "\nSolved: " + std::to_string (stats.solves.solved) + "\nAvg Time: " + averageTimeText (stats.solves) +
+           pointsLine (stats.solves);
 }
 
-std::string Replies::guessStats (const SolveSummary& solves)
+std::string Replies::guessStats (const GuessSummary& guesses)
 {
-    return success() + "Guesses\nSolved: " + std::to_string (solves.solved) + "\nAvg Time: " + averageTimeText (solves);
+    // Only players of clients that can give up see the line.
+    const auto gaveUp = guesses.gaveUp == 0 ? "" : "\nGiven up: " + std::to_string (guesses.gaveUp);
+    return success() + "Guesses\nSolved: " + std::to_string (guesses.solves.solved) + gaveUp +
+           "\nAvg Time: " + averageTimeText (guesses.solves) + pointsLine (guesses.solves);
 }
 
 std::string Replies::subject (const Subject& chosen)
@@ -79,10 +88,26 @@ std::string Replies::triToGuess (const TriToGuess& tri)
         { { Layout::id, std::to_string (tri.id) }, { Layout::maker, tri.maker }, { Layout::data, tri.data } });
 }
 
-std::string Replies::guessJudged (bool correct)
+std::string Replies::guessJudged (const Verdict& verdict, bool withCloseness)
 {
     namespace Layout = Protocol::GuessReply;
-    return laidOut (Layout::separator, { { Layout::verdict, correct ? Layout::correct : Layout::wrong } });
+    std::map<int, std::string> fields{ { Layout::verdict, verdict.correct ? Layout::correct : Layout::wrong } };
+    if (withCloseness)
+        fields[Layout::closeness] = verdict.close ? Layout::close : Layout::notClose;
+    return laidOut (Layout::separator, fields);
+}
+
+std::string Replies::hint (const Hint& given)
+{
+    namespace Layout = Protocol::HintReply;
+    return laidOut (Layout::separator,
+                    { { Layout::count, std::to_string (given.count) }, { Layout::text, given.text } });
+}
+
+std::string Replies::gaveUp (const std::string& subject)
+{
+    namespace Layout = Protocol::GiveUpReply;
+    return laidOut (Layout::separator, { { Layout::subject, subject } });
 }
 
 int Replies::statusFor (RefusalKind kind)

@@ -19,11 +19,15 @@ public:
 
     static std::string version (const VersionInfo& info);
     static std::string triStats (const TriStats& stats);
-    static std::string guessStats (const SolveSummary& solves);
+    static std::string guessStats (const GuessSummary& guesses);
     static std::string subject (const Subject& chosen);
     static std::string uploaded (std::int64_t triId);
     static std::string triToGuess (const TriToGuess& tri);
-    static std::string guessJudged (bool correct);
+    // With withCloseness, a field more says whether a wrong answer was close: only clients
+    // that ask for it read it.
+    static std::string guessJudged (const Verdict& verdict, bool withCloseness);
+    static std::string hint (const Hint& given);
+    static std::string gaveUp (const std::string& subject);
 
     // The status a refusal of the game is sent with.
     static int statusFor (RefusalKind kind);

@@ -49,6 +49,8 @@ const std::pair<const char*, const char*> statements[] = {
     { "only_players_at", "SELECT DISTINCT username FROM sessions WHERE address = $1 AND created_at >= $2 LIMIT 2" },
     { "guess_candidates", "(SELECT id, solves FROM tris t WHERE maker <> $1"
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
+                          "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = $1"
+                          "                   AND h.gave_up)"
                           "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
                           "   ORDER BY solves, id DESC LIMIT $2)"
                           // Filtering after the limit keeps the planner from merging with all of
@@ -57,6 +59,8 @@ const std::pair<const char*, const char*> statements[] = {
                           "     WHERE id >= ((SELECT max(id) FROM tris) * $3::float8)::bigint ORDER BY id LIMIT $2) t"
                           "   WHERE maker <> $1"
                           "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
+                          "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = $1"
+                          "                   AND h.gave_up)"
                           "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned))" },
     { "players", "SELECT name, tris_made, solves FROM users ORDER BY name COLLATE \"C\"" },
     { "tris", "SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
@@ -69,19 +73,56 @@ const std::pair<const char*, const char*> statements[] = {
     { "public_tri", "SELECT id, maker, data, guessers, solves, wrong_answers, solve_seconds FROM tris t"
                     " WHERE id = $1 AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)" },
     // Locked first, so no answer to it is recorded between reading its counts and deleting it.
-    { "lock_tri", "SELECT maker, solves, solve_seconds FROM tris WHERE id = $1 FOR UPDATE" },
+    { "lock_tri", "SELECT maker, solves, solve_seconds,"
+                  " (SELECT coalesce(sum(maker_points), 0) FROM solves WHERE tri_id = $1)"
+                  " FROM tris WHERE id = $1 FOR UPDATE" },
     { "unmake_tri", "UPDATE users SET tris_made = tris_made - 1, solves_of_tris = solves_of_tris - $2,"
-                    " solves_of_tris_seconds = solves_of_tris_seconds - $3 WHERE name = $1" },
-    { "unsolve_tri", "UPDATE users SET solves = users.solves - 1, solve_seconds = users.solve_seconds - s.time_spent"
-                     " FROM solves s WHERE s.tri_id = $1 AND users.name = s.guesser" },
+                    " solves_of_tris_seconds = solves_of_tris_seconds - $3, maker_points = maker_points - $4"
+                    " WHERE name = $1" },
+    { "unsolve_tri", "UPDATE users SET solves = users.solves - 1, solve_seconds = users.solve_seconds - s.time_spent,"
+                     " points = users.points - s.points FROM solves s WHERE s.tri_id = $1 AND users.name = s.guesser" },
+    { "take_back_give_ups", "UPDATE users SET gave_up = users.gave_up - 1"
+                            " FROM tri_help h WHERE h.tri_id = $1 AND h.gave_up AND users.name = h.guesser" },
+    { "delete_tri_help", "DELETE FROM tri_help WHERE tri_id = $1" },
     { "delete_tri_attempts", "DELETE FROM attempts WHERE tri_id = $1" },
     { "delete_tri_solves", "DELETE FROM solves WHERE tri_id = $1" },
     { "delete_tri_guessers", "DELETE FROM tri_guessers WHERE tri_id = $1" },
     { "delete_tri", "DELETE FROM tris WHERE id = $1" },
     { "tris_made_by", "SELECT tris_made FROM users WHERE name = $1" },
-    { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0)"
-                           " FROM users WHERE name = $1" },
-    { "solves_by", "SELECT solves, solve_seconds::float8 / nullif(solves, 0) FROM users WHERE name = $1" },
+    { "solves_of_tris_by", "SELECT solves_of_tris, solves_of_tris_seconds::float8 / nullif(solves_of_tris, 0),"
+                           " maker_points FROM users WHERE name = $1" },
+    { "solves_by", "SELECT solves, solve_seconds::float8 / nullif(solves, 0), points, gave_up FROM users"
+                   " WHERE name = $1" },
+    { "guess_history", "SELECT t.guessers, t.solves, t.wrong_answers, t.solve_seconds, coalesce(h.hints, 0),"
+                       " coalesce(h.gave_up, FALSE),"
+                       " (SELECT count(*) FROM attempts a WHERE a.tri_id = t.id AND a.guesser = $2 AND NOT a.correct)"
+                       " FROM tris t LEFT JOIN tri_help h ON h.tri_id = t.id AND h.guesser = $2 WHERE t.id = $1" },
+    // Locked, so an operator's removal waits for the help given.
+    { "helped_tri_maker", "SELECT maker FROM tris WHERE id = $1 FOR KEY SHARE" },
+    { "add_help", "INSERT INTO tri_help (tri_id, guesser) VALUES ($1, $2) ON CONFLICT DO NOTHING" },
+    { "add_hint",
+      "UPDATE tri_help SET hints = least(hints + 1, $3) WHERE tri_id = $1 AND guesser = $2 RETURNING hints" },
+    { "give_up", "UPDATE tri_help SET gave_up = TRUE WHERE tri_id = $1 AND guesser = $2 AND NOT gave_up"
+                 " AND NOT EXISTS (SELECT 1 FROM solves WHERE tri_id = $1 AND guesser = $2)" },
+    { "count_missed", "WITH met AS (INSERT INTO tri_guessers (tri_id, guesser) VALUES ($1, $2) ON CONFLICT DO NOTHING"
+                      "   RETURNING tri_id)"
+                      " UPDATE tris SET guessers = guessers + 1 FROM met WHERE tris.id = met.tri_id" },
+    { "count_give_up", "UPDATE users SET gave_up = gave_up + 1 WHERE name = $1" },
+    // All time walks the totals beside the accounts down their index; a week adds up its solves.
+    { "top_guessers", "SELECT name, points FROM users WHERE points > 0 AND NOT banned AND name <> $1"
+                      " ORDER BY points DESC, name COLLATE \"C\" LIMIT $2" },
+    { "top_makers", "SELECT name, maker_points FROM users WHERE maker_points > 0 AND NOT banned AND name <> $1"
+                    " ORDER BY maker_points DESC, name COLLATE \"C\" LIMIT $2" },
+    { "top_guessers_since", "SELECT s.guesser, sum(s.points) AS total FROM solves s"
+                            " WHERE s.solved_at >= $3 AND s.guesser <> $1"
+                            " AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = s.guesser AND u.banned)"
+                            " GROUP BY s.guesser HAVING sum(s.points) > 0"
+                            " ORDER BY total DESC, s.guesser COLLATE \"C\" LIMIT $2" },
+    { "top_makers_since", "SELECT t.maker, sum(s.maker_points) AS total FROM solves s JOIN tris t ON t.id = s.tri_id"
+                          " WHERE s.solved_at >= $3 AND t.maker <> $1"
+                          " AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
+                          " GROUP BY t.maker HAVING sum(s.maker_points) > 0"
+                          " ORDER BY total DESC, t.maker COLLATE \"C\" LIMIT $2" },
     { "limit_take", "SELECT limit_take($1::text[], $2::integer[], $3::bigint[], $4)" },
     { "limit_count_failure", "SELECT limit_count_failure($1::text[], $2::integer[], $3, $4, $5, $6)" },
     { "limit_take_back", "UPDATE limit_counts SET count = count - 1 WHERE key = $1 AND count > 0" },
@@ -137,6 +178,7 @@ SolveSummary summaryOf (const pqxx::result& result)
     summary.solved = result[0][0].as<std::int64_t>();
     if (! result[0][1].is_null())
         summary.averageSeconds = result[0][1].as<double>();
+    summary.points = result[0][2].as<std::int64_t>();
     return summary;
 }
 
@@ -497,10 +539,11 @@ bool PostgresStorage::removeTri (std::int64_t id)
             if (! found)
                 return;
             work.exec_prepared ("unmake_tri", tri[0][0].as<std::string>(), tri[0][1].as<std::int64_t>(),
-                                tri[0][2].as<std::int64_t>());
+                                tri[0][2].as<std::int64_t>(), tri[0][3].as<std::int64_t>());
             work.exec_prepared ("unsolve_tri", id);
+            work.exec_prepared ("take_back_give_ups", id);
             for (const auto* statement :
-                 { "delete_tri_attempts", "delete_tri_solves", "delete_tri_guessers", "delete_tri" })
+                 { "delete_tri_attempts", "delete_tri_solves", "delete_tri_guessers", "delete_tri_help", "delete_tri" })
                 work.exec_prepared (statement, id);
         });
     return found;
@@ -527,9 +570,86 @@ SolveSummary PostgresStorage::solvesOfTrisBy (const std::string& maker)
     return summaryOf (query ("solves_of_tris_by", maker));
 }
 
-SolveSummary PostgresStorage::solvesBy (const std::string& guesser)
+GuessSummary PostgresStorage::solvesBy (const std::string& guesser)
 {
-    return summaryOf (query ("solves_by", guesser));
+    const auto result = query ("solves_by", guesser);
+    return { summaryOf (result), result.empty() ? 0 : result[0][3].as<std::int64_t>() };
+}
+
+std::optional<GuessHistory> PostgresStorage::guessHistory (std::int64_t triId, const std::string& guesser)
+{
+    const auto result = query ("guess_history", triId, guesser);
+    if (result.empty())
+        return std::nullopt;
+    const auto row = result[0];
+    return GuessHistory{ row[4].as<std::int64_t>(),
+                         row[5].as<bool>(),
+                         row[6].as<std::int64_t>(),
+                         { row[0].as<std::int64_t>(), row[1].as<std::int64_t>(), row[2].as<std::int64_t>(),
+                           row[3].as<std::int64_t>() } };
+}
+
+template <typename Help>
+HelpOutcome PostgresStorage::helpWith (std::int64_t triId, const std::string& guesser, const std::string& address,
+                                       std::int64_t notBefore, Help&& help)
+{
+    auto outcome = HelpOutcome::noSession;
+    writer.run (
+        [&] (PostgresWriteBatch& batch)
+        {
+            auto& work = batch.work();
+            if (work.exec_prepared ("has_session", guesser, address, notBefore).empty())
+                return;
+            const auto tri = work.exec_prepared ("helped_tri_maker", triId);
+            if (tri.empty())
+                outcome = HelpOutcome::noSuchTri;
+            else if (tri[0][0].as<std::string>() == guesser)
+                outcome = HelpOutcome::ownTri;
+            else
+            {
+                work.exec_prepared ("add_help", triId, guesser);
+                help (work);
+                outcome = HelpOutcome::given;
+            }
+        });
+    return outcome;
+}
+
+HintCount PostgresStorage::addHint (std::int64_t triId, const std::string& guesser, const std::string& address,
+                                    std::int64_t notBefore, std::int64_t mostHints)
+{
+    std::int64_t hints = 0;
+    const auto outcome =
+        helpWith (triId, guesser, address, notBefore,
+                  [&] (pqxx::transaction_base& work)
+                  { hints = work.exec_prepared ("add_hint", triId, guesser, mostHints)[0][0].as<std::int64_t>(); });
+    return { outcome, hints };
+}
+
+HelpOutcome PostgresStorage::giveUp (std::int64_t triId, const std::string& guesser, const std::string& address,
+                                     std::int64_t notBefore)
+{
+    return helpWith (triId, guesser, address, notBefore,
+                     [&] (pqxx::transaction_base& work)
+                     {
+                         if (work.exec_prepared ("give_up", triId, guesser).affected_rows() == 0)
+                             return;
+                         // Tris before players, in the order the answers update them.
+                         work.exec_prepared ("count_missed", triId, guesser);
+                         work.exec_prepared ("count_give_up", guesser);
+                     });
+}
+
+std::vector<Scorer> PostgresStorage::topScorers (ScoreRole role, std::optional<std::int64_t> since, int limit,
+                                                 const std::string& excluded)
+{
+    const bool guessers = role == ScoreRole::guesser;
+    const auto result = since ? query (guessers ? "top_guessers_since" : "top_makers_since", excluded, limit, *since)
+                              : query (guessers ? "top_guessers" : "top_makers", excluded, limit);
+    std::vector<Scorer> top;
+    for (const auto& row : result)
+        top.push_back ({ row[0].as<std::string>(), row[1].as<std::int64_t>() });
+    return top;
 }
 
 LimitBook& PostgresStorage::limits()

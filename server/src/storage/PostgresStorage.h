@@ -53,7 +53,14 @@ public:
     AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;
-    SolveSummary solvesBy (const std::string& guesser) override;
+    GuessSummary solvesBy (const std::string& guesser) override;
+    std::optional<GuessHistory> guessHistory (std::int64_t triId, const std::string& guesser) override;
+    HintCount addHint (std::int64_t triId, const std::string& guesser, const std::string& address,
+                       std::int64_t notBefore, std::int64_t mostHints) override;
+    HelpOutcome giveUp (std::int64_t triId, const std::string& guesser, const std::string& address,
+                        std::int64_t notBefore) override;
+    std::vector<Scorer> topScorers (ScoreRole role, std::optional<std::int64_t> since, int limit,
+                                    const std::string& excluded) override;
     LimitBook& limits() override;
 
 private:
@@ -63,6 +70,11 @@ private:
     std::unique_ptr<pqxx::connection> connect();
     template <typename Work> auto withConnection (Work&& work);
     template <typename... Parameters> pqxx::result query (const char* statement, const Parameters&... parameters);
+    // Runs help in a write once the guesser's session and the Tri are found, and the Tri is not
+    // the guesser's own.
+    template <typename Help>
+    HelpOutcome helpWith (std::int64_t triId, const std::string& guesser, const std::string& address,
+                          std::int64_t notBefore, Help&& help);
 
     const std::string url;
     const int maxConnections;

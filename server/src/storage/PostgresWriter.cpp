@@ -12,7 +12,7 @@ namespace prismara
 namespace
 {
 
-// Each row takes 10 parameters, far below the protocol's 65 535, and each size of batch
+// Each row takes 13 parameters, far below the protocol's 65 535, and each size of batch
 // has a statement of its own prepared on the connection.
 constexpr std::size_t rowsPerStatement = 256;
 
@@ -23,10 +23,10 @@ constexpr std::size_t rowsPerStatement = 256;
 // index of each attempt with a session, and whether its Tri was there.
 std::string recordingSql (std::size_t rows)
 {
-    constexpr const char* columnTypes[] = { "integer", "bigint",  "text",    "text", "boolean",
-                                            "bigint",  "integer", "integer", "text", "bigint" };
+    constexpr const char* columnTypes[] = { "integer", "bigint", "text",   "text",    "boolean", "bigint", "integer",
+                                            "integer", "text",   "bigint", "boolean", "bigint",  "bigint" };
     std::string sql = "WITH offered (i, tri_id, guesser, answer, correct, time_spent, hints, tries, address,"
-                      " not_before) AS (VALUES ";
+                      " not_before, close_answer, points, maker_points) AS (VALUES ";
     int parameter = 1;
     for (std::size_t row = 0; row < rows; ++row)
     {
@@ -43,10 +43,12 @@ std::string recordingSql (std::size_t rows)
            // meanwhile is passed over rather than failing the whole statement.
            ", live AS (SELECT o.* FROM sessioned o JOIN tris t ON t.id = o.tri_id FOR KEY SHARE OF t)"
            ", stored AS (INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries,"
-           "   created_at) SELECT tri_id, guesser, answer, correct, time_spent, hints, tries, $1 FROM live)"
-           ", solved AS (INSERT INTO solves (tri_id, guesser, time_spent)"
-           "   SELECT l.tri_id, l.guesser, l.time_spent FROM live l JOIN tris t ON t.id = l.tri_id"
-           "   WHERE l.correct AND l.guesser <> t.maker ON CONFLICT DO NOTHING RETURNING tri_id, guesser, time_spent)"
+           "   close_answer, created_at)"
+           "   SELECT tri_id, guesser, answer, correct, time_spent, hints, tries, close_answer, $1 FROM live)"
+           ", solved AS (INSERT INTO solves (tri_id, guesser, time_spent, points, maker_points, solved_at)"
+           "   SELECT l.tri_id, l.guesser, l.time_spent, l.points, l.maker_points, $1 FROM live l"
+           "   JOIN tris t ON t.id = l.tri_id WHERE l.correct AND l.guesser <> t.maker ON CONFLICT DO NOTHING"
+           "   RETURNING tri_id, guesser, time_spent, points, maker_points)"
            // A player other than the maker is one more guesser the first time, and their wrong
            // answers before solving count too. One update per Tri: a row updated twice in one
            // statement keeps one change.
@@ -67,14 +69,17 @@ std::string recordingSql (std::size_t rows)
            "   WHERE tris.id = c.tri_id)"
            // One update per player: a row updated twice in one statement keeps one change.
            ", players AS (UPDATE users SET solves = users.solves + p.solves,"
-           "   solve_seconds = users.solve_seconds + p.solve_seconds,"
+           "   solve_seconds = users.solve_seconds + p.solve_seconds, points = users.points + p.points,"
            "   solves_of_tris = users.solves_of_tris + p.made_solves,"
-           "   solves_of_tris_seconds = users.solves_of_tris_seconds + p.made_seconds"
-           "   FROM (SELECT name, sum(solves) AS solves, sum(solve_seconds) AS solve_seconds,"
-           "       sum(made_solves) AS made_solves, sum(made_seconds) AS made_seconds"
-           "     FROM (SELECT guesser AS name, 1 AS solves, time_spent AS solve_seconds, 0 AS made_solves,"
-           "         0::bigint AS made_seconds FROM solved"
-           "       UNION ALL SELECT t.maker, 0, 0, 1, s.time_spent FROM solved s JOIN tris t ON t.id = s.tri_id) e"
+           "   solves_of_tris_seconds = users.solves_of_tris_seconds + p.made_seconds,"
+           "   maker_points = users.maker_points + p.maker_points"
+           "   FROM (SELECT name, sum(solves) AS solves, sum(solve_seconds) AS solve_seconds, sum(points) AS points,"
+           "       sum(made_solves) AS made_solves, sum(made_seconds) AS made_seconds,"
+           "       sum(maker_points) AS maker_points"
+           "     FROM (SELECT guesser AS name, 1 AS solves, time_spent AS solve_seconds, points, 0 AS made_solves,"
+           "         0::bigint AS made_seconds, 0::bigint AS maker_points FROM solved"
+           "       UNION ALL SELECT t.maker, 0, 0, 0, 1, s.time_spent, s.maker_points"
+           "         FROM solved s JOIN tris t ON t.id = s.tri_id) e"
            "     GROUP BY name) p"
            "   WHERE users.name = p.name)"
            " SELECT i, EXISTS (SELECT 1 FROM live l WHERE l.i = s.i) FROM sessioned s";
@@ -112,10 +117,12 @@ void PostgresWriter::recordAttempts (pqxx::transaction_base& work, const std::ve
             const auto& [attempt, address, notBefore, outcome] = pending[i];
             // A batch that failed runs again write by write: what its first run found does not count.
             *outcome = AttemptOutcome::noSession;
-            values.insert (values.end(), { std::to_string (i), std::to_string (attempt->triId), attempt->guesser,
-                                           attempt->answer, attempt->correct ? "true" : "false",
-                                           std::to_string (attempt->timeSpent), std::to_string (attempt->hints),
-                                           std::to_string (attempt->tries), *address, std::to_string (notBefore) });
+            values.insert (values.end(),
+                           { std::to_string (i), std::to_string (attempt->triId), attempt->guesser, attempt->answer,
+                             attempt->correct ? "true" : "false", std::to_string (attempt->timeSpent),
+                             std::to_string (attempt->hints), std::to_string (attempt->tries), *address,
+                             std::to_string (notBefore), attempt->close ? "true" : "false",
+                             std::to_string (attempt->points), std::to_string (attempt->makerPoints) });
         }
         const auto statement = "record_attempts_" + std::to_string (end - first);
         if (preparedSizes.insert (end - first).second)

@@ -50,9 +50,16 @@ public:
     std::optional<PublicTri> publicTri (std::int64_t id) override;
     bool removeTri (std::int64_t id) override;
     AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
+    std::optional<GuessHistory> guessHistory (std::int64_t triId, const std::string& guesser) override;
+    HintCount addHint (std::int64_t triId, const std::string& guesser, const std::string& address,
+                       std::int64_t notBefore, std::int64_t mostHints) override;
+    HelpOutcome giveUp (std::int64_t triId, const std::string& guesser, const std::string& address,
+                        std::int64_t notBefore) override;
+    std::vector<Scorer> topScorers (ScoreRole role, std::optional<std::int64_t> since, int limit,
+                                    const std::string& excluded) override;
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;
-    SolveSummary solvesBy (const std::string& guesser) override;
+    GuessSummary solvesBy (const std::string& guesser) override;
     LimitBook& limits() override;
 
 private:
@@ -60,6 +67,11 @@ private:
 
     std::int64_t count (const std::string& sql, const std::string& key);
     SolveSummary solveSummary (const std::string& sql, const std::string& key);
+    // Runs help in a write once the guesser's session and the Tri are found, and the Tri is not
+    // the guesser's own.
+    template <typename Help>
+    HelpOutcome helpWith (std::int64_t triId, const std::string& guesser, const std::string& address,
+                          std::int64_t notBefore, Help&& help);
 
     const std::string path;
     std::mutex readersMutex;

@@ -83,14 +83,33 @@ public:
     // write. Otherwise nothing is recorded, and the outcome says why (a missing session
     // first).
     virtual AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) = 0;
+    // Empty when there is no such Tri.
+    virtual std::optional<GuessHistory> guessHistory (std::int64_t triId, const std::string& guesser) = 0;
+
+    // Counts one more hint for the guesser and Tri, up to mostHints, when the guesser has a
+    // session as for addAttempt and did not make the Tri.
+    virtual HintCount addHint (std::int64_t triId, const std::string& guesser, const std::string& address,
+                               std::int64_t notBefore, std::int64_t mostHints) = 0;
+    // Records that the guesser gave up on the Tri, so they can no longer solve it: a guesser
+    // who did not solve it, for its difficulty, and one more Tri given up in their
+    // statistics. A Tri already solved or given up, or one's own, changes nothing.
+    virtual HelpOutcome giveUp (std::int64_t triId, const std::string& guesser, const std::string& address,
+                                std::int64_t notBefore) = 0;
+
+    // The players with the most points, most first (equal points by name), at most limit,
+    // leaving out banned names and the excluded one: all of them, or only those earned from
+    // solves at or after since (seconds since the epoch).
+    virtual std::vector<Scorer> topScorers (ScoreRole role, std::optional<std::int64_t> since, int limit,
+                                            const std::string& excluded) = 0;
 
     // Statistics are counts kept beside each account and updated in the transaction of the
     // write that changes them: one row to read, however many Tris and answers there are.
     virtual std::int64_t trisMadeBy (const std::string& maker) = 0;
     // A solve is a player's first correct answer to a Tri someone else made; answering
     // again, or answering one's own Tri, is recorded as an attempt but counts for nothing.
+    // The points are the makers' for solves of their Tris, and the guessers' for theirs.
     virtual SolveSummary solvesOfTrisBy (const std::string& maker) = 0;
-    virtual SolveSummary solvesBy (const std::string& guesser) = 0;
+    virtual GuessSummary solvesBy (const std::string& guesser) = 0;
 
     // Where the counts behind the game's limits are kept, as widely shared as the storage.
     virtual LimitBook& limits() = 0;

@@ -1,0 +1,20 @@
+#include "game/Leaderboard.h"
+
+#include "game/GameService.h"
+#include "domain/Clock.h"
+
+namespace prismara
+{
+
+Leaderboard::Leaderboard (Storage& storage) : storage (storage) {}
+
+LeaderboardTables Leaderboard::tables()
+{
+    const auto weekStart = secondsSinceEpoch() - std::chrono::seconds (week).count();
+    const auto top = [this] (ScoreRole role, std::optional<std::int64_t> since)
+    { return storage.topScorers (role, since, places, GameService::guestName); };
+    return { top (ScoreRole::guesser, weekStart), top (ScoreRole::maker, weekStart),
+             top (ScoreRole::guesser, std::nullopt), top (ScoreRole::maker, std::nullopt) };
+}
+
+} // namespace prismara
