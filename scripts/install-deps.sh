@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev clang-format ccache
   # client: JUCE and what its modules need on Linux
   juce-modules-source libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
-  libpng-dev libturbojpeg0-dev libwebp-dev libgif-dev
+  libpng-dev libturbojpeg0-dev libjpeg62-turbo-dev libwebp-dev libgif-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   # server
   libboost-dev libsqlite3-dev libpqxx-dev libpq-dev libsodium-dev libicu-dev

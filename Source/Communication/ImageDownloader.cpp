@@ -8,12 +8,15 @@ namespace
 {
 PictureResult Decoded (const juce::MemoryBlock& bytes, juce::Point<int> smallestUsefulSize)
 {
-    auto picture = DecodePicture (bytes.getData(), bytes.getSize(), smallestUsefulSize.x, smallestUsefulSize.y);
+    auto decoded = DecodePicture (bytes.getData(), bytes.getSize(), smallestUsefulSize.x, smallestUsefulSize.y);
 
-    if (! picture.isValid())
+    if (decoded.pixelLimit > 0)
+        return { {}, PictureResult::Failure::tooLarge, 0, {}, decoded.pixelLimit };
+
+    if (! decoded.picture.isValid())
         return { {}, PictureResult::Failure::notAPicture };
 
-    return { std::move (picture) };
+    return { std::move (decoded.picture) };
 }
 
 PictureResult Fetch (const juce::URL& url, HttpTransport& transport, juce::Point<int> smallestUsefulSize)

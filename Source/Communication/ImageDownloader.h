@@ -15,7 +15,7 @@ struct PictureResult
         notAPicture,   // the bytes do not decode
         notFound,      // the server answered 404
         refused,       // the server answered another error status (statusCode)
-        tooLarge,      // more than maxPictureBytes
+        tooLarge,      // more than maxPictureBytes, or more pixels than pixelLimit
         notWebAddress, // the address, or a redirect, is not http, https or ftp
         notAFile,      // a path that is not a regular file
         noConnection,  // no response arrived whole (statusCode, cause)
@@ -23,8 +23,9 @@ struct PictureResult
 
     juce::Image picture; // valid exactly when nothing failed
     Failure failure = Failure::none;
-    int statusCode = 0; // the last status received, 0 when none
-    juce::String cause; // of a failed connection, as the transport words it
+    int statusCode = 0;       // the last status received, 0 when none
+    juce::String cause;       // of a failed connection, as the transport words it
+    long long pixelLimit = 0; // of a picture with too many pixels: the most one of its kind may have
 };
 
 /** Downloads pictures from web addresses, or reads them from picture files, one after another

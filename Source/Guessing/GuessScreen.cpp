@@ -122,6 +122,9 @@ void GuessScreen::setClock (Clock newClock)
 void GuessScreen::loadQuestion()
 {
     setTriOnShow (false);
+    // Nothing of the Tri before stays beside the one coming, or beside a failure.
+    progress.setText ({}, juce::dontSendNotification);
+    hintLabel.setText ({}, juce::dontSendNotification);
     showResult ("Downloading Creation", juce::Colours::orange);
 
     database.request (ScriptRequest (Protocol::Scripts::getSomethingToGuess),
@@ -223,7 +226,6 @@ void GuessScreen::handleTriReply (const juce::String& reply)
         return showResult (error, juce::Colours::red);
 
     showResult ("Created by " + creator, juce::Colours::black);
-    hintLabel.setText ({}, juce::dontSendNotification);
     hints = 0;
     tries = 0;
     startTime = clock();

@@ -18,6 +18,13 @@ juce::String NoPicture (const juce::String& cause)
     return notAPicture + " (" + cause + ")";
 }
 
+/** Pixels in megapixels to a tenth, rounded down so that the limit said is never passed. */
+juce::String Megapixels (long long pixels)
+{
+    const auto tenths = pixels / 100'000;
+    return juce::String (tenths / 10) + (tenths % 10 != 0 ? "." + juce::String (tenths % 10) : juce::String());
+}
+
 /** What the status label says of a picture that was downloaded or opened. */
 juce::String ResultText (const PictureResult& result)
 {
@@ -32,6 +39,9 @@ juce::String ResultText (const PictureResult& result)
     case PictureResult::Failure::refused:
         return NoPicture ("the server answered " + juce::String (result.statusCode));
     case PictureResult::Failure::tooLarge:
+        if (result.pixelLimit > 0)
+            return NoPicture ("larger than " + Megapixels (result.pixelLimit) + " megapixels");
+
         return NoPicture ("larger than " + juce::String (ImageDownloader::maxPictureBytes >> 20) + " MB");
     case PictureResult::Failure::notWebAddress:
         return NoPicture ("not an http, https or ftp address");

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdio> // before jpeglib.h, which uses FILE
 #include <cstring>
+#include <jpeglib.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -26,10 +29,22 @@ static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && j
 // The widest and tallest that JPEG and GIF can state; a longer side is no real picture.
 constexpr int maximumSide = 65535;
 
-bool SizeIsAcceptable (long long width, long long height)
+DecodedPicture TooLarge (long long pixelLimit)
 {
-    return width > 0 && height > 0 && width <= maximumSide && height <= maximumSide &&
-           width * height <= maximumPicturePixels;
+    return { {}, pixelLimit };
+}
+
+/** The refusal of a picture of this size, if it is refused: no picture for a side of zero or
+    longer than maximumSide, too large for more than maximumPicturePixels. */
+std::optional<DecodedPicture> SizeRefusal (long long width, long long height)
+{
+    if (width <= 0 || height <= 0 || width > maximumSide || height > maximumSide)
+        return DecodedPicture{};
+
+    if (width * height > maximumPicturePixels)
+        return TooLarge (maximumPicturePixels);
+
+    return std::nullopt;
 }
 
 bool StartsWith (const juce::uint8* bytes, size_t numBytes, const char* signature, size_t offset = 0)
@@ -99,19 +114,24 @@ struct PngReading
     png_infop info = nullptr;
 };
 
-// libpng reports an error by a long jump back into the function that armed it. The two functions
+// libpng reports an error by a long jump back into the function that armed it. The functions
 // below that arm it hold nothing that needs destroying, so the jump skips no destructor.
 
-/** Reads the header and asks libpng for 8-bit blue, green, red and alpha rows. False when the
-    file is damaged or its size is not acceptable, which is known before any pixel is read. */
+/** Reads the header, up to the first pixels; false when it is damaged. */
 bool ReadPngHeader (png_structp png, png_infop info)
 {
     if (setjmp (png_jmpbuf (png)))
         return false;
 
     png_read_info (png, info);
+    return true;
+}
 
-    if (! SizeIsAcceptable (png_get_image_width (png, info), png_get_image_height (png, info)))
+/** Asks libpng for 8-bit blue, green, red and alpha rows; false when the header contradicts
+    itself. */
+bool ChoosePngRows (png_structp png, png_infop info)
+{
+    if (setjmp (png_jmpbuf (png)))
         return false;
 
     const auto colourType = png_get_color_type (png, info);
@@ -174,7 +194,7 @@ bool ReadPngRows (png_structp png, png_infop info, juce::uint8* row, PictureRedu
     return true;
 }
 
-juce::Image DecodePng (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
+DecodedPicture DecodePng (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
 {
     PngReading reading;
     MemorySource source{ bytes, numBytes };
@@ -189,6 +209,13 @@ juce::Image DecodePng (const juce::uint8* bytes, size_t numBytes, int boxWidth, 
 
     const auto width = (int)png_get_image_width (reading.png, reading.info);
     const auto height = (int)png_get_image_height (reading.png, reading.info);
+
+    if (const auto refusal = SizeRefusal (width, height))
+        return *refusal;
+
+    if (! ChoosePngRows (reading.png, reading.info))
+        return {};
+
     // The rows' colour type: a transparent colour has become an alpha channel, a filler has not.
     const auto hasAlpha = (png_get_color_type (reading.png, reading.info) & PNG_COLOR_MASK_ALPHA) != 0;
 
@@ -198,7 +225,7 @@ juce::Image DecodePng (const juce::uint8* bytes, size_t numBytes, int boxWidth, 
     if (! ReadPngRows (reading.png, reading.info, row.data(), reducer))
         return {};
 
-    return reducer.finish();
+    return { reducer.finish() };
 }
 
 //==============================================================================
@@ -254,7 +281,64 @@ void CmykToRgb (const std::vector<juce::uint8>& cmyk, juce::Image& image)
     }
 }
 
-juce::Image DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
+/** libjpeg decodes a JPEG whose picture arrives in one scan a row of blocks at a time. One that
+    arrives in several (progressive, or its colours one after another) it decodes from all of its
+    coefficients, which it keeps whatever the reduction: 128 bytes for every 8 x 8 block of every
+    colour, 3 bytes a pixel with the usual 4:2:0 colours, 6 without subsampling, 2 for grey. Such
+    JPEGs are accepted only while those stay within this, so that no picture takes more memory
+    than a photo does: about 14 megapixels with 4:2:0 colours, 7 without subsampling, 21 grey. */
+constexpr long long maximumJpegCoefficientBytes = 40 << 20;
+
+struct JpegHeaderErrors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpBack (j_common_ptr info)
+{
+    std::longjmp (reinterpret_cast<JpegHeaderErrors*> (info->err)->jump, 1);
+}
+
+void Silence (j_common_ptr) {}
+
+/** The bytes of coefficients that libjpeg keeps while it decodes this JPEG: none for a JPEG in
+    one scan, -1 when the header cannot be read. The header is read by libjpeg itself, under
+    TurboJPEG, as TurboJPEG does not tell the scans. */
+long long JpegCoefficientBytes (const juce::uint8* bytes, size_t numBytes)
+{
+    // libjpeg reports an error by a long jump back here; nothing below needs destroying.
+    jpeg_decompress_struct info{};
+    JpegHeaderErrors errors{};
+    info.err = jpeg_std_error (&errors.manager);
+    errors.manager.error_exit = JumpBack;
+    errors.manager.output_message = Silence;
+
+    if (setjmp (errors.jump))
+    {
+        jpeg_destroy_decompress (&info);
+        return -1;
+    }
+
+    jpeg_create_decompress (&info);
+    jpeg_mem_src (&info, bytes, (unsigned long)numBytes);
+    jpeg_read_header (&info, TRUE);
+    long long total = 0;
+
+    // libjpeg rounds each colour's blocks up to whole units of its sampling.
+    for (int i = 0; jpeg_has_multiple_scans (&info) && i < info.num_components; ++i)
+    {
+        const auto& colour = info.comp_info[i];
+        const auto columns = (colour.width_in_blocks + colour.h_samp_factor - 1) / colour.h_samp_factor;
+        const auto rows = (colour.height_in_blocks + colour.v_samp_factor - 1) / colour.v_samp_factor;
+        total += (long long)columns * colour.h_samp_factor * rows * colour.v_samp_factor * (long long)sizeof (JBLOCK);
+    }
+
+    jpeg_destroy_decompress (&info);
+    return total;
+}
+
+DecodedPicture DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
 {
     const std::unique_ptr<void, TurboJpegDestroyer> decoder (tjInitDecompress());
     int width = 0, height = 0, subsampling = 0, colourSpace = 0;
@@ -263,8 +347,17 @@ juce::Image DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int boxWidth,
                                                    &subsampling, &colourSpace) != 0)
         return {};
 
-    if (! SizeIsAcceptable (width, height))
+    if (const auto refusal = SizeRefusal (width, height))
+        return *refusal;
+
+    const auto coefficientBytes = JpegCoefficientBytes (bytes, numBytes);
+
+    if (coefficientBytes < 0)
         return {};
+
+    // The limit for this JPEG's colours and sampling.
+    if (coefficientBytes > maximumJpegCoefficientBytes)
+        return TooLarge (maximumJpegCoefficientBytes * width * height / coefficientBytes);
 
     const auto reduction = ReductionFor (width, height, boxWidth, boxHeight);
     const auto reducedWidth = TJSCALED (width, reduction);
@@ -284,7 +377,7 @@ juce::Image DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int boxWidth,
             return {};
 
         CmykToRgb (cmyk, image);
-        return image;
+        return { image };
     }
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
@@ -293,7 +386,7 @@ juce::Image DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int boxWidth,
                        reducedHeight, TJPF_BGR, flags) != 0)
         return {};
 
-    return image;
+    return { image };
 }
 
 //==============================================================================
@@ -303,7 +396,7 @@ juce::Image DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int boxWidth,
     takes more memory than a photo does. */
 constexpr long long maximumWebpPlaneBytes = 32 << 20;
 
-juce::Image DecodeWebp (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
+DecodedPicture DecodeWebp (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
 {
     WebPDecoderConfig config;
 
@@ -315,9 +408,14 @@ juce::Image DecodeWebp (const juce::uint8* bytes, size_t numBytes, int boxWidth,
     constexpr int lossless = 2;
     const auto planeBytesPerPixel = features.format == lossless ? 4 : features.has_alpha ? 2 : 0;
 
-    if (features.has_animation || ! SizeIsAcceptable (features.width, features.height) ||
-        pixels * planeBytesPerPixel > maximumWebpPlaneBytes)
+    if (features.has_animation)
         return {};
+
+    if (const auto refusal = SizeRefusal (features.width, features.height))
+        return *refusal;
+
+    if (planeBytesPerPixel > 0 && pixels * planeBytesPerPixel > maximumWebpPlaneBytes)
+        return TooLarge (maximumWebpPlaneBytes / planeBytesPerPixel);
 
     const auto factor = PictureReducer::FactorFor (features.width, features.height, boxWidth, boxHeight);
     const bool hasAlpha = features.has_alpha != 0;
@@ -345,7 +443,7 @@ juce::Image DecodeWebp (const juce::uint8* bytes, size_t numBytes, int boxWidth,
     if (hasAlpha)
         Premultiply (image);
 
-    return image;
+    return { image };
 }
 
 //==============================================================================
@@ -400,7 +498,7 @@ int InterlacedGifRow (int n, int height)
 }
 
 /** Reads the picture whose descriptor comes next, line by line into the reducer. */
-juce::Image ReadGifPicture (GifFileType* gif, int transparentIndex, int boxWidth, int boxHeight)
+DecodedPicture ReadGifPicture (GifFileType* gif, int transparentIndex, int boxWidth, int boxHeight)
 {
     if (DGifGetImageDesc (gif) == GIF_ERROR)
         return {};
@@ -409,8 +507,8 @@ juce::Image ReadGifPicture (GifFileType* gif, int transparentIndex, int boxWidth
     const auto width = descriptor.Width;
     const auto height = descriptor.Height;
 
-    if (! SizeIsAcceptable (width, height))
-        return {};
+    if (const auto refusal = SizeRefusal (width, height))
+        return *refusal;
 
     const auto palette =
         PaletteOf (descriptor.ColorMap != nullptr ? descriptor.ColorMap : gif->SColorMap, transparentIndex);
@@ -430,20 +528,23 @@ juce::Image ReadGifPicture (GifFileType* gif, int transparentIndex, int boxWidth
         reducer.addPixels (descriptor.Interlace ? InterlacedGifRow (n, height) : n, 0, 1, row.data(), width);
     }
 
-    return reducer.finish();
+    return { reducer.finish() };
 }
 
 /** Reads the first picture of a GIF with giflib, after the extensions before it. JUCE's own GIF
     reader trusted the file (it allocated whatever size the image descriptor stated, and a
     crafted code table sent it round a cycle until it wrote past its stack); giflib checks
     every code, and the sizes are checked here before anything is allocated for them. */
-juce::Image DecodeGif (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
+DecodedPicture DecodeGif (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
 {
     constexpr size_t screenDescriptorEnd = 13;
     const auto littleEndian16 = [bytes] (size_t offset) { return bytes[offset] | (bytes[offset + 1] << 8); };
 
-    if (numBytes < screenDescriptorEnd || ! SizeIsAcceptable (littleEndian16 (6), littleEndian16 (8)))
+    if (numBytes < screenDescriptorEnd)
         return {};
+
+    if (const auto refusal = SizeRefusal (littleEndian16 (6), littleEndian16 (8)))
+        return *refusal;
 
     MemorySource source{ bytes, numBytes };
     const GifFile gif (DGifOpen (&source, ReadGifBytes, nullptr));
@@ -481,7 +582,7 @@ juce::Image DecodeGif (const juce::uint8* bytes, size_t numBytes, int boxWidth, 
 }
 } // namespace
 
-juce::Image DecodePicture (const void* data, size_t numBytes, int boxWidth, int boxHeight)
+DecodedPicture DecodePicture (const void* data, size_t numBytes, int boxWidth, int boxHeight)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);
 

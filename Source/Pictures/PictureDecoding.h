@@ -7,12 +7,22 @@
 /** The largest picture decoded, in pixels: phone cameras reach about 50 megapixels. */
 constexpr long long maximumPicturePixels = 64'000'000;
 
+/** A decoded picture, or nothing and why. */
+struct DecodedPicture
+{
+    juce::Image picture; // null when refused
+    /** Of a picture refused for its size: the most pixels a picture of its kind may have. 0 when
+        there is a picture, or the bytes are no picture that can be decoded. */
+    long long pixelLimit = 0;
+};
+
 /** Decodes a picture held in memory: PNG, JPEG, GIF or WebP, recognised from its bytes.
-    Returns a null image when the bytes are not a picture that can be decoded safely: an unknown
-    format, a damaged or cut-off file, a size of zero or over maximumPicturePixels (read from the
-    header before any pixel is allocated), an animated WebP, or a lossless or transparent WebP
-    too large for its decoder's whole-picture buffer. Of an animated GIF the first picture is
-    shown.
+    Returns no picture when the bytes are not a picture that can be decoded safely: an unknown
+    format, a damaged or cut-off file, a side of zero or over 65535, or an animated WebP; or,
+    with the pixel limit that it passed, a picture too large, which is known from the header
+    before any pixel is allocated: more than maximumPicturePixels, or a lossless or transparent
+    WebP or a JPEG in several scans (a progressive one above all) whose decoder's whole-picture
+    buffer would take more than a photo does. Of an animated GIF the first picture is shown.
 
     The picture comes back as JUCE draws it: ARGB, premultiplied, when it has transparency, RGB
     otherwise. When a box is given, the picture is reduced while it is decoded, as far as it
@@ -22,4 +32,4 @@ constexpr long long maximumPicturePixels = 64'000'000;
     memory taken is bounded whatever the picture's size. Without a box it is decoded whole.
 
     Safe to call on any thread; the bytes may come from anywhere. */
-juce::Image DecodePicture (const void* data, size_t numBytes, int boxWidth = 0, int boxHeight = 0);
+DecodedPicture DecodePicture (const void* data, size_t numBytes, int boxWidth = 0, int boxHeight = 0);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,35 +36,28 @@ double ProcessStatus (const std::string& key)
     return 0.0;
 }
 
-/** The longest gap between two runs of a message that posts itself again and again: how long the
-    message thread was busy with something else at a stretch, while this exists. */
-class MessageThreadStalls
+/** The longest gap between two calls of a timer that asks for a call every millisecond: how long
+    the message thread was busy with something else at a stretch, while this exists. A timer
+    rather than a message that posts itself again, as JUCE's message loop on Linux delivers
+    messages until none is left, and so would never return to the caller. */
+class MessageThreadStalls : private juce::Timer
 {
 public:
-    MessageThreadStalls() { Beat (beats); }
-    ~MessageThreadStalls() { beats->running = false; }
+    MessageThreadStalls() { startTimer (1); }
+    ~MessageThreadStalls() override { stopTimer(); }
 
-    double longestMs() const { return beats->longestMs; }
+    double longestMs() const { return longest; }
 
 private:
-    struct Beats
-    {
-        bool running = true;
-        double lastMs = juce::Time::getMillisecondCounterHiRes();
-        double longestMs = 0.0;
-    };
-
-    static void Beat (std::shared_ptr<Beats> beats)
+    void timerCallback() override
     {
         const auto now = juce::Time::getMillisecondCounterHiRes();
-        beats->longestMs = std::max (beats->longestMs, now - beats->lastMs);
-        beats->lastMs = now;
-
-        if (beats->running)
-            juce::MessageManager::callAsync ([beats] { Beat (beats); });
+        longest = std::max (longest, now - last);
+        last = now;
     }
 
-    std::shared_ptr<Beats> beats = std::make_shared<Beats>();
+    double last = juce::Time::getMillisecondCounterHiRes();
+    double longest = 0.0;
 };
 
 struct PictureCase
@@ -144,8 +136,16 @@ constexpr float photoGrain = 0.1f, fineGrain = 0.01f;
 PICTURE_DOWNLOAD_BENCHMARK (Jpeg4000x3000, 4000, 3000, PictureFileFormat::jpeg, photoGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png2000x1500, 2000, 1500, PictureFileFormat::png, photoGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Jpeg8000x8000, 8000, 8000, PictureFileFormat::jpeg, fineGrain);
-PICTURE_DOWNLOAD_BENCHMARK (ProgressiveJpeg8000x8000, 8000, 8000, PictureFileFormat::progressiveJpeg, fineGrain);
+// The largest progressive JPEG accepted with 4:2:0 colours (about 14 megapixels), with a phone
+// photo's grain, as its file adds to the coefficients kept.
+PICTURE_DOWNLOAD_BENCHMARK (ProgressiveJpeg4320x3232, 4320, 3232, PictureFileFormat::progressiveJpeg, photoGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png8000x8000, 8000, 8000, PictureFileFormat::png, fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png65535x976, 65535, 976, PictureFileFormat::png, fineGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Jpeg65535x976, 65535, 976, PictureFileFormat::jpeg, fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Gif8000x8000, 8000, 8000, PictureFileFormat::gif, fineGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Gif65535x976, 65535, 976, PictureFileFormat::gif, fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Webp8000x8000, 8000, 8000, PictureFileFormat::webp, fineGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Webp16383x3906, 16383, 3906, PictureFileFormat::webp, fineGrain);
+// The largest lossless and transparent WebPs accepted.
+PICTURE_DOWNLOAD_BENCHMARK (LosslessWebp2896x2896, 2896, 2896, PictureFileFormat::losslessWebp, fineGrain);
+PICTURE_DOWNLOAD_BENCHMARK (TransparentWebp4096x4096, 4096, 4096, PictureFileFormat::transparentWebp, fineGrain);

@@ -24,7 +24,7 @@ juce::Image Photograph (const juce::String& name)
 {
     juce::MemoryBlock bytes;
     photographs.getChildFile (name).loadFileAsData (bytes);
-    return DecodePicture (bytes.getData(), bytes.getSize());
+    return DecodePicture (bytes.getData(), bytes.getSize()).picture;
 }
 
 /** What a guessing player sees of the editor's mesh: the opaque triangles on black. */

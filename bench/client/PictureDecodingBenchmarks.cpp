@@ -62,7 +62,8 @@ void DecodePictureAndFit (benchmark::State& state, const char* file)
 {
     DecodeAndFit (
         state,
-        [] (const juce::MemoryBlock& bytes) { return DecodePicture (bytes.getData(), bytes.getSize(), 640, 480); },
+        [] (const juce::MemoryBlock& bytes)
+        { return DecodePicture (bytes.getData(), bytes.getSize(), 640, 480).picture; },
         file, 40.0);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 #include <webp/encode.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -25,10 +26,30 @@ void WriteJpeg (const juce::Image::BitmapData& pixels, bool progressive, const j
     tjDestroy (compressor);
 }
 
-void WriteWebp (const juce::Image::BitmapData& pixels, const juce::File& file)
+void WriteWebp (const juce::Image::BitmapData& pixels, PictureFileFormat format, const juce::File& file)
 {
     uint8_t* encoded = nullptr;
-    const auto size = WebPEncodeBGR (pixels.data, pixels.width, pixels.height, pixels.lineStride, 90, &encoded);
+    size_t size = 0;
+
+    if (format == PictureFileFormat::losslessWebp)
+        size = WebPEncodeLosslessBGR (pixels.data, pixels.width, pixels.height, pixels.lineStride, &encoded);
+    else if (format == PictureFileFormat::webp)
+        size = WebPEncodeBGR (pixels.data, pixels.width, pixels.height, pixels.lineStride, 90, &encoded);
+    else
+    {
+        std::vector<uint8_t> bgra ((size_t)pixels.width * (size_t)pixels.height * 4);
+
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+            {
+                auto* out = bgra.data() + 4 * ((size_t)y * (size_t)pixels.width + (size_t)x);
+                std::memcpy (out, pixels.getPixelPointer (x, y), 3);
+                out[3] = 200;
+            }
+
+        size = WebPEncodeBGRA (bgra.data(), pixels.width, pixels.height, pixels.width * 4, 90, &encoded);
+    }
+
     WriteBytes (encoded, size, file);
     WebPFree (encoded);
 }
@@ -94,7 +115,9 @@ void WritePictureFile (const juce::Image& picture, PictureFileFormat format, con
     case PictureFileFormat::gif:
         return WriteGif (pixels, file);
     case PictureFileFormat::webp:
-        return WriteWebp (pixels, file);
+    case PictureFileFormat::losslessWebp:
+    case PictureFileFormat::transparentWebp:
+        return WriteWebp (pixels, format, file);
     case PictureFileFormat::png:
         break;
     }

@@ -9,9 +9,11 @@ enum class PictureFileFormat
     jpeg,
     progressiveJpeg,
     gif,
-    webp
+    webp,
+    losslessWebp,
+    transparentWebp
 };
 
 /** Writes the picture to the file in the format; a GIF with a fixed palette of 6 x 6 x 6
-    colours, a JPEG or WebP at quality 90. */
+    colours, a JPEG or lossy WebP at quality 90, a transparent WebP with every pixel at alpha 200. */
 void WritePictureFile (const juce::Image& picture, PictureFileFormat format, const juce::File& file);

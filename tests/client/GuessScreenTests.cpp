@@ -289,6 +289,7 @@ TEST_P (TriReplies, AreShownAndTakeAnswersOnlyWhenTheTriLoads)
     const auto& c = GetParam();
     startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
     answer ("cat", "succes\n0");
+    takeHint ("succes\n1\n_ _ _");
     main->ToUserScreen();
     now = now + juce::RelativeTime::seconds (10);
 
@@ -297,13 +298,20 @@ TEST_P (TriReplies, AreShownAndTakeAnswersOnlyWhenTheTriLoads)
     EXPECT_EQ (resultLabel().getText(), c.shown);
     EXPECT_EQ (TextColour (resultLabel()), c.colour);
     EXPECT_EQ (viewer().getLoadedTriangles().size(), c.triangles);
+    EXPECT_EQ (hintLabel().getText(), "") << "nothing of the Tri before stays";
 
     if (c.triSent.empty())
+    {
+        EXPECT_EQ (progress().getText(), "");
+        EXPECT_FALSE (progress().isCounting());
         return expectNoAnswerGoesOut();
+    }
 
+    EXPECT_EQ (progress().getText(), "Tries: 0\nTime: 0:00");
     const auto sent = answer ("cat", "succes\n0");
     EXPECT_EQ (sent.field ("tri"), c.triSent);
     EXPECT_EQ (sent.field ("tries"), "0");
+    EXPECT_EQ (sent.field ("hints"), "0");
     EXPECT_EQ (sent.field ("timespent"), "0");
 }
 

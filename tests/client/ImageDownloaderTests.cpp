@@ -126,7 +126,7 @@ protected:
     /** What the downloader should hand over for a picture that the server has as this file. */
     static juce::Image Expected (const std::string& bytes)
     {
-        return DecodePicture (bytes.data(), bytes.size(), smallestUsefulSize.x, smallestUsefulSize.y);
+        return DecodePicture (bytes.data(), bytes.size(), smallestUsefulSize.x, smallestUsefulSize.y).picture;
     }
 
     const std::string largeJpeg = LargeJpeg();

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <turbojpeg.h>
 #include <webp/encode.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ Bytes FileBytes (const juce::String& name)
 
 juce::Image Decode (const Bytes& bytes, int boxWidth = 0, int boxHeight = 0)
 {
-    return DecodePicture (bytes.data(), bytes.size(), boxWidth, boxHeight);
+    return DecodePicture (bytes.data(), bytes.size(), boxWidth, boxHeight).picture;
 }
 
 /** A pixel as JUCE draws it, premultiplied, whatever the image's format. */
@@ -673,11 +674,32 @@ Bytes FlatWebp (int width, int height, bool lossless, bool withAlpha)
     return bytes;
 }
 
+/** Progressive, in the subsampling given (TJSAMP_...). */
+Bytes FlatProgressiveJpeg (int width, int height, int subsampling)
+{
+    const juce::uint8 pixel[] = { flatColour.getBlue(), flatColour.getGreen(), flatColour.getRed() };
+    Bytes pixels ((size_t)width * (size_t)height * 3);
+
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = pixel[i % 3];
+
+    auto* compressor = tjInitCompress();
+    unsigned char* encoded = nullptr;
+    unsigned long size = 0;
+    tjCompress2 (compressor, pixels.data(), width, width * 3, height, TJPF_BGR, &encoded, &size, subsampling, 90,
+                 TJFLAG_PROGRESSIVE);
+    Bytes bytes (encoded, encoded + size);
+    tjFree (encoded);
+    tjDestroy (compressor);
+    return bytes;
+}
+
 struct LimitCase
 {
     const char* name;
     Bytes (*bytes)();
     int decodedWidth, decodedHeight; // 0 x 0 when refused
+    long long pixelLimit = 0;        // of a refusal for the size
     juce::uint8 alpha = 255;
 };
 
@@ -694,7 +716,9 @@ class SizeLimits : public ::testing::TestWithParam<LimitCase>
 TEST_P (SizeLimits, AcceptUpToTheLimitReducedAndRefuseBeyondIt)
 {
     const auto& c = GetParam();
-    const auto picture = Decode (c.bytes(), 640, 480);
+    const auto bytes = c.bytes();
+    const auto [picture, pixelLimit] = DecodePicture (bytes.data(), bytes.size(), 640, 480);
+    EXPECT_EQ (pixelLimit, c.pixelLimit);
 
     if (c.decodedWidth == 0)
     {
@@ -716,30 +740,43 @@ TEST_P (SizeLimits, AcceptUpToTheLimitReducedAndRefuseBeyondIt)
     }
 }
 
-// 8000 x 8000 is the most pixels; 65535 the longest side; a lossless WebP's decoder keeps 4 bytes
-// a pixel, a transparent lossy one's 2, in 32 MiB.
+// 8000 x 8000 is the most pixels; 65535 the longest side, and a longer one is no picture; a
+// lossless WebP's decoder keeps 4 bytes a pixel, a transparent lossy one's 2, in 32 MiB; a
+// progressive JPEG's 3 with 4:2:0 colours, 2 for grey, in 40 MiB (the case over it is one column
+// of 16 x 16 units wider).
+constexpr long long webpPlaneBytes = 32 << 20, jpegCoefficientBytes = 40 << 20;
+
 INSTANTIATE_TEST_SUITE_P (
     Formats, SizeLimits,
     ::testing::Values (
         LimitCase{ "Png8000Square", [] { return FlatPng (8000, 8000, false); }, 500, 500 },
-        LimitCase{ "PngOnePixelTooMany", [] { return PngClaiming (8001, 8000); }, 0, 0 },
+        LimitCase{ "PngOnePixelTooMany", [] { return PngClaiming (8001, 8000); }, 0, 0, maximumPicturePixels },
         LimitCase{ "PngLongestSide", [] { return FlatPng (65535, 976, false); }, 643, 10 },
         LimitCase{ "PngSideTooLong", [] { return PngClaiming (65536, 10); }, 0, 0 },
         LimitCase{ "InterlacedPng", [] { return FlatPng (2000, 1500, true); }, 667, 500 },
         LimitCase{ "Gif8000Square", [] { return FlatGif (8000, 8000); }, 500, 500 },
-        LimitCase{ "GifOnePixelTooMany", [] { return GifStating (8001, 8000, 8001, 8000); }, 0, 0 },
+        LimitCase{ "GifOnePixelTooMany", [] { return GifStating (8001, 8000, 8001, 8000); }, 0, 0,
+                   maximumPicturePixels },
         LimitCase{ "GifLongestSide", [] { return FlatGif (65535, 976); }, 643, 10 },
         LimitCase{ "LossyWebp", [] { return FlatWebp (4000, 3000, false, false); }, 667, 500 },
         LimitCase{ "LosslessWebpAtItsLimit", [] { return FlatWebp (2896, 2896, true, false); }, 483, 483 },
-        LimitCase{ "LosslessWebpOverItsLimit", [] { return FlatWebp (2897, 2896, true, false); }, 0, 0 },
-        LimitCase{ "TransparentWebpAtItsLimit", [] { return FlatWebp (4096, 4096, false, true); }, 512, 512,
+        LimitCase{ "LosslessWebpOverItsLimit", [] { return FlatWebp (2897, 2896, true, false); }, 0, 0,
+                   webpPlaneBytes / 4 },
+        LimitCase{ "TransparentWebpAtItsLimit", [] { return FlatWebp (4096, 4096, false, true); }, 512, 512, 0,
                    halfAlpha },
-        LimitCase{ "TransparentWebpOverItsLimit", [] { return FlatWebp (4097, 4096, false, true); }, 0, 0 }),
+        LimitCase{ "TransparentWebpOverItsLimit", [] { return FlatWebp (4097, 4096, false, true); }, 0, 0,
+                   webpPlaneBytes / 2 },
+        LimitCase{ "ProgressiveJpegAtItsLimit", [] { return FlatProgressiveJpeg (4320, 3232, TJSAMP_420); }, 1080,
+                   808 },
+        LimitCase{ "ProgressiveJpegOverItsLimit", [] { return FlatProgressiveJpeg (4336, 3232, TJSAMP_420); }, 0, 0,
+                   jpegCoefficientBytes / 3 },
+        LimitCase{ "GreyProgressiveJpegOverItsLimit", [] { return FlatProgressiveJpeg (5136, 4096, TJSAMP_GRAY); }, 0,
+                   0, jpegCoefficientBytes / 2 }),
     [] (const ::testing::TestParamInfo<LimitCase>& info) { return std::string (info.param.name); });
 
 TEST (PictureDecoding, NoBytesAtAllGiveANullImage)
 {
-    EXPECT_FALSE (DecodePicture (nullptr, 0).isValid());
-    EXPECT_FALSE (DecodePicture (nullptr, 100).isValid());
+    EXPECT_FALSE (DecodePicture (nullptr, 0).picture.isValid());
+    EXPECT_FALSE (DecodePicture (nullptr, 100).picture.isValid());
 }
 } // namespace

@@ -774,6 +774,8 @@ TEST_F (PictureWays, FilesThatAreNoPictureAreRefused)
 {
     const auto textFile = folder.write ("notes.png", "just some words, not a picture");
     const auto cutOff = folder.write ("cut.png", AsPNG (picture).substr (0, AsPNG (picture).size() / 2));
+    // A GIF's screen of 8001 x 8000, one row of pixels more than any picture may have.
+    const auto tooManyPixels = folder.write ("wide.gif", std::string ("GIF89a\x41\x1f\x40\x1f\0\0\0", 13));
     const auto tooLarge = folder.folder.getChildFile ("huge.png");
     {
         // Past the downloads' cap, without writing 64 MiB: the file is sparse.
@@ -788,6 +790,7 @@ TEST_F (PictureWays, FilesThatAreNoPictureAreRefused)
         { textFile.getFullPathName(), sorry + " (not a picture)" },
         { cutOff.getFullPathName(), sorry + " (not a picture)" },
         { tooLarge.getFullPathName(), sorry + " (larger than 64 MB)" },
+        { tooManyPixels.getFullPathName(), sorry + " (larger than 64 megapixels)" },
         { folder.folder.getChildFile ("missing.png").getFullPathName(), sorry + " (not a file)" },
         { folder.folder.getFullPathName(), sorry + " (not a file)" },
         { "/dev/zero", sorry + " (not a file)" },

@@ -8,8 +8,14 @@
 
 namespace
 {
-void CheckDecoded (const juce::Image& picture)
+void CheckDecoded (const DecodedPicture& decoded)
 {
+    const auto& picture = decoded.picture;
+
+    // A picture or a refusal, never both.
+    if (picture.isValid() && decoded.pixelLimit != 0)
+        std::abort();
+
     if (! picture.isValid())
         return;
 
