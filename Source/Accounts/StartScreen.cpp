@@ -9,6 +9,9 @@
 #include "Communication/ServerProtocol.h"
 #include "Settings.h"
 
+namespace prismara
+{
+
 namespace
 {
 const juce::String guestName{ "Anonymous" };
@@ -167,3 +170,5 @@ void StartScreen::handleAccountReply (const juce::String& reply)
     else
         showStatus (reply, juce::Colours::red);
 }
+
+} // namespace prismara

@@ -5,6 +5,9 @@
 #include "ScreenSupport/ReplacingTextEditor.h"
 #include "Communication/DatabaseCommunication.h"
 
+namespace prismara
+{
+
 class ScreenOwner;
 
 /** The first screen: checks the client's version each time it is shown, and logs a
@@ -49,3 +52,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StartScreen)
 };
+
+} // namespace prismara

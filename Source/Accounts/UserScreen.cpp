@@ -5,6 +5,9 @@
 #include "ScreenSupport/ShowText.h"
 #include "Communication/ServerProtocol.h"
 
+namespace prismara
+{
+
 UserScreen::UserScreen (ScreenOwner* ownerToUse)
     : owner (ownerToUse),
       background (juce::ImageFileFormat::loadFrom (BinaryData::bguser_jpg, BinaryData::bguser_jpgSize))
@@ -89,3 +92,5 @@ void UserScreen::logOut()
 {
     owner->LogOut();
 }
+
+} // namespace prismara

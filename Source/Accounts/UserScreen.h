@@ -4,6 +4,9 @@
 
 #include "Communication/DatabaseCommunication.h"
 
+namespace prismara
+{
+
 class ScreenOwner;
 
 /** The logged-in player's menu: name, statistics as maker and guesser, and the ways
@@ -37,3 +40,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserScreen)
 };
+
+} // namespace prismara

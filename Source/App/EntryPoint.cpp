@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+using namespace prismara;
+
 juce::JUCEApplicationBase* juce_CreateApplication();
 juce::JUCEApplicationBase* juce_CreateApplication()
 {

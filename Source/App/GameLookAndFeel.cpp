@@ -1,5 +1,8 @@
 #include "App/GameLookAndFeel.h"
 
+namespace prismara
+{
+
 const juce::Colour GameLookAndFeel::focusRingColour{ juce::Colours::yellow };
 
 void GameLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
@@ -26,3 +29,5 @@ void GameLookAndFeel::drawFocusRing (juce::Graphics& g, juce::Button& button)
     g.setColour (focusRingColour);
     g.drawRoundedRectangle (button.getLocalBounds().toFloat().reduced (1.0f), 5.0f, 2.0f);
 }
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace prismara
+{
+
 /** JUCE's look, with a focus ring that a player sees at a glance: a button or tick box that has
     the keyboard focus, so that Return or Space presses it, is outlined in a bright colour. */
 class GameLookAndFeel : public juce::LookAndFeel_V4
@@ -22,3 +25,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GameLookAndFeel)
 };
+
+} // namespace prismara

@@ -3,6 +3,9 @@
 // Kept apart from the JUCE headers: Xlib's macros (None, Bool, Status) clash with their names.
 #include <X11/Xlib.h>
 
+namespace prismara
+{
+
 bool CanOpenGraphicalDisplay()
 {
     auto* display = XOpenDisplay (nullptr);
@@ -13,3 +16,5 @@ bool CanOpenGraphicalDisplay()
     XCloseDisplay (display);
     return true;
 }
+
+} // namespace prismara

@@ -1,5 +1,8 @@
 #include "App/LaunchOptions.h"
 
+namespace prismara
+{
+
 LaunchOptions::LaunchOptions (const juce::StringArray& arguments)
 {
     for (int i = 0; i < arguments.size() && error.isEmpty(); ++i)
@@ -38,3 +41,5 @@ juce::String LaunchOptions::helpText()
            "\n"
            "Without either, the game uses the server it used last, or the one it was built for.\n";
 }
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace prismara
+{
+
 /** What the player asked for on the command line. The game takes few options, so they are
     read by hand: anything it does not know is an error, not silently ignored. */
 class LaunchOptions
@@ -26,3 +29,5 @@ private:
     juce::String server;
     juce::String error;
 };
+
+} // namespace prismara

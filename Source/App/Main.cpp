@@ -8,6 +8,9 @@
 
 #include <csignal>
 
+namespace prismara
+{
+
 namespace
 {
 // JUCE quits the application on SIGINT. A desktop session that ends sends SIGTERM instead;
@@ -104,3 +107,5 @@ void vantorApplication::MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
+
+} // namespace prismara

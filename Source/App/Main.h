@@ -4,6 +4,9 @@
 
 #include "App/PlayerSettings.h"
 
+namespace prismara
+{
+
 /** The application object: creates the one window at start-up and deletes it at the end. */
 class vantorApplication : public juce::JUCEApplication
 {
@@ -38,3 +41,5 @@ private:
     std::unique_ptr<PlayerSettings> settings;
     std::unique_ptr<MainWindow> mainWindow;
 };
+
+} // namespace prismara

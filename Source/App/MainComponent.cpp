@@ -5,6 +5,9 @@
 
 #include <iostream>
 
+namespace prismara
+{
+
 MainContentComponent::MainContentComponent (PlayerSettings* settingsToUse) : settings (settingsToUse)
 {
     setSize (1024, 576);
@@ -104,3 +107,5 @@ void MainContentComponent::showOnly (juce::Component& screen)
          std::initializer_list<juce::Component*>{ &startScreen, &triScreen, &guessScreen, &userScreen })
         candidate->setVisible (candidate == &screen);
 }
+
+} // namespace prismara

@@ -13,6 +13,9 @@
 #include "Accounts/UserScreen.h"
 #include "App/WelldoneScreen.h"
 
+namespace prismara
+{
+
 /** The window's content: owns every screen, shows one main screen at a time, lays the
     picture screens over them, and remembers who is logged in.
 
@@ -55,3 +58,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };
+
+} // namespace prismara

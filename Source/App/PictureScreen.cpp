@@ -1,5 +1,8 @@
 #include "App/PictureScreen.h"
 
+namespace prismara
+{
+
 PictureScreen::PictureScreen (const void* jpegData, int jpegSize)
     : picture (juce::ImageFileFormat::loadFrom (jpegData, (size_t)jpegSize))
 {
@@ -23,3 +26,5 @@ bool PictureScreen::keyPressed (const juce::KeyPress&)
 }
 
 void PictureScreen::resized() {}
+
+} // namespace prismara

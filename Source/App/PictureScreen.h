@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace prismara
+{
+
 /** A full-window picture laid over the other screens; the next click or key press on it
     hides it and goes no further. */
 class PictureScreen : public juce::Component
@@ -19,3 +22,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PictureScreen)
 };
+
+} // namespace prismara

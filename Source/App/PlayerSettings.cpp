@@ -1,5 +1,8 @@
 #include "App/PlayerSettings.h"
 
+namespace prismara
+{
+
 namespace
 {
 const juce::String serverKey{ "server" };
@@ -53,3 +56,5 @@ void PlayerSettings::set (const juce::String& key, const juce::String& value)
     properties.getFile().getParentDirectory().createDirectory();
     properties.saveIfNeeded(); // a failure to save only means the game forgets; nothing to tell
 }
+
+} // namespace prismara

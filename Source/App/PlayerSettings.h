@@ -2,6 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace prismara
+{
+
 /** What the game remembers between runs, in the user's configuration folder: the server
     played on last and the name of the player who logged in last. Never a password. */
 class PlayerSettings
@@ -26,3 +29,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayerSettings)
 };
+
+} // namespace prismara

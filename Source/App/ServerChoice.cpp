@@ -1,5 +1,8 @@
 #include "App/ServerChoice.h"
 
+namespace prismara
+{
+
 std::optional<juce::URL> ServerChoice::parseFolderAddress (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -44,3 +47,5 @@ ServerChoice ServerChoice::choose (const juce::String& option, const juce::Strin
     consider (buildDefault, "the build", false);
     return choice;
 }
+
+} // namespace prismara

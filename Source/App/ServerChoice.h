@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace prismara
+{
+
 /** Decides which game server the client talks to. In order of precedence: the --server option,
     the PRISMARA_SERVER_URL environment variable, the server used last, the build's default.
     A candidate that is not an http or https folder address is passed over, and the choice
@@ -24,3 +27,5 @@ struct ServerChoice
         address of a host, or carries a query, a fragment or a password. */
     static std::optional<juce::URL> parseFolderAddress (const juce::String& text);
 };
+
+} // namespace prismara

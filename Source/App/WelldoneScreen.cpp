@@ -2,4 +2,9 @@
 
 #include "BinaryData.h"
 
+namespace prismara
+{
+
 WelldoneScreen::WelldoneScreen() : PictureScreen (BinaryData::welldone_jpg, BinaryData::welldone_jpgSize) {}
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include "App/PictureScreen.h"
 
+namespace prismara
+{
+
 /** Shown over the user screen after a correct guess. */
 class WelldoneScreen : public PictureScreen
 {
@@ -11,3 +14,5 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WelldoneScreen)
 };
+
+} // namespace prismara

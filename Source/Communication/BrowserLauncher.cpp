@@ -8,6 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
+namespace prismara
+{
+
 namespace
 {
 /** Starts the program with its output on /dev/null, detached: a middle child starts it and
@@ -87,3 +90,5 @@ bool OpenInBrowser (const juce::URL& url)
     return url.launchInDefaultBrowser();
 #endif
 }
+
+} // namespace prismara

@@ -1,5 +1,8 @@
 #include "Communication/DatabaseCommunication.h"
 
+namespace prismara
+{
+
 namespace
 {
 juce::String PostForReply (const juce::URL& url, HttpTransport& transport)
@@ -28,3 +31,5 @@ void DatabaseCommunication::request (juce::URL url, ReplyHandler callback)
 {
     queue.enqueue ({ std::move (url), std::move (callback) });
 }
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include "Communication/TransferQueue.h"
 
+namespace prismara
+{
+
 /** Sends HTTP POST requests to the game server one after another on a worker thread
     and hands each reply text to its callback on the message thread.
 
@@ -42,3 +45,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DatabaseCommunication)
 };
+
+} // namespace prismara

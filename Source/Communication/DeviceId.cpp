@@ -2,6 +2,9 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+namespace prismara
+{
+
 juce::String DeviceId()
 {
     const auto description = juce::SystemStats::getFullUserName() + juce::String (juce::SystemStats::getNumCpus()) +
@@ -10,3 +13,5 @@ juce::String DeviceId()
 
     return juce::MD5::fromUTF32 (description).toHexString();
 }
+
+} // namespace prismara

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 
+namespace prismara
+{
+
 namespace
 {
 constexpr const char* allowedSchemes = "http,https,ftp";
@@ -209,3 +212,5 @@ size_t HttpTransport::receive (char* data, size_t size, size_t count, void* tran
     self.bodyUnderWay->write (data, bytes);
     return bytes;
 }
+
+} // namespace prismara

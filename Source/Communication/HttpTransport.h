@@ -6,6 +6,9 @@
 
 #include <atomic>
 
+namespace prismara
+{
+
 /** Performs HTTP transfers one at a time with libcurl, for one owner.
 
     The one libcurl handle, with the connections it holds open, is kept between transfers, so
@@ -82,3 +85,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HttpTransport)
 };
+
+} // namespace prismara

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+namespace prismara
+{
+
 namespace
 {
 PictureResult Decoded (const juce::MemoryBlock& bytes, juce::Point<int> smallestUsefulSize)
@@ -91,3 +94,5 @@ void ImageDownloader::cancelAll()
 {
     queue.dropAll();
 }
+
+} // namespace prismara

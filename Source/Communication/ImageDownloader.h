@@ -6,6 +6,9 @@
 
 #include <variant>
 
+namespace prismara
+{
+
 /** What one download or picture file came to: the picture, or why there is none. */
 struct PictureResult
 {
@@ -71,3 +74,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageDownloader)
 };
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include "Settings.h"
 
+namespace prismara
+{
+
 juce::URL globalPHPLocation{ juce::String (Settings::serverURL) };
 
 juce::URL ScriptRequest (const juce::String& script,
@@ -21,3 +24,5 @@ juce::StringArray ReplyFields (const juce::String& reply, const juce::String& se
     fields.addTokens (reply, separator, {});
     return fields;
 }
+
+} // namespace prismara

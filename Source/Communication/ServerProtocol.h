@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <utility>
 
+namespace prismara
+{
+
 /** The base URL of the game server scripts, a folder ending in "/". It starts as the
     build's setting; tests point it at a server of their own. */
 extern juce::URL globalPHPLocation;
@@ -33,3 +36,5 @@ inline bool BeginsWithSuccess (const juce::String& reply)
 /** Splits a reply at every separator, keeping empty fields and trimming nothing;
     a field past the end reads as empty text through StringArray's operator[]. */
 juce::StringArray ReplyFields (const juce::String& reply, const juce::String& separator = "\n");
+
+} // namespace prismara

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+namespace prismara
+{
+
 namespace
 {
 // A queue whose stop begins this soon after the shared deadline passed was waiting behind the
@@ -23,3 +26,5 @@ int StopDeadline::begin (int timeoutMs)
 
     return (int)std::max<juce::int64> (0, sharedDeadline - now);
 }
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace prismara
+{
+
 /** The moment by which a worker that is being stopped must have ended.
 
     When the game quits, every queue stops its worker one after another, and each may have a
@@ -15,3 +18,5 @@ public:
         timeoutMs, or less (down to none) when it joins an earlier stop. */
     static int begin (int timeoutMs);
 };
+
+} // namespace prismara

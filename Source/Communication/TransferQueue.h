@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+namespace prismara
+{
+
 /** The text that stands for a transfer to which no response arrived whole, with the cause
     where the transport knows it ("example.org:80 refused the connection"). */
 inline juce::String ConnectionFailureText (int statusCode, const juce::String& cause = {})
@@ -156,3 +159,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransferQueue)
 };
+
+} // namespace prismara

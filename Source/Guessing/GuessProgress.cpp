@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace prismara
+{
+
 GuessProgress::GuessProgress()
 {
     setColour (juce::Label::textColourId, juce::Colours::black);
@@ -46,3 +49,5 @@ void GuessProgress::refresh()
     if (seconds)
         setText (Text (triesSoFar, seconds()), juce::dontSendNotification);
 }
+
+} // namespace prismara

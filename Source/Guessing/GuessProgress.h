@@ -4,6 +4,9 @@
 
 #include <functional>
 
+namespace prismara
+{
+
 /** The tries and the time spent on the Tri on show, as the player reads them while guessing.
     The time moves on once a second, by a timer that runs only between start and stop, so a
     screen without a Tri on show costs nothing. */
@@ -36,3 +39,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuessProgress)
 };
+
+} // namespace prismara

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <limits>
 
+namespace prismara
+{
+
 namespace
 {
 /** Whole seconds from one moment to another, truncated toward zero. Clamped into the int range,
@@ -285,3 +288,5 @@ void GuessScreen::handleGiveUpReply (const juce::String& reply)
 
     reveal.show (ReplyFields (reply, Protocol::GiveUpReply::separator)[Protocol::GiveUpReply::subject]);
 }
+
+} // namespace prismara

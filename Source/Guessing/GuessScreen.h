@@ -10,6 +10,9 @@
 
 #include <functional>
 
+namespace prismara
+{
+
 class ScreenOwner;
 
 /** The screen on which a player guesses another player's Tri: it fetches a Tri, shows its
@@ -80,3 +83,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuessScreen)
 };
+
+} // namespace prismara

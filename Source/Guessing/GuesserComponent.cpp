@@ -3,6 +3,9 @@
 #include "Tri/MeshPainting.h"
 #include "Tri/TriDataReading.h"
 
+namespace prismara
+{
+
 GuesserComponent::GuesserComponent() = default;
 
 GuesserComponent::~GuesserComponent() = default;
@@ -27,3 +30,5 @@ void GuesserComponent::paint (juce::Graphics& g)
 }
 
 void GuesserComponent::resized() {}
+
+} // namespace prismara

@@ -6,6 +6,9 @@
 
 #include <vector>
 
+namespace prismara
+{
+
 /** Shows another player's Tri: its coloured triangles, opaque, on black, exactly as the maker
     saw them in the editor's preview. The triangles are scaled to the viewer's size when the Tri
     data is loaded and keep those pixel coordinates afterwards. */
@@ -33,3 +36,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuesserComponent)
 };
+
+} // namespace prismara

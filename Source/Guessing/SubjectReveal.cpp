@@ -2,6 +2,9 @@
 
 #include "ScreenSupport/ShowText.h"
 
+namespace prismara
+{
+
 SubjectReveal::SubjectReveal()
 {
     setWantsKeyboardFocus (true);
@@ -59,3 +62,5 @@ void SubjectReveal::finish()
     if (onDone)
         onDone();
 }
+
+} // namespace prismara

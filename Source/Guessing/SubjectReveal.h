@@ -4,6 +4,9 @@
 
 #include <functional>
 
+namespace prismara
+{
+
 /** The word of a Tri the player gave up on, laid over the screen for a few seconds or until a
     click or a key, whichever comes first; then it hides and calls onDone. */
 class SubjectReveal : public juce::Component, private juce::Timer
@@ -35,3 +38,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubjectReveal)
 };
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+namespace prismara
+{
+
 EdgeSumsCache::EdgeSumsCache (const PreviewErrorModel& modelToUse) : model (modelToUse), slots ((size_t)1 << bits) {}
 
 PreviewErrorModel::EdgeSums EdgeSumsCache::sumsAlong (juce::Point<int> a, juce::Point<int> b)
@@ -51,3 +54,5 @@ void EdgeSumsCache::grow()
         if (slot.key != 0)
             slotFor (slot.key) = slot;
 }
+
+} // namespace prismara

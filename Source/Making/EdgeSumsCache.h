@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace prismara
+{
+
 /** The sums along every edge asked for so far, by its two end points in either order, so that an
     edge that many triangles and many tried moves share is summed once. The table only grows. */
 class EdgeSumsCache
@@ -32,3 +35,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EdgeSumsCache)
 };
+
+} // namespace prismara

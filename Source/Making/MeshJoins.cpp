@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace prismara
+{
+
 MeshJoins::MeshJoins() = default;
 
 MeshJoins::Pair MeshJoins::pairOf (int a, int b) noexcept
@@ -268,3 +271,5 @@ void MeshJoins::setNodeLengths (int node)
         lengths[pairOf (node, other)] = (int)std::sqrt (dx * dx + dy * dy);
     }
 }
+
+} // namespace prismara

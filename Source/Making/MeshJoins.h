@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace prismara
+{
+
 /** Which pairs of nodes the mesh joins by a line, and whether moving one node would keep
     exactly those joins, found without computing the mesh again.
 
@@ -62,3 +65,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeshJoins)
 };
+
+} // namespace prismara

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+namespace prismara
+{
+
 MeshPreviewError::MeshPreviewError (const PreviewErrorModel& modelToUse, NodeMesh& meshToUse)
     : model (modelToUse), nodeMesh (meshToUse), edges (modelToUse)
 {
@@ -110,3 +113,5 @@ double MeshPreviewError::shareOf (const Triangle& t)
 {
     return model.shareOf (t, edges.sumsAlong (t[0], t[1]), edges.sumsAlong (t[1], t[2]), edges.sumsAlong (t[2], t[0]));
 }
+
+} // namespace prismara

@@ -9,6 +9,9 @@
 #include <optional>
 #include <vector>
 
+namespace prismara
+{
+
 class NodeMesh;
 
 /** The preview error of a mesh whose nodes move one at a time. It knows the mesh's triangles by
@@ -78,3 +81,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeshPreviewError)
 };
+
+} // namespace prismara

@@ -3,6 +3,9 @@
 #include "Making/MeshPreviewError.h"
 #include "Making/PreviewErrorModel.h"
 
+namespace prismara
+{
+
 namespace
 {
 // The longest step tried first, halved down to a pixel.
@@ -188,3 +191,5 @@ void RefineNodeCentres (NodeCentres& centres, int firstFree, const juce::Image& 
 
     centres = error.getCentres();
 }
+
+} // namespace prismara

@@ -4,6 +4,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace prismara
+{
+
 class NodeMesh;
 
 /** What a refinement may spend: trials weigh one node's move by its own few triangles, mesh
@@ -31,3 +34,5 @@ struct RefinementBudget
 void RefineNodeCentres (NodeCentres& centres, int firstFree, const juce::Image& picture,
                         const juce::Image& colourSource, juce::Rectangle<int> reach, int gap, RefinementBudget budget,
                         NodeMesh& mesh);
+
+} // namespace prismara

@@ -1,5 +1,8 @@
 #include "Making/Node.h"
 
+namespace prismara
+{
+
 Node::Node()
 {
     keepWhollyInsideParent();
@@ -59,3 +62,5 @@ void Node::keepWhollyInsideParent()
     // Minimum on-screen amounts equal to the node's own size keep every pixel of it inside.
     constrainer.setMinimumOnscreenAmounts (getHeight(), getWidth(), getHeight(), getWidth());
 }
+
+} // namespace prismara

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+namespace prismara
+{
+
 /** One draggable handle of the mesh. Its centre is a mesh vertex; it stays wholly inside its
     parent while dragged and asks the parent to repaint after each drag step. */
 class Node : public juce::Component
@@ -35,3 +38,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Node)
 };
+
+} // namespace prismara

@@ -1,5 +1,8 @@
 #include "Making/NodeMoves.h"
 
+namespace prismara
+{
+
 NodeMoves::NodeMoves (std::vector<Move> movesToUse) : moves (std::move (movesToUse)) {}
 
 bool NodeMoves::perform()
@@ -30,3 +33,5 @@ void NodeMoves::place (juce::Rectangle<int> Move::*where)
             parent->repaint();
     }
 }
+
+} // namespace prismara

@@ -5,6 +5,9 @@
 
 #include <vector>
 
+namespace prismara
+{
+
 /** One undoable step of the mesh editor: some nodes moved from one place to another, by a
     drag or by fitting the mesh to the picture. The nodes must outlive the undo history. */
 class NodeMoves : public juce::UndoableAction
@@ -33,3 +36,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NodeMoves)
 };
+
+} // namespace prismara

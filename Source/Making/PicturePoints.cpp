@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace prismara
+{
+
 namespace
 {
 /** A single-channel picture of floats, row by row. */
@@ -212,3 +215,5 @@ std::vector<juce::Point<int>> StrongestPicturePoints (const juce::Image& picture
 
     return { taken.begin() + (long)alreadyTaken.size(), taken.end() };
 }
+
+} // namespace prismara

@@ -4,6 +4,9 @@
 #include <tuple>
 #include <utility>
 
+namespace prismara
+{
+
 namespace
 {
 /** The pixel as opaque red, green and blue. The usual formats are read directly: reading
@@ -214,3 +217,5 @@ PreviewErrorModel::EdgeSums PreviewErrorModel::sumsAlong (juce::Point<int> a, ju
 
     return sums;
 }
+
+} // namespace prismara

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace prismara
+{
+
 /** How far the preview of a mesh lies from the picture, one triangle at a time: each triangle is
     filled with the colour of the colour source at its centroid, the rest of the picture stays
     black, and the distance is the summed squared difference over red, green and blue.
@@ -62,3 +65,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewErrorModel)
 };
+
+} // namespace prismara

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+namespace prismara
+{
+
 namespace
 {
 // The fixed corner nodes come first among the nodes.
@@ -328,3 +331,5 @@ juce::Colour ShapeShifter::colourOf (const Triangle& triangle) const
     const auto centroid = TriangleCentroid (triangle);
     return blurredCanvas.getPixelAt (centroid.x, centroid.y);
 }
+
+} // namespace prismara

@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+namespace prismara
+{
+
 class NodeMesh;
 
 /** The mesh editor: 49 draggable nodes, four of them fixed in the corners, whose centres are
@@ -92,3 +95,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShapeShifter)
 };
+
+} // namespace prismara

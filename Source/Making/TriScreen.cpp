@@ -8,6 +8,9 @@
 #include "Communication/ServerProtocol.h"
 #include "Settings.h"
 
+namespace prismara
+{
+
 namespace
 {
 const juce::String notAPicture{ "Sorry, couldn't load URL as an Image, please try another one." };
@@ -348,3 +351,5 @@ void TriScreen::goBack()
     statusLabel.setText ({}, juce::dontSendNotification);
     owner->ToUserScreen();
 }
+
+} // namespace prismara

@@ -10,6 +10,9 @@
 
 #include <functional>
 
+namespace prismara
+{
+
 class ScreenOwner;
 
 /** The screen on which a player makes a Tri: it asks for a subject, opens the image search
@@ -106,3 +109,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TriScreen)
 };
+
+} // namespace prismara

@@ -17,6 +17,9 @@
 #include <optional>
 #include <vector>
 
+namespace prismara
+{
+
 namespace
 {
 // The decoders below write JUCE's pixels directly, as blue, green, red (and alpha) bytes.
@@ -603,3 +606,5 @@ DecodedPicture DecodePicture (const void* data, size_t numBytes, int boxWidth, i
 
     return {};
 }
+
+} // namespace prismara

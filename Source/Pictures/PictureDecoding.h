@@ -4,6 +4,9 @@
 
 #include <cstddef>
 
+namespace prismara
+{
+
 /** The largest picture decoded, in pixels: phone cameras reach about 50 megapixels. */
 constexpr long long maximumPicturePixels = 64'000'000;
 
@@ -33,3 +36,5 @@ struct DecodedPicture
 
     Safe to call on any thread; the bytes may come from anywhere. */
 DecodedPicture DecodePicture (const void* data, size_t numBytes, int boxWidth = 0, int boxHeight = 0);
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace prismara
+{
+
 namespace
 {
 // A block's sum of 8-bit values stays within 32 bits up to 4096 x 4096 pixels.
@@ -104,3 +107,5 @@ juce::Image PictureReducer::finish()
     sums = {};
     return result;
 }
+
+} // namespace prismara

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace prismara
+{
+
 /** Builds a picture from its pixels as a decoder delivers them, row by row in any order, and
     reduces it on the way by a whole factor: each pixel of the result is the average of a
     factor x factor block of the source (a smaller block at the right and bottom edges). So a
@@ -47,3 +50,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PictureReducer)
 };
+
+} // namespace prismara

@@ -1,5 +1,8 @@
 #include "ScreenSupport/ReplacingTextEditor.h"
 
+namespace prismara
+{
+
 ReplacingTextEditor::ReplacingTextEditor (const juce::String& name, juce::juce_wchar passwordCharacter)
     : juce::TextEditor (name, passwordCharacter)
 {
@@ -51,3 +54,5 @@ void ReplacingTextEditor::mouseUp (const juce::MouseEvent& e)
     else
         juce::TextEditor::mouseUp (e);
 }
+
+} // namespace prismara

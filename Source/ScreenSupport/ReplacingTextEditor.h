@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace prismara
+{
+
 /** A one-line text box whose words a player replaces by typing: its whole text is selected
     whenever it gets the keys, by a click, by Tab or from the program, and a first click into
     a box that already holds the keys keeps that selection instead of placing the caret. */
@@ -25,3 +28,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReplacingTextEditor)
 };
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace prismara
+{
+
 /** A reply handler that hands the reply to one of a screen's member functions, or drops it if
     the screen is gone by the time the reply arrives on the message thread. */
 template <typename Screen> auto ReplyTo (Screen* screen, void (Screen::*handle) (const juce::String&))
@@ -12,3 +15,5 @@ template <typename Screen> auto ReplyTo (Screen* screen, void (Screen::*handle) 
             (alive->*handle) (reply);
     };
 }
+
+} // namespace prismara

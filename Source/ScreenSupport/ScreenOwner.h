@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace prismara
+{
+
 /** What a screen may ask of the component that owns it: the transitions between screens,
     and the name of the player who is logged in. Screens depend on this, not on the screen
     manager, which holds them. */
@@ -21,3 +24,5 @@ public:
     /** The name of the player who logged in last; kept after a log-out. */
     juce::String username;
 };
+
+} // namespace prismara

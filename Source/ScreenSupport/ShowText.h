@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace prismara
+{
+
 /** The most of a text that a label shows: a few lines. */
 constexpr int maxShownCharacters = 300;
 
@@ -24,3 +27,5 @@ inline void ShowText (juce::Label& label, const juce::String& text, juce::Colour
     label.setColour (juce::Label::textColourId, colour);
     label.setText (ShownText (text), juce::dontSendNotification);
 }
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace prismara
+{
+
 // What the mesh asks of the compiler beyond standard C++, each with a plain fallback.
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -25,3 +28,5 @@ inline int FirstSetBit (std::uint64_t bits)
     return index;
 #endif
 }
+
+} // namespace prismara

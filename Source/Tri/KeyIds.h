@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace prismara
+{
+
 /** Maps 64-bit keys to dense ids 0, 1, 2, ...; emptied in constant time. An open-addressing
     table whose slots count as empty unless written since the last reset. Defined here in full
     so that the triangle search's many lookups are inlined. */
@@ -88,3 +91,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyIds)
 };
+
+} // namespace prismara

@@ -7,6 +7,9 @@
 #include <climits>
 #include <cmath>
 
+namespace prismara
+{
+
 namespace
 {
 bool SharesEndPoint (const juce::Line<int>& a, const juce::Line<int>& b)
@@ -331,3 +334,5 @@ void MeshLineFinder::addToIndexes (int rank)
     blockers.toPoint[blockerCount] = (float)to;
     ++blockerCount;
 }
+
+} // namespace prismara

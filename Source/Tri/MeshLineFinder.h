@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace prismara
+{
+
 /** The mesh's line finding: candidate lines between all pairs of node centres, shortest first,
     each kept when it crosses no line kept before it.
 
@@ -89,3 +92,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeshLineFinder)
 };
+
+} // namespace prismara

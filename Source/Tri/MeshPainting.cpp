@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace prismara
+{
+
 namespace
 {
 /** Runs a drawing inside a clip reduced to the given area, unless nothing of it is visible. */
@@ -55,3 +58,5 @@ void PaintLine (juce::Graphics& g, const juce::Line<int>& line, float thickness)
     DrawClippedTo (g, AreaAround ({ line.getStart(), line.getEnd() }, margin),
                    [&] { g.drawLine (line.toFloat(), thickness); });
 }
+
+} // namespace prismara

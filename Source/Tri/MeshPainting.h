@@ -4,6 +4,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace prismara
+{
+
 // The mesh editor and the Tri viewer repaint on every drag step. JUCE's software renderer
 // builds each path's edge table across the whole clip area, which for a mesh of some ninety
 // triangles took hundreds of milliseconds per frame; so each shape is drawn inside a clip
@@ -18,3 +21,5 @@ void PaintTriangleUnclipped (juce::Graphics& g, const Triangle& triangle);
 
 /** Draws a straight line of the given thickness with butt ends, in the current colour. */
 void PaintLine (juce::Graphics& g, const juce::Line<int>& line, float thickness);
+
+} // namespace prismara

@@ -7,6 +7,9 @@
 #include <climits>
 #include <numeric>
 
+namespace prismara
+{
+
 namespace
 {
 std::uint64_t PointKey (juce::Point<int> p)
@@ -475,3 +478,5 @@ int MeshTriangleFinder::SlotCursor::takeEarliest (SlotCursor* cursors, int curso
 
     return earliest;
 }
+
+} // namespace prismara

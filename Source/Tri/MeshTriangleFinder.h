@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace prismara
+{
+
 /** The mesh's triangle finding: the walk over a working list that holds every line twice, each
     position founding at most one triangle whose two other sides are later lines and which holds
     no centre.
@@ -75,3 +78,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeshTriangleFinder)
 };
+
+} // namespace prismara

@@ -1,5 +1,8 @@
 #include "Tri/NodeMesh.h"
 
+namespace prismara
+{
+
 NodeMesh::NodeMesh() = default;
 
 NodeMesh::~NodeMesh() = default;
@@ -13,3 +16,5 @@ std::vector<Triangle> NodeMesh::getTriangles (const std::vector<MeshLine>& lines
 {
     return triangleFinder.getTriangles (lines, centres);
 }
+
+} // namespace prismara

@@ -6,6 +6,9 @@
 
 #include <vector>
 
+namespace prismara
+{
+
 /** Computes the mesh's lines and triangles from the node centres, fast enough for every drag step.
 
     The results are exactly those of the plain algorithm (every candidate line tested against
@@ -43,3 +46,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NodeMesh)
 };
+
+} // namespace prismara

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 
+namespace prismara
+{
+
 /** The bounding box of a set of points, and whether single-precision geometry on them is exact:
     with coordinate differences of at most 2048, every product and sum of the crossing and
     point-in-triangle tests is an integer below 2^24, so their results equal exact ones. */
@@ -33,3 +36,5 @@ struct PointBounds
                maxY < maxExactMagnitude;
     }
 };
+
+} // namespace prismara

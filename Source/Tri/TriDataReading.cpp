@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+namespace prismara
+{
+
 namespace
 {
 // The parser adds up an integer's digits in an int64 from its first digit on, and an exponent's
@@ -368,3 +371,5 @@ TriDataRead ReadTriData (const juce::String& triData, int width, int height)
 
     return read;
 }
+
+} // namespace prismara

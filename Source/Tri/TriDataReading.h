@@ -7,6 +7,9 @@
 #include <optional>
 #include <vector>
 
+namespace prismara
+{
+
 /** What a Tri data text came to: its triangles, or why it was refused. */
 struct TriDataRead
 {
@@ -35,3 +38,5 @@ std::optional<int> VarToInt (const juce::var& value);
 /** juce::var's float conversion, or nothing where the result would not be a finite float (the
     conversion of a double beyond the float range is undefined behaviour). */
 std::optional<float> VarToFiniteFloat (const juce::var& value);
+
+} // namespace prismara

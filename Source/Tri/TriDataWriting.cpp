@@ -2,6 +2,9 @@
 
 #include "common/TriFormat.h"
 
+namespace prismara
+{
+
 juce::String WriteTriData (const std::vector<ColouredTriangle>& triangles, int width, int height)
 {
     juce::Array<juce::var> triData{ TriFormat::version };
@@ -25,3 +28,5 @@ juce::String WriteTriData (const std::vector<ColouredTriangle>& triangles, int w
 
     return juce::JSON::toString (triData, true);
 }
+
+} // namespace prismara

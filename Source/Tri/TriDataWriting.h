@@ -6,7 +6,12 @@
 
 #include <vector>
 
+namespace prismara
+{
+
 /** The Tri data of triangles drawn on a width x height area: one line of JSON, the format's
     version and then one record per triangle, its three vertices as fractions of the width and
     height and its colour's red, green and blue. */
 juce::String WriteTriData (const std::vector<ColouredTriangle>& triangles, int width, int height);
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace prismara
+{
+
 bool TrianglesAreTheSame (const Triangle& a, const Triangle& b)
 {
     // Only the first of b's vertices that equals a's first vertex is paired with it; the other
@@ -59,3 +62,5 @@ int NodeAt (const NodeCentres& centres, juce::Point<int> point)
 {
     return (int)(std::find (centres.begin(), centres.end(), point) - centres.begin());
 }
+
+} // namespace prismara

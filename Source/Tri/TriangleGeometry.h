@@ -4,6 +4,9 @@
 
 #include <array>
 
+namespace prismara
+{
+
 /** Three mesh points in a fixed order (vertex 0, 1, 2), in pixels of the component that holds
     them, y downwards. */
 using Triangle = std::array<juce::Point<int>, 3>;
@@ -45,3 +48,5 @@ using NodeCentres = std::array<juce::Point<int>, meshNodeCount>;
 
 /** The index of the first node centred on the point, or meshNodeCount when there is none. */
 int NodeAt (const NodeCentres& centres, juce::Point<int> point);
+
+} // namespace prismara

@@ -14,6 +14,9 @@
 #include <optional>
 #include <string>
 
+namespace prismara
+{
+
 // One download of a large picture from a loopback server, until the editor has fitted the
 // picture, as on the Tri screen: its time; the largest peak memory of
 // the process above the client at rest over three downloads, from the kernel's own record of
@@ -149,3 +152,5 @@ PICTURE_DOWNLOAD_BENCHMARK (Webp16383x3906, 16383, 3906, PictureFileFormat::webp
 // The largest lossless and transparent WebPs accepted.
 PICTURE_DOWNLOAD_BENCHMARK (LosslessWebp2896x2896, 2896, 2896, PictureFileFormat::losslessWebp, fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (TransparentWebp4096x4096, 4096, 4096, PictureFileFormat::transparentWebp, fineGrain);
+
+} // namespace prismara

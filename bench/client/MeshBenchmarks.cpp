@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace prismara;
+
 // One full recompute, getTriangles (getLines()), as every paint of the editor makes it. The
 // meshes change on every iteration so that the branch predictor cannot learn one of them.
 

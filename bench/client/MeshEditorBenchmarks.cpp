@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+namespace prismara
+{
+
 // The editor repaints on every drag step of a node and the viewer whenever it is shown; the
 // editor fits each downloaded picture once. Each benchmark renders into an image with JUCE's
 // software renderer, as the window does on Linux.
@@ -77,3 +80,5 @@ BENCHMARK (SetImageOfA4000By3000Photo)->Unit (benchmark::kMillisecond)->Repetiti
 BENCHMARK (EditModePaint)->Unit (benchmark::kMillisecond)->Repetitions (10)->ReportAggregatesOnly (true);
 BENCHMARK (PreviewModePaint)->Unit (benchmark::kMillisecond)->Repetitions (10)->ReportAggregatesOnly (true);
 BENCHMARK (ViewerLoadAndPaint)->Unit (benchmark::kMillisecond)->Repetitions (10)->ReportAggregatesOnly (true);
+
+} // namespace prismara

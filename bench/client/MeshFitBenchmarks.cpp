@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <vector>
 
+namespace prismara
+{
+
 // The F key fits the mesh to the picture. Its worth is how much closer the Tri that a guessing
 // player sees comes to the picture: the PSNR between the editor's canvas and its preview-mode
 // rendering, after the fit against the random start that every new editor has. Each benchmark
@@ -89,3 +92,5 @@ BENCHMARK_CAPTURE (FitMeshToPhotograph, chelsea, "chelsea.png")->Unit (benchmark
 BENCHMARK_CAPTURE (FitMeshToPhotograph, coffee, "coffee.png")->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (FitMeshToPhotograph, astronaut, "astronaut.png")->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (FitMeshToPhotograph, motorcycle, "motorcycle_left.png")->Unit (benchmark::kMillisecond);
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace prismara
+{
+
 juce::Image PhotoLikePicture (int width, int height, float grainStrength)
 {
     juce::Image picture (juce::Image::RGB, width, height, false);
@@ -26,3 +29,5 @@ juce::Image PhotoLikePicture (int width, int height, float grainStrength)
 
     return picture;
 }
+
+} // namespace prismara

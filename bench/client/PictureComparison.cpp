@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace prismara
+{
+
 // Over every pixel of the two pictures, each channel an equal share of the error.
 double Psnr (const juce::Image& a, const juce::Image& b)
 {
@@ -21,3 +24,5 @@ double Psnr (const juce::Image& a, const juce::Image& b)
     const auto meanSquaredError = squaredErrors / (3.0 * a.getWidth() * a.getHeight());
     return 10.0 * std::log10 (255.0 * 255.0 / meanSquaredError);
 }
+
+} // namespace prismara

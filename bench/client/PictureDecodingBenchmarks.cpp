@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+namespace prismara
+{
+
 // A downloaded picture is decoded and fitted onto the 640 x 480 editor once. Both ways of doing
 // it run side by side on the same photos: JUCE's own reader, which decodes the whole picture,
 // and DecodePicture, which lets the JPEG decoder reduce it towards the editor's size. Each
@@ -84,3 +87,5 @@ BENCHMARK_CAPTURE (DecodePictureAndFit, Png2000x1500, "photo-2000x1500.png")
     ->Unit (benchmark::kMillisecond)
     ->Repetitions (10)
     ->ReportAggregatesOnly (true);
+
+} // namespace prismara

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+namespace prismara
+{
+
 namespace
 {
 void WriteBytes (const void* data, size_t size, const juce::File& file)
@@ -122,3 +125,5 @@ void WritePictureFile (const juce::Image& picture, PictureFileFormat format, con
         break;
     }
 }
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace prismara
+{
+
 /** The picture formats that the client downloads, written as the web serves them. */
 enum class PictureFileFormat
 {
@@ -17,3 +20,5 @@ enum class PictureFileFormat
 /** Writes the picture to the file in the format; a GIF with a fixed palette of 6 x 6 x 6
     colours, a JPEG or lossy WebP at quality 90, a transparent WebP with every pixel at alpha 200. */
 void WritePictureFile (const juce::Image& picture, PictureFileFormat format, const juce::File& file);
+
+} // namespace prismara

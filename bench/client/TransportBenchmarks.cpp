@@ -7,10 +7,6 @@
 #include <optional>
 #include <vector>
 
-// Round trips of one log-in request to a loopback server, 200 one after another: through the
-// request queue, through JUCE's own URL stream, and as the curl command-line tool times the
-// same transfer. Each reports the median as a counter next to Google Benchmark's mean.
-
 namespace juce
 {
 // The loop that JUCE's application runs blocks in this function until a message arrives.
@@ -18,6 +14,13 @@ namespace juce
 // measurement.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
+
+namespace prismara
+{
+
+// Round trips of one log-in request to a loopback server, 200 one after another: through the
+// request queue, through JUCE's own URL stream, and as the curl command-line tool times the
+// same transfer. Each reports the median as a counter next to Google Benchmark's mean.
 
 namespace
 {
@@ -140,3 +143,5 @@ void CurlTool (benchmark::State& state)
 BENCHMARK (RequestQueue)->Unit (benchmark::kMicrosecond)->Iterations (roundTrips)->UseManualTime();
 BENCHMARK (JuceUrlStream)->Unit (benchmark::kMicrosecond)->Iterations (roundTrips)->UseManualTime();
 BENCHMARK (CurlTool)->Unit (benchmark::kMicrosecond)->Iterations (roundTrips)->UseManualTime();
+
+} // namespace prismara

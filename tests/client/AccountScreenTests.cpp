@@ -8,6 +8,9 @@
 #include "SeenText.h"
 #include "UserInput.h"
 
+namespace prismara
+{
+
 namespace
 {
 std::string Repeat (char c, int count)
@@ -377,3 +380,5 @@ TEST_F (AccountScreens, TheNameBoxHasTheKeysAndTypingReplacesWhatABoxHolds)
     main->LogOut();
     EXPECT_TRUE (nameEditor().hasKeyboardFocus (false));
 }
+
+} // namespace prismara

@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+namespace prismara
+{
+
 namespace
 {
 /** Children of this process that have ended but were never waited for. */
@@ -62,3 +65,5 @@ TEST (BrowserLauncher, OpensOnlyWebAddressesAndSaysWhenNothingStarted)
     setenv ("PATH", path.toRawUTF8(), 1);
     EXPECT_EQ (DefunctChildren(), before);
 }
+
+} // namespace prismara

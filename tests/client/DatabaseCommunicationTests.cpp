@@ -6,6 +6,9 @@
 
 #include <optional>
 
+namespace prismara
+{
+
 namespace
 {
 juce::URL Script (const ScriptedServer& server, const juce::String& name)
@@ -249,3 +252,5 @@ TEST (DatabaseCommunication, RequestsRacingTheWorkersEndAreNeverStranded)
     for (int i = 0; i < count; ++i)
         ASSERT_EQ (answered[(size_t)i], i);
 }
+
+} // namespace prismara

@@ -9,6 +9,9 @@
 #include "SeenText.h"
 #include "UserInput.h"
 
+namespace prismara
+{
+
 namespace
 {
 using Form = std::vector<std::pair<std::string, std::string>>;
@@ -688,3 +691,5 @@ TEST_F (GuessScreenTest, AClickIntoTheBoxAndTypingReplaceItsWordAndEachVerdictSe
     EXPECT_EQ (answerEditor().getText(), "dog") << "the next guess replaces the last";
     EXPECT_EQ (server.requestsFor ("TakeAGuess.php").at (0).field ("answer"), "cat");
 }
+
+} // namespace prismara

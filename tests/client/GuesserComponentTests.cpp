@@ -5,6 +5,9 @@
 #include <set>
 #include <string>
 
+namespace prismara
+{
+
 namespace
 {
 const juce::String parseError{ "Error parsing data" };
@@ -304,3 +307,5 @@ TEST (GuesserComponent, TheSameTriAtHalfSizeLooksTheSame)
     EXPECT_GT (compared, 7500);
 }
 } // namespace
+
+} // namespace prismara

@@ -6,6 +6,9 @@
 #include <functional>
 #include <thread>
 
+namespace prismara
+{
+
 namespace
 {
 using Outcome = HttpTransport::Response::Outcome;
@@ -146,3 +149,5 @@ TEST (HttpTransport, CancelEndsTheTransferUnderWayAndRefusesLaterOnes)
     EXPECT_EQ (transport.post (Script (server, "LogIn.php")).outcome, Outcome::cancelled);
     EXPECT_TRUE (server.requestsFor ("LogIn.php").empty());
 }
+
+} // namespace prismara

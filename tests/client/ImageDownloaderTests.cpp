@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+namespace prismara
+{
+
 namespace
 {
 // The size below which the downloader reduces no picture, as in the game.
@@ -295,3 +298,5 @@ TEST_F (ImageDownloaderTest, CancellingEndsAStalledDownloadSoTheNextNeverWaitsBe
     EXPECT_TRUE (dropped.order.isEmpty());
     EXPECT_TRUE (server.requestsFor ("png-alpha.png").empty());
 }
+
+} // namespace prismara

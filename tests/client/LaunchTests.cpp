@@ -9,6 +9,9 @@
 #include "ScriptedServer.h"
 #include "Settings.h"
 
+namespace prismara
+{
+
 TEST (LaunchOptions, ReadsTheServerAndTheQuestions)
 {
     const LaunchOptions separate (juce::StringArray{ "--server", "http://a.example/" });
@@ -164,3 +167,5 @@ TEST_F (RememberedSettings, TheStartScreenOffersTheLastPlayersName)
     settings.setPlayerName ("Anonymous");
     EXPECT_EQ (nameAndPassword(), (juce::StringArray{ "Anonymous", Settings::guestPassword }));
 }
+
+} // namespace prismara

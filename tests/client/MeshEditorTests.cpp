@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <set>
 
+namespace prismara
+{
+
 namespace
 {
 juce::Image SolidPicture (int width, int height, juce::Colour colour)
@@ -417,3 +420,5 @@ TEST (MeshEditor, TrianglesInTheBlackMarginAreNearlyBlack)
     EXPECT_GT (inMargin, 0);
 }
 } // namespace
+
+} // namespace prismara

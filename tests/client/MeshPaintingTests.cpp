@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace prismara
+{
+
 namespace
 {
 std::vector<Triangle> SomeTriangles()
@@ -91,3 +94,5 @@ TEST (MeshPainting, LeavesTheClipAsItWas)
     EXPECT_EQ (image.getPixelAt (60, 60), juce::Colours::white);
 }
 } // namespace
+
+} // namespace prismara

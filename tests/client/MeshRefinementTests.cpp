@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <set>
 
+namespace prismara
+{
+
 namespace
 {
 using P = juce::Point<int>;
@@ -436,3 +439,5 @@ TEST (RefineNodeCentres, ComesCloserWithinTheRulesAndTheSameEachTime)
     EXPECT_EQ (unrefined, start);
 }
 } // namespace
+
+} // namespace prismara

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+namespace prismara
+{
+
 namespace
 {
 using Places = std::vector<juce::Rectangle<int>>;
@@ -243,3 +246,5 @@ TEST (PicturePoints, SpreadOverTheAreaAwayFromThePointsTaken)
     }
 }
 } // namespace
+
+} // namespace prismara

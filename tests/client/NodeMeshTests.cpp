@@ -14,6 +14,9 @@
 #include <map>
 #include <set>
 
+namespace prismara
+{
+
 namespace
 {
 using P = juce::Point<int>;
@@ -507,3 +510,5 @@ TEST (ShapeShifterMesh, ComputesTheMeshOfItsNodeCentres)
     }
 }
 } // namespace
+
+} // namespace prismara

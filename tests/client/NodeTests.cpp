@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace prismara
+{
+
 namespace
 {
 /** A plain 640 x 480 parent that counts its paints, so a test sees the node's repaint request. */
@@ -196,3 +199,5 @@ TEST_F (MeshNodeDragging, TheLaterOfOverlappingNodesTakesTheMouse)
     EXPECT_EQ (nodes[20]->getBounds(), juce::Rectangle<int> (204, 200, 16, 16));
 }
 } // namespace
+
+} // namespace prismara

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace prismara
+{
+
 namespace
 {
 using Bytes = std::vector<juce::uint8>;
@@ -780,3 +783,5 @@ TEST (PictureDecoding, NoBytesAtAllGiveANullImage)
     EXPECT_FALSE (DecodePicture (nullptr, 100).picture.isValid());
 }
 } // namespace
+
+} // namespace prismara

@@ -9,6 +9,9 @@
 
 #include <cstring>
 
+namespace prismara
+{
+
 TEST (EmbeddedPictures, NamedResourceLookup)
 {
     int size = -1;
@@ -82,3 +85,5 @@ TEST_F (PictureScreens, AnyKeyHidesThePictureAndIsConsumed)
     EXPECT_FALSE (main.welldoneScreen.isVisible());
     EXPECT_TRUE (main.userScreen.isVisible());
 }
+
+} // namespace prismara

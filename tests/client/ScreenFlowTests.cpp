@@ -5,6 +5,9 @@
 #include "ScopedBaseURL.h"
 #include "ScriptedServer.h"
 
+namespace prismara
+{
+
 namespace
 {
 /** Which main screen is showing, by name, checking that exactly one is. */
@@ -122,3 +125,5 @@ TEST_F (ScreenFlow, ClosingLogsOutOnlyWhenSomebodyIsLoggedIn)
     ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("LogOut.php").size() == 1; }));
     EXPECT_EQ (server.requestsFor ("LogOut.php")[0].field ("username"), "Ann");
 }
+
+} // namespace prismara

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace prismara
+{
+
 // The format's byte limits rest on how JUCE writes the editor's fractions: each is a
 // single-precision quotient of a coordinate by the editor's width or height, carried as a double.
 TEST (TriFormat, EveryFractionOfAnEditorNarrowerThan100000PixelsFitsTheFractionLimit)
@@ -25,3 +28,5 @@ TEST (TriFormat, EveryFractionOfAnEditorNarrowerThan100000PixelsFitsTheFractionL
         }
     }
 }
+
+} // namespace prismara

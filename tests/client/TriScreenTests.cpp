@@ -15,6 +15,9 @@
 #include <atomic>
 #include <future>
 
+namespace prismara
+{
+
 namespace
 {
 using Form = std::vector<std::pair<std::string, std::string>>;
@@ -807,3 +810,5 @@ TEST_F (PictureWays, FilesThatAreNoPictureAreRefused)
         EXPECT_TRUE (SamePixels (editor().getCanvas(), beforeCanvas)) << path;
     }
 }
+
+} // namespace prismara

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+namespace prismara
+{
+
 namespace
 {
 using P = juce::Point<int>;
@@ -137,3 +140,5 @@ TEST (TriangleGeometry, SegmentCrossingRuleCases)
         EXPECT_EQ (c.first.toFloat().intersects (c.second.toFloat()), c.intersect) << c.what;
 }
 } // namespace
+
+} // namespace prismara

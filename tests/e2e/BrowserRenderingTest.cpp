@@ -15,6 +15,9 @@
 #include <cmath>
 #include <iostream>
 
+namespace prismara
+{
+
 namespace
 {
 const juce::File artefacts{ PRISMARA_BROWSER_ARTEFACTS };
@@ -304,3 +307,5 @@ TEST_F (BrowserRendering, TheLeaderboardShowsThePlayersInOrderOfTheirPoints)
     EXPECT_GT (ColumnsHolding (shot, juce::Colour (0x2a, 0x2a, 0x30)).getLength(), 1280 / 2);
 }
 } // namespace
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+namespace prismara
+{
+
 namespace
 {
 constexpr int timeoutMs = 120000;
@@ -80,3 +83,5 @@ void HeadlessChromium::run (const juce::StringArray& task, int streams)
 
     profile.deleteRecursively();
 }
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace prismara
+{
+
 /** Debian's Chromium without a window: it loads an address in a window of a given size and saves
     what the window shows as a PNG file, or prints the page it loaded. Each run starts the browser
     afresh with an empty profile, so nothing of one page reaches the next. */
@@ -34,3 +37,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeadlessChromium)
 };
+
+} // namespace prismara

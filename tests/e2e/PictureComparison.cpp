@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+namespace prismara
+{
+
 namespace
 {
 int LargestChannelDifference (juce::Colour a, juce::Colour b)
@@ -105,3 +108,5 @@ juce::Image PictureComparison::difference (const juce::Image& first, const juce:
 
     return shown;
 }
+
+} // namespace prismara

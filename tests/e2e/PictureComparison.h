@@ -6,6 +6,9 @@
 
 #include <vector>
 
+namespace prismara
+{
+
 /** How closely two pictures of the same size agree. Pixels near a triangle's edge are counted
     apart: there two renderers cover a pixel by slightly different shares of a stroke or a fill,
     while every other pixel lies wholly inside one triangle (or on the black) and has one colour. */
@@ -46,3 +49,5 @@ private:
     /** Which pixels lie near a triangle's edge, row by row. */
     static std::vector<bool> edgeMask (int width, int height, const std::vector<ColouredTriangle>& triangles);
 };
+
+} // namespace prismara

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace prismara
+{
+
 namespace
 {
 juce::Image Black()
@@ -46,3 +49,5 @@ TEST (PictureComparison, PsnrIsTheRatioOfTheLargestLevelToTheMeanSquaredDifferen
     EXPECT_NEAR (PictureComparison::compare (Black(), other, corner).psnr, 10.0 * std::log10 (400.0), 1e-9);
 }
 } // namespace
+
+} // namespace prismara

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+namespace prismara
+{
+
 /** Replaces the system's URL opener with a script that records its arguments, one per
     line, and restores PATH afterwards. */
 class FakeOpener
@@ -33,3 +36,5 @@ private:
     bool created = folder.createDirectory().wasOk();
     juce::String oldPath;
 };
+
+} // namespace prismara

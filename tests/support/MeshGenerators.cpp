@@ -2,6 +2,9 @@
 
 #include <numeric>
 
+namespace prismara
+{
+
 namespace
 {
 constexpr int low = 8;
@@ -212,3 +215,5 @@ const std::vector<MeshFamily>& MeshFamilies()
     static_assert (freeNodes == 45);
     return families;
 }
+
+} // namespace prismara

@@ -5,6 +5,9 @@
 #include <functional>
 #include <vector>
 
+namespace prismara
+{
+
 /** Node centre layouts for comparing mesh implementations, as in a 640 x 480 editor: the four
     corner centres fixed at (8, 8), (8, 472), (632, 8) and (632, 472), the 45 free ones
     anywhere from 8 to 632 across and 8 to 472 down (a node flat against a side has its centre
@@ -22,3 +25,5 @@ const std::vector<MeshFamily>& MeshFamilies();
 
 /** A uniform scatter of the free centres. */
 NodeCentres UniformMesh (juce::Random& random);
+
+} // namespace prismara

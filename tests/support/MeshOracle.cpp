@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace prismara
+{
+
 std::vector<MeshLine> OracleGetLines (const NodeCentres& centres)
 {
     std::vector<MeshLine> lines;
@@ -139,3 +142,5 @@ std::vector<Triangle> OracleGetTriangles (const std::vector<MeshLine>& lines, co
 
     return result;
 }
+
+} // namespace prismara

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+namespace prismara
+{
+
 /** Runs the JUCE message loop until the condition holds or the time-out passes, and
     returns whether the condition holds. Tests wait for asynchronous results with this
     instead of sleeping. */
@@ -27,3 +30,5 @@ inline void PumpFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+} // namespace prismara

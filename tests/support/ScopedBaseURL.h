@@ -2,6 +2,9 @@
 
 #include "Communication/ServerProtocol.h"
 
+namespace prismara
+{
+
 /** Points the client's base URL (globalPHPLocation) at a test's own server for as long as it
     lives, and then gives it back the URL it had, so no test sends requests to a server that an
     earlier test has stopped. */
@@ -16,3 +19,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedBaseURL)
 };
+
+} // namespace prismara

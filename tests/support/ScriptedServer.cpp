@@ -6,6 +6,9 @@
 #include <chrono>
 #include <optional>
 
+namespace prismara
+{
+
 namespace
 {
 /** A form key or value as the client encoded it with juce::URL, decoded. */
@@ -261,3 +264,5 @@ ScriptedAnswer ScriptedServer::answerFor (const RecordedRequest& request)
 
     return responder (request);
 }
+
+} // namespace prismara

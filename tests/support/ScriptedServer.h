@@ -16,6 +16,9 @@ namespace httplib
 class Server;
 }
 
+namespace prismara
+{
+
 /** One request as the server saw it: the form fields keep the order they were sent in. */
 struct RecordedRequest
 {
@@ -93,3 +96,5 @@ private:
     std::map<std::string, Trickle> tricklingScripts;
     std::map<std::string, std::pair<juce::File, std::string>> servedFiles; // with their content types
 };
+
+} // namespace prismara

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace prismara
+{
+
 /** Whether a label shows the whole of its text. JUCE's look fits the text into the label's
     area on as many lines as the height holds and ends it with an ellipsis where it does not
     fit; this lays the text out the same way and compares what would be drawn. */
@@ -24,3 +27,5 @@ inline bool ShowsWholeText (juce::Label& label)
 
     return drawn.removeCharacters (" \n") == label.getText().removeCharacters (" \n");
 }
+
+} // namespace prismara

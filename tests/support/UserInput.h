@@ -4,6 +4,9 @@
 
 #include <vector>
 
+namespace prismara
+{
+
 /** Helpers that drive components the way a player does: through the window's peer, so
     events reach whatever JUCE finds under the mouse or in keyboard focus. */
 
@@ -98,3 +101,5 @@ inline juce::Button* ButtonWithText (juce::Component& parent, const juce::String
 
     return nullptr;
 }
+
+} // namespace prismara

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace prismara;
+
 namespace
 {
 void CheckDecoded (const DecodedPicture& decoded)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace prismara;
+
 namespace
 {
 struct Viewer
