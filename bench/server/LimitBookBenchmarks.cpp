@@ -10,7 +10,7 @@ namespace
 
 constexpr std::int64_t hour = 3600 * 1000;
 
-void takeWithCountsHeld (benchmark::State& state)
+void TakeWithCountsHeld (benchmark::State& state)
 {
     prismara::MemoryLimitBook book (2000000);
     const std::int64_t start = 1000000000;
@@ -29,6 +29,6 @@ void takeWithCountsHeld (benchmark::State& state)
     state.counters["held"] = static_cast<double> (book.size());
 }
 
-BENCHMARK (takeWithCountsHeld)->Arg (0)->Arg (1000000)->Unit (benchmark::kNanosecond);
+BENCHMARK (TakeWithCountsHeld)->Arg (0)->Arg (1000000)->Unit (benchmark::kNanosecond);
 
 } // namespace

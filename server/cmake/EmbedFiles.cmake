@@ -1,7 +1,7 @@
 # Writes a C++ source that holds the given text files as string constants, so the
 # server binary carries its schema and subject list with it.
 # Inputs: OUTPUT (the .cpp to write), ENTRIES (name=path pairs separated by |).
-set(body "#include \"storage/EmbeddedFiles.h\"\n\nnamespace prismara {\n\nconst std::vector<EmbeddedFile>& embeddedFiles()\n{\n    static const std::vector<EmbeddedFile> files = {\n")
+set(body "#include \"storage/EmbeddedFiles.h\"\n\nnamespace prismara {\n\nconst std::vector<EmbeddedFile>& EmbeddedFiles()\n{\n    static const std::vector<EmbeddedFile> files = {\n")
 string(REPLACE "|" ";" entries "${ENTRIES}")
 foreach(entry IN LISTS entries)
     string(REPLACE "=" ";" pair "${entry}")

@@ -28,7 +28,7 @@ using namespace prismara;
 namespace
 {
 
-std::unique_ptr<Storage> openStorage (const ServerOptions& options, CommitObserver observeCommits = {})
+std::unique_ptr<Storage> OpenStorage (const ServerOptions& options, CommitObserver observeCommits = {})
 {
     if (! options.postgresUrl.empty())
         return std::make_unique<PostgresStorage> (options.postgresUrl, options.postgresConnections,
@@ -46,7 +46,7 @@ struct MetricsHooks
     RequestObserver requests;
 };
 
-MetricsHooks hooksInto (ServerMetrics* metrics)
+MetricsHooks HooksInto (ServerMetrics* metrics)
 {
     if (metrics == nullptr)
         return {};
@@ -57,7 +57,7 @@ MetricsHooks hooksInto (ServerMetrics* metrics)
 }
 
 // A scraper or two, never the game's players.
-HttpSettings metricsSettings (HttpSettings settings)
+HttpSettings MetricsSettings (HttpSettings settings)
 {
     settings.workers = 2;
     settings.ioThreads = 1;
@@ -68,7 +68,7 @@ HttpSettings metricsSettings (HttpSettings settings)
 
 // prismara-server admin COMMAND [ARGUMENT] [options]: the command's arguments come first,
 // then the usual options (--data, --postgres, ...).
-int runAdmin (int argc, char* argv[])
+int RunAdmin (int argc, char* argv[])
 {
     // Asking for help is never a mistake, wherever it stands on the line.
     for (int i = 2; i < argc; ++i)
@@ -90,7 +90,7 @@ int runAdmin (int argc, char* argv[])
     try
     {
         const auto options = ServerOptions::parse (static_cast<int> (optionArguments.size()), optionArguments.data());
-        auto storage = openStorage (options);
+        auto storage = OpenStorage (options);
         PasswordHasher hasher (options.hashing, 1);
         GameService game (*storage, hasher, options.game);
         AdminCommands admin (*storage, game);
@@ -105,7 +105,7 @@ int runAdmin (int argc, char* argv[])
 
 // Every open connection takes a descriptor, and the usual soft limit of 1024 is far below
 // the connection cap: raise it as far as the system lets this process.
-void raiseDescriptorLimit (int connections)
+void RaiseDescriptorLimit (int connections)
 {
     rlimit limit{};
     if (getrlimit (RLIMIT_NOFILE, &limit) != 0)
@@ -126,7 +126,7 @@ void raiseDescriptorLimit (int connections)
 int main (int argc, char* argv[])
 {
     if (argc > 1 && std::string (argv[1]) == "admin")
-        return runAdmin (argc, argv);
+        return RunAdmin (argc, argv);
 
     ServerOptions options;
     try
@@ -152,7 +152,7 @@ int main (int argc, char* argv[])
     sigaddset (&stopSignals, SIGINT);
     pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
     std::signal (SIGPIPE, SIG_IGN);
-    raiseDescriptorLimit (options.http.maxConnections);
+    RaiseDescriptorLimit (options.http.maxConnections);
 
     try
     {
@@ -160,8 +160,8 @@ int main (int argc, char* argv[])
         ErrorLog errors (stderr, std::chrono::minutes (1));
         // Declared before the storage: its writer thread reports to it until the storage is gone.
         const auto metrics = options.metricsHost.empty() ? nullptr : std::make_unique<ServerMetrics>();
-        auto hooks = hooksInto (metrics.get());
-        auto storage = openStorage (options, std::move (hooks.commits));
+        auto hooks = HooksInto (metrics.get());
+        auto storage = OpenStorage (options, std::move (hooks.commits));
         PasswordHasher hasher (options.hashing, options.concurrentHashes);
         GameService game (*storage, hasher, options.game, std::move (hooks.loginRefusals));
         game.start();
@@ -181,7 +181,7 @@ int main (int argc, char* argv[])
         if (metrics)
         {
             MetricsPage::addTo (metricsRoutes, *metrics, game);
-            metricsHttp.emplace (metricsRoutes, metricsSettings (options.http), errors);
+            metricsHttp.emplace (metricsRoutes, MetricsSettings (options.http), errors);
             const int metricsPort = metricsHttp->bind (options.metricsHost, options.metricsPort);
             metricsPlace = ", metrics on " + options.metricsHost + ":" + std::to_string (metricsPort);
         }

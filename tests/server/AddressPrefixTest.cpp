@@ -17,7 +17,7 @@ TEST (AddressPrefixTest, IPv4TakesTheSlash24AndIPv6TheSlash64)
         { "not an address", "not an address" },
     };
     for (const auto& [address, network] : cases)
-        EXPECT_EQ (AddressPrefix::of (address), network) << address;
+        EXPECT_EQ (AddressPrefix::Of (address), network) << address;
 }
 
 } // namespace

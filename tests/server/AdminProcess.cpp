@@ -27,11 +27,11 @@ AdminProcess::Finished AdminProcess::run (const std::vector<std::string>& adminA
         dup2 (nothing, STDIN_FILENO);
         dup2 (fileno (out), STDOUT_FILENO);
         dup2 (fileno (errors), STDERR_FILENO);
-        becomeProgram (arguments);
+        BecomeProgram (arguments);
     }
     int status = 0;
     waitpid (pid, &status, 0);
-    Finished finished{ WIFEXITED (status) ? WEXITSTATUS (status) : -1, wholeContentOf (out), wholeContentOf (errors) };
+    Finished finished{ WIFEXITED (status) ? WEXITSTATUS (status) : -1, WholeContentOf (out), WholeContentOf (errors) };
     std::fclose (out);
     std::fclose (errors);
     return finished;

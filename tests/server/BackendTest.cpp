@@ -9,7 +9,7 @@ namespace prismara::test
 
 void BackendTest::SetUp()
 {
-    if (GetParam() == "postgres" && testPostgresUrl().empty())
+    if (GetParam() == "postgres" && TestPostgresUrl().empty())
         GTEST_SKIP() << "PRISMARA_TEST_POSTGRES_URL is not set";
 }
 
@@ -26,18 +26,18 @@ std::string BackendTest::dataDirectory() const
     for (char& c : name)
         if (c == '/')
             c = '_';
-    return (testRoot() / name).string();
+    return (TestRoot() / name).string();
 }
 
 std::unique_ptr<Storage> BackendTest::freshStorage() const
 {
-    return test::freshStorage (GetParam(), dataDirectory());
+    return test::FreshStorage (GetParam(), dataDirectory());
 }
 
 std::vector<std::string> BackendTest::storageArguments() const
 {
     if (GetParam() == "postgres")
-        return { "--postgres", testPostgresUrl() };
+        return { "--postgres", TestPostgresUrl() };
     return { "--data", dataDirectory() };
 }
 

@@ -5,7 +5,7 @@
 namespace prismara::test
 {
 
-void becomeProgram (std::vector<std::string> arguments)
+void BecomeProgram (std::vector<std::string> arguments)
 {
     std::vector<char*> argv;
     for (auto& argument : arguments)
@@ -15,7 +15,7 @@ void becomeProgram (std::vector<std::string> arguments)
     _exit (127);
 }
 
-std::string wholeContentOf (std::FILE* file)
+std::string WholeContentOf (std::FILE* file)
 {
     std::rewind (file);
     std::string content;

@@ -9,9 +9,9 @@ namespace prismara::test
 
 // In a forked child: becomes the program arguments[0] with these arguments, or exits with
 // status 127 when it cannot be started.
-[[noreturn]] void becomeProgram (std::vector<std::string> arguments);
+[[noreturn]] void BecomeProgram (std::vector<std::string> arguments);
 
 // Everything written to the file so far, read from its start.
-std::string wholeContentOf (std::FILE* file);
+std::string WholeContentOf (std::FILE* file);
 
 } // namespace prismara::test

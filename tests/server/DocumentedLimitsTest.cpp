@@ -13,7 +13,7 @@ namespace
 {
 
 // 161003 as "161 003".
-std::string grouped (std::size_t number)
+std::string Grouped (std::size_t number)
 {
     auto text = std::to_string (number);
     for (auto i = static_cast<int> (text.size()) - 3; i > 0; i -= 3)
@@ -23,7 +23,7 @@ std::string grouped (std::size_t number)
 
 // The README with each run of white space, line breaks included, as one space, as a reader
 // takes its sentences.
-std::string readme()
+std::string Readme()
 {
     std::ifstream file (PRISMARA_SERVER_README);
     std::string flowing;
@@ -35,12 +35,12 @@ std::string readme()
 
 TEST (DocumentedLimitsTest, TheReadmeStatesTheLimitsOfTheCode)
 {
-    const auto text = readme();
+    const auto text = Readme();
     ASSERT_FALSE (text.empty());
     const PlayLimitSettings limits;
     const std::string phrases[] = {
         "Tri data up to " + std::to_string (TriFormat::maxTriangles) + " triangles and " +
-            grouped (TriFormat::maxBytes) + " bytes",
+            Grouped (TriFormat::maxBytes) + " bytes",
         "Request bodies up to " + std::to_string (HttpSettings{}.maxBodyBytes / 1024) + " KiB",
         "per player: " + std::to_string (limits.answersPerPlayerAndTri) + " answers",
         "the guest's included: " + std::to_string (limits.answersPerNetworkAndTri) + " answers",

@@ -36,12 +36,12 @@ protected:
         httplib::Client client ("127.0.0.1", port);
         client.set_read_timeout (10, 0);
         const auto result =
-            client.Post (("/" + script).c_str(), formBody (fields), "application/x-www-form-urlencoded");
+            client.Post (("/" + script).c_str(), FormBody (fields), "application/x-www-form-urlencoded");
         return result ? Reply{ result->status, result->body } : Reply{ 0, "" };
     }
 };
 
-std::string sqliteIntegrity (const std::string& path)
+std::string SqliteIntegrity (const std::string& path)
 {
     sqlite3* db = nullptr;
     std::string verdict = "cannot open";
@@ -102,7 +102,7 @@ TEST_P (DurabilityTest, AcknowledgedUploadsSurviveSigkill)
     }
 
     if (GetParam() == "sqlite")
-        EXPECT_EQ (sqliteIntegrity ((std::filesystem::path (dataDirectory()) / SqliteStorage::fileName).string()),
+        EXPECT_EQ (SqliteIntegrity ((std::filesystem::path (dataDirectory()) / SqliteStorage::fileName).string()),
                    "ok");
 
     // The restarted server finds every acknowledged Tri.

@@ -17,7 +17,7 @@ namespace prismara::test
 namespace
 {
 
-std::vector<std::string> linesOf (const std::string& text)
+std::vector<std::string> LinesOf (const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream stream (text);
@@ -42,7 +42,7 @@ TEST (ErrorLogTest, RepeatsWithinTheIntervalAreCountedNotWritten)
         log.write ("storage error: database away", at (63));
     }
     EXPECT_EQ (
-        linesOf (wholeContentOf (file)),
+        LinesOf (WholeContentOf (file)),
         (std::vector<std::string>{ "storage error: database away", "internal error: other",
                                    "storage error: database away (and 49 times more since it was last written)",
                                    "storage error: database away (and 2 times more since it was last written)" }));
@@ -68,7 +68,7 @@ TEST (ErrorLogTest, BehindAProxyTheRequestLogNamesThePlayersAddress)
         { { "--host", "::", "--trust-proxy", "10.0.0.0/8" }, "203.0.113.7", "127.0.0.1" },
         { { "--host", "::" }, "203.0.113.7", "127.0.0.1" },
     };
-    const auto dataDirectory = testRoot() / "proxy-log";
+    const auto dataDirectory = TestRoot() / "proxy-log";
     for (const auto& c : cases)
     {
         auto arguments = c.arguments;
@@ -95,7 +95,7 @@ TEST (ErrorLogTest, BehindAProxyTheRequestLogNamesThePlayersAddress)
 // are dropped, and once the output moves again the log says how many.
 TEST (ErrorLogTest, AStalledRequestLogHoldsUpNoRequest)
 {
-    ServerProcess server ({ "--data", (testRoot() / "stalled-log").string() }, ServerProcess::Logging::stalled);
+    ServerProcess server ({ "--data", (TestRoot() / "stalled-log").string() }, ServerProcess::Logging::stalled);
     const std::string request = "POST /VersionCheck.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
     // 12 000 lines of about 70 bytes: far more than the pipe (64 KiB) and the log's queue hold.
     constexpr int connections = 12, perConnection = 1000;
@@ -132,7 +132,7 @@ class StorageAwayTest : public ::testing::TestWithParam<std::string>
 protected:
     void SetUp() override
     {
-        if (testPostgresUrl().empty())
+        if (TestPostgresUrl().empty())
             GTEST_SKIP() << "PRISMARA_TEST_POSTGRES_URL is not set";
         admin ("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
         admin ("CREATE DATABASE " + database);
@@ -140,20 +140,20 @@ protected:
 
     void TearDown() override
     {
-        if (! testPostgresUrl().empty())
+        if (! TestPostgresUrl().empty())
             admin ("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
     }
 
     static void admin (const std::string& sql)
     {
-        pqxx::connection connection (testPostgresUrl());
+        pqxx::connection connection (TestPostgresUrl());
         pqxx::nontransaction statement (connection);
         statement.exec (sql);
     }
 
     std::string databaseUrl() const
     {
-        const auto url = testPostgresUrl();
+        const auto url = TestPostgresUrl();
         return url.substr (0, url.rfind ('/') + 1) + database;
     }
 
@@ -183,7 +183,7 @@ TEST_P (StorageAwayTest, AnErrorEveryRequestMeetsIsLoggedOnceWithACount)
     }
     int errorLines = 0;
     int toldRepeats = 0;
-    for (const auto& line : linesOf (output))
+    for (const auto& line : LinesOf (output))
     {
         if (line.rfind ("storage error: ", 0) != 0)
             continue;

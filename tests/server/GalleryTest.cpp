@@ -24,7 +24,7 @@ const std::string noSuchTri = "There is no Tri with that number";
 const std::string noSuchPicture = "There is no such picture here: a Tri's picture is tri/NUMBER.svg";
 
 // What a command printed, and whether it exited 0.
-std::pair<std::string, bool> run (const std::string& command)
+std::pair<std::string, bool> Run (const std::string& command)
 {
     std::string output;
     FILE* pipe = popen ((command + " 2>&1").c_str(), "r");
@@ -40,17 +40,17 @@ std::pair<std::string, bool> run (const std::string& command)
 // What two validators find wrong with an HTML page, empty when nothing: HTML Tidy (elements,
 // attributes and their places) and html5lib in strict mode (the HTML5 parsing rules; Debian's
 // package is for the system's Python).
-std::string htmlProblems (const std::string& page, const std::string& folder)
+std::string HtmlProblems (const std::string& page, const std::string& folder)
 {
     std::filesystem::create_directories (folder);
     const auto file = folder + "/page.html";
     std::ofstream (file, std::ios::binary) << page;
     std::string problems;
-    const auto [tidyOutput, tidyPassed] = run ("tidy -q -e '" + file + "'");
+    const auto [tidyOutput, tidyPassed] = Run ("tidy -q -e '" + file + "'");
     if (! tidyPassed)
         problems += "tidy: " + tidyOutput;
     const auto [html5libOutput, html5libPassed] =
-        run ("/usr/bin/python3 -c 'import html5lib, sys; html5lib.HTMLParser(strict=True).parse(open(sys.argv[1], "
+        Run ("/usr/bin/python3 -c 'import html5lib, sys; html5lib.HTMLParser(strict=True).parse(open(sys.argv[1], "
              "\"rb\"))' '" +
              file + "'");
     if (! html5libPassed)
@@ -58,16 +58,16 @@ std::string htmlProblems (const std::string& page, const std::string& folder)
     return problems;
 }
 
-std::string xmlProblems (const std::string& document, const std::string& folder)
+std::string XmlProblems (const std::string& document, const std::string& folder)
 {
     std::filesystem::create_directories (folder);
     const auto file = folder + "/picture.svg";
     std::ofstream (file, std::ios::binary) << document;
-    const auto [output, passed] = run ("xmllint --noout '" + file + "'");
+    const auto [output, passed] = Run ("xmllint --noout '" + file + "'");
     return passed ? "" : output;
 }
 
-bool holdsWord (const std::string& text, const std::string& word)
+bool HoldsWord (const std::string& text, const std::string& word)
 {
     return std::regex_search (text, std::regex ("\\b" + word + "\\b", std::regex::icase));
 }
@@ -79,7 +79,7 @@ protected:
     std::unique_ptr<Storage> storageBeside() const
     {
         if (GetParam() == "postgres")
-            return std::make_unique<PostgresStorage> (testPostgresUrl(), 1);
+            return std::make_unique<PostgresStorage> (TestPostgresUrl(), 1);
         return std::make_unique<SqliteStorage> (dataDirectory());
     }
 
@@ -113,7 +113,7 @@ TEST_P (GalleryTest, ShowsTheNewestTrisWithMakerSolvesAndDifficultyButNeverTheSu
     EXPECT_EQ (page.header ("Content-Type"), "text/html; charset=utf-8");
     EXPECT_EQ (page.header ("Content-Security-Policy"), pagePolicy);
     EXPECT_EQ (page.header ("X-Content-Type-Options"), "nosniff");
-    EXPECT_EQ (htmlProblems (page.body, dataDirectory()), "");
+    EXPECT_EQ (HtmlProblems (page.body, dataDirectory()), "");
 
     // The 24 newest, newest first.
     std::vector<long long> shown;
@@ -128,7 +128,7 @@ TEST_P (GalleryTest, ShowsTheNewestTrisWithMakerSolvesAndDifficultyButNeverTheSu
     EXPECT_NE (page.body.find (caption (ids[25], "solved by 1 player, difficulty 21 of 100")), std::string::npos);
     EXPECT_NE (page.body.find (caption (ids[24], "not solved yet, difficulty 64 of 100")), std::string::npos);
     EXPECT_NE (page.body.find (caption (ids[2], "not solved yet, difficulty 50 of 100")), std::string::npos);
-    EXPECT_FALSE (holdsWord (page.body, word)) << word;
+    EXPECT_FALSE (HoldsWord (page.body, word)) << word;
 }
 
 TEST_P (GalleryTest, TheLeaderboardRanksPlayersByPointsThisWeekAndEver)
@@ -160,7 +160,7 @@ TEST_P (GalleryTest, TheLeaderboardRanksPlayersByPointsThisWeekAndEver)
     EXPECT_EQ (page.header ("Content-Type"), "text/html; charset=utf-8");
     EXPECT_EQ (page.header ("Content-Security-Policy"), pagePolicy);
     EXPECT_EQ (page.header ("X-Content-Type-Options"), "nosniff");
-    EXPECT_EQ (htmlProblems (page.body, dataDirectory()), "");
+    EXPECT_EQ (HtmlProblems (page.body, dataDirectory()), "");
     EXPECT_EQ (page.body.find ("<b>"), std::string::npos);
 
     // Each list's names and points in order, as "name points; ...".
@@ -196,14 +196,14 @@ TEST_P (GalleryTest, AHostileNameArrivesEscaped)
     ASSERT_EQ (page.status, 200);
     EXPECT_EQ (page.body.find ("<script"), std::string::npos);
     EXPECT_NE (page.body.find ("<bdi class=\"maker\">" + escaped + "</bdi>"), std::string::npos);
-    EXPECT_EQ (htmlProblems (page.body, dataDirectory()), "");
+    EXPECT_EQ (HtmlProblems (page.body, dataDirectory()), "");
 
     const auto picture = server->get ("tri/" + std::to_string (triId) + ".svg");
     ASSERT_EQ (picture.status, 200);
     EXPECT_EQ (picture.body.find ("<script"), std::string::npos);
     EXPECT_NE (picture.body.find ("<title>Tri " + std::to_string (triId) + " by " + escaped + "</title>"),
                std::string::npos);
-    EXPECT_EQ (xmlProblems (picture.body, dataDirectory()), "");
+    EXPECT_EQ (XmlProblems (picture.body, dataDirectory()), "");
 }
 
 TEST_P (GalleryTest, ATrisPictureIsAnSvgFileAndOtherAddressesAreNotFound)
@@ -217,7 +217,7 @@ TEST_P (GalleryTest, ATrisPictureIsAnSvgFileAndOtherAddressesAreNotFound)
     EXPECT_EQ (picture.header ("Content-Security-Policy"), "default-src 'none'");
     EXPECT_EQ (picture.body,
                TriSvg::document (TriData::triangles (smallTri()), "Tri " + std::to_string (triId) + " by maker"));
-    EXPECT_EQ (xmlProblems (picture.body, dataDirectory()), "");
+    EXPECT_EQ (XmlProblems (picture.body, dataDirectory()), "");
 
     struct Case
     {
@@ -315,7 +315,7 @@ TEST_P (GalleryTest, AnEmptyGalleryIsAValidPage)
     const auto page = gallery();
     ASSERT_EQ (page.status, 200);
     EXPECT_NE (page.body.find ("No Tris yet"), std::string::npos);
-    EXPECT_EQ (htmlProblems (page.body, dataDirectory()), "");
+    EXPECT_EQ (HtmlProblems (page.body, dataDirectory()), "");
 }
 
 PRISMARA_ON_BOTH_BACKENDS (GalleryTest);

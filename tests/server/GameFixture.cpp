@@ -58,7 +58,7 @@ std::pair<long long, std::string> GameFixture::subject()
 
 long long GameFixture::shippedSubjectId (const std::string& word)
 {
-    for (const auto& file : embeddedFiles())
+    for (const auto& file : EmbeddedFiles())
         if (file.name == "subjects.txt")
         {
             const auto words = SubjectList::parse (file.content);
@@ -74,7 +74,7 @@ std::int64_t GameFixture::runOnDatabase (const std::string& sql) const
 {
     if (GetParam() == "postgres")
     {
-        pqxx::connection connection (testPostgresUrl());
+        pqxx::connection connection (TestPostgresUrl());
         pqxx::nontransaction statement (connection);
         const auto result = statement.exec (sql);
         return result.empty() || result.columns() == 0 ? -1 : result[0][0].as<std::int64_t>();

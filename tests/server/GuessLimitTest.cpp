@@ -52,7 +52,7 @@ protected:
     {
         if (GetParam() == "sqlite")
             return static_cast<std::int64_t> (dynamic_cast<MemoryLimitBook&> (server->limitBook()).size());
-        pqxx::connection connection (testPostgresUrl());
+        pqxx::connection connection (TestPostgresUrl());
         pqxx::nontransaction read (connection);
         return read.exec ("SELECT count(*) FROM limit_counts WHERE count > 0")[0][0].as<std::int64_t>();
     }

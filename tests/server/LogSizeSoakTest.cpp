@@ -20,7 +20,7 @@ namespace prismara::test
 namespace
 {
 
-std::uintmax_t sizeOrZero (const std::filesystem::path& file)
+std::uintmax_t SizeOrZero (const std::filesystem::path& file)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size (file, error);
@@ -31,7 +31,7 @@ TEST (LogSizeSoakTest, TheWriteAheadLogStaysNearItsLimitUnderMixedLoad)
 {
     constexpr int logLimitMegabytes = 1;
     constexpr int roundsPerThread = 300;
-    const auto dataDirectory = testRoot() / "log-size-soak";
+    const auto dataDirectory = TestRoot() / "log-size-soak";
     const auto logFile = dataDirectory / (std::string (SqliteStorage::fileName) + "-wal");
     std::filesystem::remove_all (dataDirectory);
     // One player answers the same Tri hundreds of times a minute: lift the answer limits.
@@ -81,7 +81,7 @@ TEST (LogSizeSoakTest, TheWriteAheadLogStaysNearItsLimitUnderMixedLoad)
                                            (reply ? std::to_string (reply->status) + " " + reply->body
                                                   : httplib::to_string (reply.error()));
                     }
-                    const auto size = sizeOrZero (logFile);
+                    const auto size = SizeOrZero (logFile);
                     auto seen = largestLog.load();
                     while (size > seen && ! largestLog.compare_exchange_weak (seen, size))
                     {

@@ -11,7 +11,7 @@ namespace
 
 using std::chrono::seconds;
 
-LoginThrottle::Settings smallSettings()
+LoginThrottle::Settings SmallSettings()
 {
     LoginThrottle::Settings settings;
     settings.freeFailuresPerNameAndAddress = 3;
@@ -25,7 +25,7 @@ LoginThrottle::Settings smallSettings()
 TEST (LoginThrottleTest, DelaysGrowAfterTheFreeFailuresUpToTheLongest)
 {
     MemoryLimitBook book;
-    LoginThrottle throttle (book, smallSettings());
+    LoginThrottle throttle (book, SmallSettings());
     auto now = LoginThrottle::Clock::now();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now));
@@ -45,7 +45,7 @@ TEST (LoginThrottleTest, DelaysGrowAfterTheFreeFailuresUpToTheLongest)
 TEST (LoginThrottleTest, AStrangersFailuresDoNotHoldBackTheNameElsewhere)
 {
     MemoryLimitBook book;
-    LoginThrottle throttle (book, smallSettings());
+    LoginThrottle throttle (book, SmallSettings());
     const auto now = LoginThrottle::Clock::now();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now));
@@ -57,7 +57,7 @@ TEST (LoginThrottleTest, AStrangersFailuresDoNotHoldBackTheNameElsewhere)
 TEST (LoginThrottleTest, OneAddressTryingManyNamesIsHeldBackByItsAddress)
 {
     MemoryLimitBook book;
-    LoginThrottle throttle (book, smallSettings());
+    LoginThrottle throttle (book, SmallSettings());
     const auto now = LoginThrottle::Clock::now();
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE (throttle.reserve ("name" + std::to_string (i), "10.0.0.1", true, now));
@@ -69,7 +69,7 @@ TEST (LoginThrottleTest, OneAddressTryingManyNamesIsHeldBackByItsAddress)
 TEST (LoginThrottleTest, ANameNotCountedIsHeldBackOnlyByItsAddress)
 {
     MemoryLimitBook book;
-    LoginThrottle throttle (book, smallSettings());
+    LoginThrottle throttle (book, SmallSettings());
     const auto now = LoginThrottle::Clock::now();
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE (throttle.reserve ("Anonymous", "10.0.0.1", false, now)) << i;
@@ -80,7 +80,7 @@ TEST (LoginThrottleTest, ANameNotCountedIsHeldBackOnlyByItsAddress)
 TEST (LoginThrottleTest, SuccessForgivesTheNameAndTakesBackItsReservation)
 {
     MemoryLimitBook book;
-    LoginThrottle throttle (book, smallSettings());
+    LoginThrottle throttle (book, SmallSettings());
     const auto now = LoginThrottle::Clock::now();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (throttle.reserve ("amy", "10.0.0.1", true, now));

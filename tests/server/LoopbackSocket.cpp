@@ -13,7 +13,7 @@ namespace prismara::test
 namespace
 {
 
-sockaddr_in loopback (const std::string& address, int port)
+sockaddr_in Loopback (const std::string& address, int port)
 {
     sockaddr_in socketAddress{};
     socketAddress.sin_family = AF_INET;
@@ -25,10 +25,10 @@ sockaddr_in loopback (const std::string& address, int port)
 
 } // namespace
 
-int connectFromLoopback (const std::string& sourceAddress, int port)
+int ConnectFromLoopback (const std::string& sourceAddress, int port)
 {
-    const auto source = loopback (sourceAddress, 0);
-    const auto target = loopback ("127.0.0.1", port);
+    const auto source = Loopback (sourceAddress, 0);
+    const auto target = Loopback ("127.0.0.1", port);
     const int socket = ::socket (AF_INET, SOCK_STREAM, 0);
     if (::bind (socket, reinterpret_cast<const sockaddr*> (&source), sizeof source) != 0 ||
         ::connect (socket, reinterpret_cast<const sockaddr*> (&target), sizeof target) != 0)

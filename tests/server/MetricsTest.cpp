@@ -16,7 +16,7 @@ namespace
 
 const char* const causes[] = { "bad_input", "throttled", "unknown_name", "bad_password", "banned" };
 
-std::string get (int port, const std::string& path)
+std::string Get (int port, const std::string& path)
 {
     return RawHttp::exchange (port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
 }
@@ -26,7 +26,7 @@ class MetricsTest : public ProcessFixture
 protected:
     ParsedMetrics scrape() const
     {
-        const auto response = get (server->metricsPort(), "/metrics");
+        const auto response = Get (server->metricsPort(), "/metrics");
         EXPECT_EQ (RawHttp::status (response), 200);
         EXPECT_NE (response.find ("\r\nContent-Type: text/plain; version=0.0.4"), std::string::npos) << response;
         return ParsedMetrics::parse (RawHttp::body (response));
@@ -89,7 +89,7 @@ TEST_P (MetricsTest, CountRequestsLogInRefusalsCommittedWritesAndLiveSessions)
                    .body,
                "succes\n0");
     EXPECT_EQ (post ("NoSuchScript.php", {}).status, 404);
-    EXPECT_EQ (RawHttp::status (get (server->port(), "/metrics")), 404);
+    EXPECT_EQ (RawHttp::status (Get (server->port(), "/metrics")), 404);
     const int writes = 3 * 2 + 1 + 1 + 1 + 1;
 
     const auto after = scrapeOnceCounted (18);
@@ -107,7 +107,7 @@ TEST_P (MetricsTest, CountRequestsLogInRefusalsCommittedWritesAndLiveSessions)
         { { { "route", "(none)" }, { "status", "404" } }, 2 },
     };
     for (const auto& [labels, count] : requests)
-        EXPECT_EQ (after.value ("prismara_requests_total", labels), count) << formBody (labels);
+        EXPECT_EQ (after.value ("prismara_requests_total", labels), count) << FormBody (labels);
     EXPECT_EQ (after.sum ("prismara_requests_total"), 18);
     EXPECT_EQ (after.type ("prismara_requests"), "counter");
 
@@ -166,17 +166,17 @@ TEST_P (MetricsTest, TheMetricsAddressServesOnlyMetricsAndTheGameAddressNone)
     const auto version = RawHttp::postFrom (server->port(), "127.0.0.1", "VersionCheck.php", "");
     EXPECT_EQ (RawHttp::status (version), 200);
     EXPECT_EQ (RawHttp::status (RawHttp::postFrom (server->metricsPort(), "127.0.0.1", "VersionCheck.php", "")), 404);
-    EXPECT_EQ (RawHttp::status (get (server->metricsPort(), "/VersionCheck.php")), 404);
+    EXPECT_EQ (RawHttp::status (Get (server->metricsPort(), "/VersionCheck.php")), 404);
     EXPECT_EQ (RawHttp::status (RawHttp::postFrom (server->metricsPort(), "127.0.0.1", "metrics", "")), 405);
-    EXPECT_EQ (RawHttp::status (get (server->port(), "/metrics")), 404);
-    EXPECT_EQ (RawHttp::status (get (server->metricsPort(), "/metrics")), 200);
+    EXPECT_EQ (RawHttp::status (Get (server->port(), "/metrics")), 404);
+    EXPECT_EQ (RawHttp::status (Get (server->metricsPort(), "/metrics")), 200);
 }
 
 TEST_P (MetricsTest, WithoutTheOptionThereAreNoMetrics)
 {
     start();
     EXPECT_EQ (server->metricsPort(), 0);
-    EXPECT_EQ (RawHttp::status (get (server->port(), "/metrics")), 404);
+    EXPECT_EQ (RawHttp::status (Get (server->port(), "/metrics")), 404);
 }
 
 PRISMARA_ON_BOTH_BACKENDS (MetricsTest);

@@ -21,7 +21,7 @@ class MigrationTest : public ::testing::TestWithParam<std::string>
 protected:
     void SetUp() override
     {
-        if (GetParam() == "postgres" && testPostgresUrl().empty())
+        if (GetParam() == "postgres" && TestPostgresUrl().empty())
             GTEST_SKIP() << "PRISMARA_TEST_POSTGRES_URL is not set";
     }
 
@@ -36,14 +36,14 @@ protected:
                                        first.name + "', 0);";
         if (GetParam() == "postgres")
         {
-            pqxx::connection connection (testPostgresUrl());
+            pqxx::connection connection (TestPostgresUrl());
             pqxx::nontransaction setUp (connection);
             setUp.exec ("DROP SCHEMA IF EXISTS public CASCADE; CREATE SCHEMA public;");
             setUp.exec (first.sql);
             setUp.exec (versionRow + rows);
-            return std::make_unique<PostgresStorage> (testPostgresUrl(), 2);
+            return std::make_unique<PostgresStorage> (TestPostgresUrl(), 2);
         }
-        const auto directory = testRoot() / "migration";
+        const auto directory = TestRoot() / "migration";
         std::filesystem::remove_all (directory);
         std::filesystem::create_directories (directory);
         {

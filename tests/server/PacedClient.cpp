@@ -15,7 +15,7 @@ namespace
 {
 
 // The length of a complete response at the start of the text, 0 while it is incomplete.
-std::size_t completeResponseLength (const std::string& text)
+std::size_t CompleteResponseLength (const std::string& text)
 {
     const auto headerEnd = text.find ("\r\n\r\n");
     if (headerEnd == std::string::npos)
@@ -32,7 +32,7 @@ std::size_t completeResponseLength (const std::string& text)
 
 PacedClient::PacedClient (int port, const std::string& sourceAddress)
 {
-    socket = connectFromLoopback (sourceAddress, port);
+    socket = ConnectFromLoopback (sourceAddress, port);
     if (socket < 0)
         throw std::runtime_error ("cannot connect from " + sourceAddress);
 }
@@ -77,14 +77,14 @@ PacedClient::Outcome PacedClient::await (std::chrono::milliseconds wait)
 std::string PacedClient::awaitResponse (std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (completeResponseLength (bytes) == 0)
+    while (CompleteResponseLength (bytes) == 0)
     {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || await (left) != Outcome::answered)
             return {};
     }
-    const auto length = completeResponseLength (bytes);
+    const auto length = CompleteResponseLength (bytes);
     auto response = bytes.substr (0, length);
     bytes.erase (0, length);
     return response;

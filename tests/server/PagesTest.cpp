@@ -12,7 +12,7 @@ namespace prismara::test
 namespace
 {
 
-std::size_t occurrences (const std::string& text, const std::string& part)
+std::size_t Occurrences (const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
     for (auto at = text.find (part); at != std::string::npos; at = text.find (part, at + 1))
@@ -106,8 +106,8 @@ TEST (GalleryPageTest, ShowsEachTriWithItsMakerSolvesAndDifficulty)
     EXPECT_EQ (page.rfind ("<!DOCTYPE html>\n<html lang=\"en\">", 0), 0u);
     EXPECT_NE (page.find ("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
                std::string::npos);
-    EXPECT_EQ (occurrences (page, "<li>"), 3u);
-    EXPECT_EQ (occurrences (page, "<svg "), 3u);
+    EXPECT_EQ (Occurrences (page, "<li>"), 3u);
+    EXPECT_EQ (Occurrences (page, "<svg "), 3u);
     EXPECT_LT (page.find ("tri/12.svg"), page.find ("tri/5.svg"));
     EXPECT_LT (page.find ("tri/5.svg"), page.find ("tri/2.svg"));
     EXPECT_NE (page.find ("<polygon points=\"0,0 320,0 0,240\" fill=\"#090807\""), std::string::npos);
@@ -121,7 +121,7 @@ TEST (GalleryPageTest, ShowsEachTriWithItsMakerSolvesAndDifficulty)
     EXPECT_EQ (page.find ("<i>"), std::string::npos);
     // Nothing that would load from elsewhere.
     EXPECT_EQ (page.find ("src="), std::string::npos);
-    EXPECT_EQ (occurrences (page, "//"), occurrences (page, "xmlns=\"http://www.w3.org/2000/svg\""));
+    EXPECT_EQ (Occurrences (page, "//"), Occurrences (page, "xmlns=\"http://www.w3.org/2000/svg\""));
 }
 
 TEST (GalleryPageTest, AnEmptyGallerySaysSo)

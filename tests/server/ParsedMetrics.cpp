@@ -14,7 +14,7 @@ namespace prismara::test
 namespace
 {
 
-std::string percentDecoded (const std::string& text)
+std::string PercentDecoded (const std::string& text)
 {
     std::string decoded;
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -30,7 +30,7 @@ std::string percentDecoded (const std::string& text)
     return decoded;
 }
 
-std::vector<std::string> fieldsOf (const std::string& line, char separator)
+std::vector<std::string> FieldsOf (const std::string& line, char separator)
 {
     std::vector<std::string> fields;
     std::string field;
@@ -42,24 +42,24 @@ std::vector<std::string> fieldsOf (const std::string& line, char separator)
     return fields;
 }
 
-std::map<std::string, std::string> labelsOf (const std::string& encoded)
+std::map<std::string, std::string> LabelsOf (const std::string& encoded)
 {
     std::map<std::string, std::string> labels;
     if (encoded.empty())
         return labels;
-    for (const auto& pair : fieldsOf (encoded, '&'))
+    for (const auto& pair : FieldsOf (encoded, '&'))
     {
         const auto equals = pair.find ('=');
-        labels[percentDecoded (pair.substr (0, equals))] = percentDecoded (pair.substr (equals + 1));
+        labels[PercentDecoded (pair.substr (0, equals))] = PercentDecoded (pair.substr (equals + 1));
     }
     return labels;
 }
 
 // What the parser script printed, or empty with a test failure when it refused the text.
-std::string parserOutput (const std::string& exposition)
+std::string ParserOutput (const std::string& exposition)
 {
-    std::filesystem::create_directories (testRoot());
-    const auto path = (testRoot() / "exposition.txt").string();
+    std::filesystem::create_directories (TestRoot());
+    const auto path = (TestRoot() / "exposition.txt").string();
     std::ofstream (path, std::ios::binary) << exposition;
     const std::string command =
         std::string (PRISMARA_PYTHON) + " '" + PRISMARA_METRICS_PARSER + "' '" + path + "' 2>&1";
@@ -87,14 +87,14 @@ std::string parserOutput (const std::string& exposition)
 ParsedMetrics ParsedMetrics::parse (const std::string& exposition)
 {
     ParsedMetrics parsed;
-    std::istringstream lines (parserOutput (exposition));
+    std::istringstream lines (ParserOutput (exposition));
     for (std::string line; std::getline (lines, line);)
     {
-        const auto fields = fieldsOf (line, '\t');
+        const auto fields = FieldsOf (line, '\t');
         if (fields.size() == 4 && fields[0] == "family")
-            parsed.families[fields[1]] = { fields[2], percentDecoded (fields[3]) };
+            parsed.families[fields[1]] = { fields[2], PercentDecoded (fields[3]) };
         else if (fields.size() == 5 && fields[0] == "sample")
-            parsed.samples.push_back ({ fields[2], labelsOf (fields[3]), std::stod (fields[4]) });
+            parsed.samples.push_back ({ fields[2], LabelsOf (fields[3]), std::stod (fields[4]) });
         else
             ADD_FAILURE() << "unexpected line from the parser script: " << line;
     }

@@ -25,7 +25,7 @@ const std::string usedUpByNetwork = "Players on your network have used up the an
                                     "please try another Tri and come back to this one later";
 
 // The sentence of the refusal, or "" when the action is allowed.
-std::string refusalOf (const std::function<void()>& action)
+std::string RefusalOf (const std::function<void()>& action)
 {
     try
     {
@@ -44,7 +44,7 @@ class PlayLimitsTest : public ::testing::Test
 protected:
     std::string answer (const std::string& player, const std::string& address, Time now, std::int64_t tri = 7)
     {
-        return refusalOf ([&] { limits.answer (player, player == "Anonymous", address, tri, now); });
+        return RefusalOf ([&] { limits.answer (player, player == "Anonymous", address, tri, now); });
     }
 
     MemoryLimitBook book;
@@ -116,7 +116,7 @@ TEST_F (PlayLimitsTest, TheGuestIsOnePlayerPerAddress)
 TEST_F (PlayLimitsTest, ADictionaryAttackFromOneNetworkTakesAtLeastFourHours)
 {
     std::size_t subjects = 0;
-    for (const auto& file : embeddedFiles())
+    for (const auto& file : EmbeddedFiles())
         if (file.name == "subjects.txt")
             subjects = SubjectList::parse (file.content).size();
     ASSERT_GT (subjects, 500u);
@@ -163,15 +163,15 @@ TEST_F (PlayLimitsTest, AccountsUploadsAndGuestLogInsAreLimitedPerHour)
     for (const auto& c : cases)
     {
         for (int i = 0; i < c.allowed; ++i)
-            ASSERT_EQ (refusalOf ([&] { c.act (c.sameKey, start); }), "") << c.what << " " << i;
-        EXPECT_EQ (refusalOf ([&] { c.act (c.sameKey, start + minutes (59)); }), c.sentence) << c.what;
-        EXPECT_EQ (refusalOf ([&] { c.act (c.otherKey, start); }), "") << c.what;
-        EXPECT_EQ (refusalOf ([&] { c.act (c.sameKey, start + hours (1)); }), "") << c.what;
+            ASSERT_EQ (RefusalOf ([&] { c.act (c.sameKey, start); }), "") << c.what << " " << i;
+        EXPECT_EQ (RefusalOf ([&] { c.act (c.sameKey, start + minutes (59)); }), c.sentence) << c.what;
+        EXPECT_EQ (RefusalOf ([&] { c.act (c.otherKey, start); }), "") << c.what;
+        EXPECT_EQ (RefusalOf ([&] { c.act (c.sameKey, start + hours (1)); }), "") << c.what;
     }
     // Guest log-ins count per network: another address of the same /24 is held back too.
     for (int i = 0; i < 4; ++i)
-        ASSERT_EQ (refusalOf ([&] { small.guestLogIn ("10.0.5." + std::to_string (i), start); }), "") << i;
-    EXPECT_EQ (refusalOf ([&] { small.guestLogIn ("10.0.5.99", start); }), cases[2].sentence);
+        ASSERT_EQ (RefusalOf ([&] { small.guestLogIn ("10.0.5." + std::to_string (i), start); }), "") << i;
+    EXPECT_EQ (RefusalOf ([&] { small.guestLogIn ("10.0.5.99", start); }), cases[2].sentence);
 }
 
 } // namespace

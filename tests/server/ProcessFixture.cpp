@@ -28,7 +28,7 @@ void ProcessFixture::start (const std::vector<std::string>& options)
 
 Reply ProcessFixture::post (const std::string& script, const Fields& fields) const
 {
-    const auto response = RawHttp::postFrom (server->port(), "127.0.0.1", script, formBody (fields));
+    const auto response = RawHttp::postFrom (server->port(), "127.0.0.1", script, FormBody (fields));
     return { RawHttp::status (response), RawHttp::body (response) };
 }
 

@@ -13,7 +13,7 @@ namespace prismara::test
 namespace
 {
 
-void sendAll (int socket, const std::string& bytes)
+void SendAll (int socket, const std::string& bytes)
 {
     std::size_t sent = 0;
     while (sent < bytes.size())
@@ -30,13 +30,13 @@ void sendAll (int socket, const std::string& bytes)
 std::string RawHttp::exchange (int port, const std::string& request, const std::string& sourceAddress,
                                const std::string& sentAfterReply)
 {
-    const int socket = connectFromLoopback (sourceAddress, port);
+    const int socket = ConnectFromLoopback (sourceAddress, port);
     if (socket < 0)
         return {};
     // A safety net so a server that never answers fails the test instead of hanging it.
     timeval limit{ 30, 0 };
     setsockopt (socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sendAll (socket, request);
+    SendAll (socket, request);
     std::string response;
     char buffer[4096];
     for (;;)
@@ -45,7 +45,7 @@ std::string RawHttp::exchange (int port, const std::string& request, const std::
         if (received <= 0)
             break;
         if (response.empty())
-            sendAll (socket, sentAfterReply);
+            SendAll (socket, sentAfterReply);
         response.append (buffer, static_cast<std::size_t> (received));
     }
     ::close (socket);

@@ -11,7 +11,7 @@ namespace prismara::test
 namespace
 {
 
-std::string tagOf (const HttpResponse& reply)
+std::string TagOf (const HttpResponse& reply)
 {
     for (const auto& [name, value] : reply.headers)
         if (name == "ETag")
@@ -40,17 +40,17 @@ TEST (ReplyCache, ABuiltReplyIsSharedWhileFreshAndBuiltAgainAfter)
     ASSERT_NE (first.sharedBody, nullptr);
     EXPECT_EQ (*first.sharedBody, "page one");
     EXPECT_EQ (first.sharedBody, second.sharedBody);
-    EXPECT_EQ (tagOf (first), tagOf (second));
+    EXPECT_EQ (TagOf (first), TagOf (second));
 
     std::this_thread::sleep_for (250ms);
     EXPECT_EQ (*cache.get ("page", build).sharedBody, "page one");
     EXPECT_EQ (builds, 2);
-    EXPECT_EQ (tagOf (cache.get ("page", build)), tagOf (first)); // the same bytes, the same tag
+    EXPECT_EQ (TagOf (cache.get ("page", build)), TagOf (first)); // the same bytes, the same tag
     std::this_thread::sleep_for (250ms);
     text = "page two";
     const auto changed = cache.get ("page", build);
     EXPECT_EQ (*changed.sharedBody, "page two");
-    EXPECT_NE (tagOf (changed), tagOf (first));
+    EXPECT_NE (TagOf (changed), TagOf (first));
 }
 
 TEST (ReplyCache, RefusalsAreNotKeptNorFailuresAndTheOldestGoesWhenFull)

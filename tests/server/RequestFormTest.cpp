@@ -19,7 +19,7 @@ protected:
         return response.substr (0, response.find ("\r\n\r\n"));
     }
 
-    TestServer server{ "sqlite", (testRoot() / "RequestFormTest").string() };
+    TestServer server{ "sqlite", (TestRoot() / "RequestFormTest").string() };
 };
 
 TEST_F (RequestFormTest, MultipartBodyIsRefusedWith415AndASentence)

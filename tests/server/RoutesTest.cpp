@@ -8,7 +8,7 @@ namespace prismara::test
 namespace
 {
 
-Routes::Handler answering (const std::string& text)
+Routes::Handler Answering (const std::string& text)
 {
     return [text] (const HttpRequest&)
     {
@@ -23,9 +23,9 @@ Routes::Handler answering (const std::string& text)
 TEST (Routes, FindTheRouteForMethodAndPathUnderTheBasePath)
 {
     Routes routes ("game");
-    routes.add ("POST", "LogIn.php", answering ("log-in"));
-    routes.add ("GET", "tri/*", answering ("tri"));
-    routes.add ("GET", "gallery", answering ("gallery"));
+    routes.add ("POST", "LogIn.php", Answering ("log-in"));
+    routes.add ("GET", "tri/*", Answering ("tri"));
+    routes.add ("GET", "gallery", Answering ("gallery"));
 
     struct Case
     {

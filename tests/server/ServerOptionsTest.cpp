@@ -10,7 +10,7 @@ namespace prismara::test
 namespace
 {
 
-ServerOptions parsed (const std::vector<const char*>& arguments)
+ServerOptions Parsed (const std::vector<const char*>& arguments)
 {
     std::vector<const char*> argv{ "prismara-server" };
     argv.insert (argv.end(), arguments.begin(), arguments.end());
@@ -19,7 +19,7 @@ ServerOptions parsed (const std::vector<const char*>& arguments)
 
 TEST (ServerOptions, MetricsAreOffUnlessGivenAnAddressAndPort)
 {
-    EXPECT_EQ (parsed ({}).metricsHost, "");
+    EXPECT_EQ (Parsed ({}).metricsHost, "");
 
     const std::tuple<const char*, const char*, int> accepted[] = {
         { "127.0.0.1:9100", "127.0.0.1", 9100 },
@@ -29,32 +29,32 @@ TEST (ServerOptions, MetricsAreOffUnlessGivenAnAddressAndPort)
     };
     for (const auto& [text, host, port] : accepted)
     {
-        const auto options = parsed ({ "--metrics", text });
+        const auto options = Parsed ({ "--metrics", text });
         EXPECT_EQ (options.metricsHost, host) << text;
         EXPECT_EQ (options.metricsPort, port) << text;
     }
     for (const auto* text : { "9100", ":9100", "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:http", "127.0.0.1:-1" })
-        EXPECT_THROW (parsed ({ "--metrics", text }), std::invalid_argument) << text;
-    EXPECT_THROW (parsed ({ "--metrics" }), std::invalid_argument);
+        EXPECT_THROW (Parsed ({ "--metrics", text }), std::invalid_argument) << text;
+    EXPECT_THROW (Parsed ({ "--metrics" }), std::invalid_argument);
 }
 
 TEST (ServerOptions, TrustProxyAloneNamesThisMachineAndMayNameProxies)
 {
-    EXPECT_TRUE (parsed ({}).http.trustedProxies.empty());
+    EXPECT_TRUE (Parsed ({}).http.trustedProxies.empty());
 
-    const auto alone = parsed ({ "--trust-proxy", "--quiet" });
+    const auto alone = Parsed ({ "--trust-proxy", "--quiet" });
     EXPECT_TRUE (alone.http.trustedProxies.contain ("127.0.0.1"));
     EXPECT_TRUE (alone.http.trustedProxies.contain ("::1"));
     EXPECT_FALSE (alone.http.trustedProxies.contain ("10.1.2.3"));
     EXPECT_FALSE (alone.http.logRequests);
 
-    const auto named = parsed ({ "--trust-proxy", "127.0.0.1,10.0.0.0/8", "--port", "9" });
+    const auto named = Parsed ({ "--trust-proxy", "127.0.0.1,10.0.0.0/8", "--port", "9" });
     EXPECT_TRUE (named.http.trustedProxies.contain ("10.1.2.3"));
     EXPECT_TRUE (named.http.trustedProxies.contain ("127.0.0.1"));
     EXPECT_FALSE (named.http.trustedProxies.contain ("::1"));
     EXPECT_EQ (named.port, 9);
 
-    EXPECT_THROW (parsed ({ "--trust-proxy", "10.0.0.0/40" }), std::invalid_argument);
+    EXPECT_THROW (Parsed ({ "--trust-proxy", "10.0.0.0/40" }), std::invalid_argument);
 }
 
 // The operator's command line: help wherever it is asked for, and a real mistake still fails.

@@ -32,7 +32,7 @@ ServerProcess::ServerProcess (const std::vector<std::string>& serverArguments, L
             dup2 (output[1], STDERR_FILENO);
         close (output[0]);
         close (output[1]);
-        becomeProgram (arguments);
+        BecomeProgram (arguments);
     }
     close (output[1]);
     // The first line names the port: "prismara-server listening on HOST:PORT (...)", and

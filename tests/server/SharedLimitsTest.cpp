@@ -29,7 +29,7 @@ protected:
 
     Reply postVia (int server, const std::string& address, const std::string& script, const Fields& fields)
     {
-        const auto response = RawHttp::postFrom (servers[server]->port(), address, script, formBody (fields));
+        const auto response = RawHttp::postFrom (servers[server]->port(), address, script, FormBody (fields));
         return { RawHttp::status (response), RawHttp::body (response) };
     }
 

@@ -18,7 +18,7 @@ namespace prismara::test
 namespace
 {
 
-int connectTo (int port)
+int ConnectTo (int port)
 {
     const int socket = ::socket (AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -33,12 +33,12 @@ int connectTo (int port)
     return socket;
 }
 
-void sendText (int socket, const std::string& text)
+void SendText (int socket, const std::string& text)
 {
     ASSERT_EQ (::send (socket, text.data(), text.size(), 0), static_cast<ssize_t> (text.size()));
 }
 
-std::string receiveAll (int socket)
+std::string ReceiveAll (int socket)
 {
     std::string received;
     char buffer[4096];
@@ -49,16 +49,16 @@ std::string receiveAll (int socket)
 
 TEST (ShutdownTest, SigtermFinishesTheRequestUnderWay)
 {
-    const auto dataDirectory = testRoot() / "shutdown";
+    const auto dataDirectory = TestRoot() / "shutdown";
     std::filesystem::remove_all (dataDirectory);
     ServerProcess server ({ "--data", dataDirectory.string() });
 
     const std::string body = "username=late&password=secret";
-    const int client = connectTo (server.port());
+    const int client = ConnectTo (server.port());
     ASSERT_GE (client, 0);
     // With "Expect: 100-continue" the server confirms that a worker is handling the request
     // before the body is sent, so the request is surely under way when the signal comes.
-    sendText (client, "POST /CreateUser.php HTTP/1.1\r\nHost: test\r\nConnection: close\r\n"
+    SendText (client, "POST /CreateUser.php HTTP/1.1\r\nHost: test\r\nConnection: close\r\n"
                       "Expect: 100-continue\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                       "Content-Length: " +
                           std::to_string (body.size()) + "\r\n\r\n");
@@ -72,14 +72,14 @@ TEST (ShutdownTest, SigtermFinishesTheRequestUnderWay)
     // Once new connections are refused the server is shutting down; the request above is
     // still waiting for its body.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    for (int probe; (probe = connectTo (server.port())) >= 0;)
+    for (int probe; (probe = ConnectTo (server.port())) >= 0;)
     {
         ::close (probe);
         ASSERT_LT (std::chrono::steady_clock::now(), deadline) << "the server kept accepting connections";
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
-    sendText (client, body);
-    const auto reply = receiveAll (client);
+    SendText (client, body);
+    const auto reply = ReceiveAll (client);
     ::close (client);
 
     EXPECT_EQ (reply.substr (0, 12), "HTTP/1.1 200");

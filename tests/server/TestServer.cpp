@@ -18,7 +18,7 @@ namespace
 {
 
 // Percent-encodes every byte but the unreserved characters: ASCII letters, digits and "-_.~".
-std::string formEncoded (const std::string& text)
+std::string FormEncoded (const std::string& text)
 {
     constexpr const char* hexDigits = "0123456789ABCDEF";
     std::string encoded;
@@ -46,7 +46,7 @@ public:
     void TearDown() override
     {
         std::error_code ignored;
-        std::filesystem::remove_all (testRoot(), ignored);
+        std::filesystem::remove_all (TestRoot(), ignored);
     }
 };
 
@@ -54,14 +54,14 @@ const auto* const cleanup = ::testing::AddGlobalTestEnvironment (new TemporaryFo
 
 } // namespace
 
-std::string formBody (const Fields& fields)
+std::string FormBody (const Fields& fields)
 {
     std::string body;
     for (const auto& [name, value] : fields)
     {
         if (! body.empty())
             body += '&';
-        body += formEncoded (name) + "=" + formEncoded (value);
+        body += FormEncoded (name) + "=" + FormEncoded (value);
     }
     return body;
 }
@@ -72,32 +72,32 @@ std::string Fetched::header (const std::string& name) const
     return found == headers.end() ? "" : found->second;
 }
 
-std::filesystem::path testRoot()
+std::filesystem::path TestRoot()
 {
     return std::filesystem::temp_directory_path() / ("prismara-server-tests-" + std::to_string (getpid()));
 }
 
-std::string testPostgresUrl()
+std::string TestPostgresUrl()
 {
     const char* url = std::getenv ("PRISMARA_TEST_POSTGRES_URL");
     return url ? url : "";
 }
 
-std::unique_ptr<Storage> freshStorage (const std::string& backend, const std::string& dataDirectory)
+std::unique_ptr<Storage> FreshStorage (const std::string& backend, const std::string& dataDirectory)
 {
     if (backend == "postgres")
     {
-        pqxx::connection connection (testPostgresUrl());
+        pqxx::connection connection (TestPostgresUrl());
         pqxx::nontransaction reset (connection);
         reset.exec ("DROP SCHEMA IF EXISTS public CASCADE; CREATE SCHEMA public;");
-        return std::make_unique<PostgresStorage> (testPostgresUrl(), 8);
+        return std::make_unique<PostgresStorage> (TestPostgresUrl(), 8);
     }
     std::filesystem::remove_all (dataDirectory);
     return std::make_unique<SqliteStorage> (dataDirectory);
 }
 
 TestServer::TestServer (const std::string& backend, const std::string& dataDirectory, GameSettings settings)
-    : storage (freshStorage (backend, dataDirectory))
+    : storage (FreshStorage (backend, dataDirectory))
 {
     game = std::make_unique<GameService> (*storage, hasher, std::move (settings));
     game->start();
@@ -139,7 +139,7 @@ GameSettings TestServer::defaultSettings()
 
 Reply TestServer::post (const std::string& script, const Fields& fields)
 {
-    return postRaw (script, formBody (fields));
+    return postRaw (script, FormBody (fields));
 }
 
 Reply TestServer::postRaw (const std::string& script, const std::string& body)
@@ -164,7 +164,7 @@ Fetched TestServer::get (const std::string& path)
 
 Reply TestServer::postFrom (const std::string& sourceAddress, const std::string& script, const Fields& fields)
 {
-    const auto response = RawHttp::postFrom (boundPort, sourceAddress, script, formBody (fields));
+    const auto response = RawHttp::postFrom (boundPort, sourceAddress, script, FormBody (fields));
     return { RawHttp::status (response), RawHttp::body (response) };
 }
 

@@ -39,17 +39,17 @@ struct Fetched
 };
 
 // Encodes form fields the way a browser or the game client does.
-std::string formBody (const Fields& fields);
+std::string FormBody (const Fields& fields);
 
 // A temporary folder for this test process's SQLite databases.
-std::filesystem::path testRoot();
+std::filesystem::path TestRoot();
 
 // The PostgreSQL URL of the throwaway test cluster, empty when none was started.
-std::string testPostgresUrl();
+std::string TestPostgresUrl();
 
 // Opens a fresh, empty storage of the backend ("sqlite" in dataDirectory, or "postgres"
 // with its schema dropped first).
-std::unique_ptr<Storage> freshStorage (const std::string& backend, const std::string& dataDirectory);
+std::unique_ptr<Storage> FreshStorage (const std::string& backend, const std::string& dataDirectory);
 
 // A complete game server on a free loopback port, running in this process.
 class TestServer

@@ -5,7 +5,7 @@
 namespace prismara::AddressPrefix
 {
 
-std::string of (const std::string& address)
+std::string Of (const std::string& address)
 {
     namespace ip = boost::asio::ip;
     boost::system::error_code error;

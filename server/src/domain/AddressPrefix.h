@@ -9,6 +9,6 @@ namespace prismara::AddressPrefix
 // it: the /24 of an IPv4 address ("203.0.113.0/24"), the /64 of an IPv6 address
 // ("2001:db8:1:2::/64"). An IPv4 address written as IPv6 (::ffff:203.0.113.7) is IPv4. Text
 // that is no address is its own network.
-std::string of (const std::string& address);
+std::string Of (const std::string& address);
 
 } // namespace prismara::AddressPrefix

@@ -7,7 +7,7 @@ namespace prismara
 {
 
 // The wall-clock time stored with accounts, sessions, Tris and attempts.
-inline std::int64_t secondsSinceEpoch()
+inline std::int64_t SecondsSinceEpoch()
 {
     return std::chrono::duration_cast<std::chrono::seconds> (std::chrono::system_clock::now().time_since_epoch())
         .count();

@@ -12,7 +12,7 @@ namespace
 constexpr std::size_t shortestForSlips = 5;
 
 // Code points, so that a slip on an accented letter counts as one.
-std::u32string codePointsOf (const std::string& text)
+std::u32string CodePointsOf (const std::string& text)
 {
     std::u32string points;
     for (std::size_t i = 0; i < text.size();)
@@ -28,21 +28,21 @@ std::u32string codePointsOf (const std::string& text)
     return points;
 }
 
-bool endsWith (const std::string& text, const std::string& ending)
+bool EndsWith (const std::string& text, const std::string& ending)
 {
     return text.size() >= ending.size() && text.compare (text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 // The plural of a regular English noun as its singular ends, or the singular of one.
-bool isOtherNumber (const std::string& singular, const std::string& plural)
+bool IsOtherNumber (const std::string& singular, const std::string& plural)
 {
     if (plural == singular + "s" || plural == singular + "es")
         return true;
-    return endsWith (singular, "y") && plural == singular.substr (0, singular.size() - 1) + "ies";
+    return EndsWith (singular, "y") && plural == singular.substr (0, singular.size() - 1) + "ies";
 }
 
 // True when one edit of a letter added, dropped, changed or two neighbours swapped turns a into b.
-bool isOneSlipApart (const std::u32string& a, const std::u32string& b)
+bool IsOneSlipApart (const std::u32string& a, const std::u32string& b)
 {
     if (a == b)
         return false;
@@ -69,10 +69,10 @@ bool CloseAnswer::isClose (const std::string& answer, const std::string& subject
     const auto wanted = Utf8Text::comparable (subject);
     if (given.empty() || given == wanted)
         return false;
-    if (isOtherNumber (wanted, given) || isOtherNumber (given, wanted))
+    if (IsOtherNumber (wanted, given) || IsOtherNumber (given, wanted))
         return true;
-    const auto wantedLetters = codePointsOf (wanted);
-    return wantedLetters.size() >= shortestForSlips && isOneSlipApart (codePointsOf (given), wantedLetters);
+    const auto wantedLetters = CodePointsOf (wanted);
+    return wantedLetters.size() >= shortestForSlips && IsOneSlipApart (CodePointsOf (given), wantedLetters);
 }
 
 } // namespace prismara

@@ -11,7 +11,7 @@ namespace prismara
 namespace
 {
 
-GalleryTri shown (const PublicTri& tri)
+GalleryTri Shown (const PublicTri& tri)
 {
     try
     {
@@ -33,7 +33,7 @@ std::vector<GalleryTri> Gallery::recent()
 {
     std::vector<GalleryTri> tris;
     for (const auto& tri : storage.recentPublicTris (recentCount))
-        tris.push_back (shown (tri));
+        tris.push_back (Shown (tri));
     return tris;
 }
 
@@ -42,7 +42,7 @@ std::optional<GalleryTri> Gallery::tri (std::int64_t id)
     const auto found = storage.publicTri (id);
     if (! found)
         return std::nullopt;
-    return shown (*found);
+    return Shown (*found);
 }
 
 } // namespace prismara

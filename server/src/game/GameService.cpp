@@ -31,43 +31,43 @@ constexpr std::size_t maxAnswerBytes = 1000;
 // random place in the pool.
 constexpr int guessCandidates = 20;
 
-std::mt19937_64& randomEngine()
+std::mt19937_64& RandomEngine()
 {
     thread_local std::mt19937_64 engine{ std::random_device{}() };
     return engine;
 }
 
-Refusal notLoggedIn()
+Refusal NotLoggedIn()
 {
     return Refusal (RefusalKind::noSession, "You are not logged in, please log in again");
 }
 
-Refusal noSuchTri()
+Refusal NoSuchTri()
 {
     return Refusal (RefusalKind::notFound, "That Tri does not exist");
 }
 
-Refusal unknownSubject()
+Refusal UnknownSubject()
 {
     return Refusal (RefusalKind::unavailable, "This server cannot help with that Tri yet, please try again later");
 }
 
 // The refusal for help that did not reach the storage's records.
-Refusal refusedHelp (HelpOutcome outcome)
+Refusal RefusedHelp (HelpOutcome outcome)
 {
     if (outcome == HelpOutcome::ownTri)
         return Refusal (RefusalKind::badInput, "You made this Tri, so there are no hints for you");
-    return outcome == HelpOutcome::noSuchTri ? noSuchTri() : notLoggedIn();
+    return outcome == HelpOutcome::noSuchTri ? NoSuchTri() : NotLoggedIn();
 }
 
-bool isPrintableText (const std::string& text)
+bool IsPrintableText (const std::string& text)
 {
     return Utf8Text::isValid (text) && ! Utf8Text::hasControlCharacters (text);
 }
 
-void checkName (const std::string& name)
+void CheckName (const std::string& name)
 {
-    if (name.size() > maxNameBytes || ! isPrintableText (name))
+    if (name.size() > maxNameBytes || ! IsPrintableText (name))
         throw Refusal (RefusalKind::badInput, "Usernames must be 2 to 250 letters, digits or signs");
     const auto length = Utf8Text::characterCount (name);
     if (length < 2)
@@ -76,7 +76,7 @@ void checkName (const std::string& name)
         throw Refusal (RefusalKind::badInput, "Username Too Long");
 }
 
-void checkPassword (const std::string& password)
+void CheckPassword (const std::string& password)
 {
     if (password.size() > maxPasswordBytes || ! Utf8Text::isValid (password))
         throw Refusal (RefusalKind::badInput, "Passwords must be text of at most 1024 bytes");
@@ -84,15 +84,15 @@ void checkPassword (const std::string& password)
         throw Refusal (RefusalKind::badInput, "Password Too Short");
 }
 
-void checkDeviceId (const std::string& deviceId)
+void CheckDeviceId (const std::string& deviceId)
 {
-    if (deviceId.empty() || deviceId.size() > maxDeviceIdBytes || ! isPrintableText (deviceId))
+    if (deviceId.empty() || deviceId.size() > maxDeviceIdBytes || ! IsPrintableText (deviceId))
         throw Refusal (RefusalKind::badInput, "The device id is not valid");
 }
 
-std::vector<std::string> shippedSubjects()
+std::vector<std::string> ShippedSubjects()
 {
-    for (const auto& file : embeddedFiles())
+    for (const auto& file : EmbeddedFiles())
         if (file.name == "subjects.txt")
             return SubjectList::parse (file.content);
     throw std::logic_error ("subjects.txt is not embedded");
@@ -109,7 +109,7 @@ GameService::GameService (Storage& storage, PasswordHasher& hasher, GameSettings
 
 void GameService::start()
 {
-    storage.addMissingSubjects (shippedSubjects());
+    storage.addMissingSubjects (ShippedSubjects());
     subjects = storage.subjects();
     for (const auto& subject : subjects)
         subjectWords.emplace (subject.id, subject.word);
@@ -134,9 +134,9 @@ VersionInfo GameService::version() const
 
 void GameService::createUser (const std::string& name, const std::string& password, const std::string& address)
 {
-    checkName (name);
+    CheckName (name);
     PlayerName::checkNew (name);
-    checkPassword (password);
+    CheckPassword (password);
     limits.newAccount (address, PlayLimits::Clock::now());
     if (! storage.addUser (name, PlayerName::key (name), hasher.hash (password)))
         throw Refusal (RefusalKind::conflict, "Username already taken");
@@ -153,7 +153,7 @@ void GameService::logIn (const std::string& name, const std::string& password, c
         throw refusedLogIn (LoginRefusal::badInput, wrong);
     try
     {
-        checkDeviceId (deviceId);
+        CheckDeviceId (deviceId);
     }
     catch (const Refusal& refusal)
     {
@@ -208,13 +208,13 @@ void GameService::resetPassword (const std::string& name, const std::string& pas
     requireKnownPlayer (name);
     if (name == guestName)
         throw Refusal (RefusalKind::badInput, "The guest's password is set with --guest-password");
-    checkPassword (password);
+    CheckPassword (password);
     storage.putUser (name, hasher.hash (password));
 }
 
 void GameService::logOut (const std::string& name, const std::string& deviceId, const std::string& address)
 {
-    checkDeviceId (deviceId);
+    CheckDeviceId (deviceId);
     if (! storage.closeSession (name, deviceId, address))
         throw Refusal (RefusalKind::noSession, "You were not logged in on this device");
 }
@@ -242,7 +242,7 @@ Subject GameService::randomSubject() const
     if (subjects.empty())
         throw Refusal (RefusalKind::notFound, "There are no subjects on this server");
     std::uniform_int_distribution<std::size_t> pick (0, subjects.size() - 1);
-    return subjects[pick (randomEngine())];
+    return subjects[pick (RandomEngine())];
 }
 
 std::int64_t GameService::uploadTri (const NewTri& tri, const std::string& address)
@@ -264,11 +264,11 @@ TriToGuess GameService::triToGuess (const std::string& address)
     const auto alone = storage.onlyPlayerAt (address, oldestLiveSessionStart());
     const auto excluded = alone && *alone != guestName ? *alone : std::string();
     std::uniform_real_distribution<double> share (0.0, 1.0);
-    const auto candidates = storage.guessCandidates (guessCandidates, share (randomEngine()), excluded);
+    const auto candidates = storage.guessCandidates (guessCandidates, share (RandomEngine()), excluded);
     if (candidates.empty())
         throw Refusal (RefusalKind::notFound, excluded.empty() ? "There are no Tris to guess yet, why not make one?"
                                                                : "You have seen every Tri there is, why not make one?");
-    if (const auto tri = storage.tri (GuessChoice::pick (candidates, randomEngine())))
+    if (const auto tri = storage.tri (GuessChoice::pick (candidates, RandomEngine())))
     {
         triSubjects.remember (tri->id, tri->subjectId);
         return { tri->id, tri->maker, tri->data };
@@ -280,7 +280,7 @@ TriToGuess GameService::triToGuess (const std::string& address)
 Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
 {
     if (guess.guesser.size() > maxNameBytes)
-        throw notLoggedIn();
+        throw NotLoggedIn();
     if (guess.answer.size() > maxAnswerBytes || ! Utf8Text::isValid (guess.answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
     const auto word = subjectWordOfTri (countAnswer (guess.guesser, guess.triId, address));
@@ -297,7 +297,7 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
         // counts the form claims.
         const auto history = storage.guessHistory (guess.triId, guess.guesser);
         if (! history)
-            throw noSuchTri();
+            throw NoSuchTri();
         if (history->gaveUp)
             throw Refusal (RefusalKind::conflict, "You gave up on this Tri, so you cannot solve it any more");
         const auto difficulty = TriDifficulty::of (history->counts);
@@ -310,9 +310,9 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
     switch (storage.addAttempt (attempt, address, oldestLiveSessionStart()))
     {
     case AttemptOutcome::noSession:
-        throw notLoggedIn();
+        throw NotLoggedIn();
     case AttemptOutcome::noSuchTri:
-        throw noSuchTri();
+        throw NoSuchTri();
     case AttemptOutcome::recorded:
         break;
     }
@@ -325,7 +325,7 @@ Hint GameService::hint (const HelpRequest& request, const std::string& address)
     const auto given =
         storage.addHint (request.triId, request.guesser, address, oldestLiveSessionStart(), HintText::mostHints (word));
     if (given.outcome != HelpOutcome::given)
-        throw refusedHelp (given.outcome);
+        throw RefusedHelp (given.outcome);
     return { given.hints, HintText::after (given.hints, word) };
 }
 
@@ -335,17 +335,17 @@ std::string GameService::giveUp (const HelpRequest& request, const std::string& 
     // Makers know their subjects already.
     const auto outcome = storage.giveUp (request.triId, request.guesser, address, oldestLiveSessionStart());
     if (outcome != HelpOutcome::given && outcome != HelpOutcome::ownTri)
-        throw refusedHelp (outcome);
+        throw RefusedHelp (outcome);
     return word;
 }
 
 std::string GameService::subjectToHelpWith (const HelpRequest& request, const std::string& address)
 {
     if (request.guesser.size() > maxNameBytes)
-        throw notLoggedIn();
+        throw NotLoggedIn();
     auto word = subjectWordOfTri (countAnswer (request.guesser, request.triId, address));
     if (word.empty())
-        throw unknownSubject();
+        throw UnknownSubject();
     return word;
 }
 
@@ -373,7 +373,7 @@ std::int64_t GameService::subjectOfTri (std::int64_t triId)
         return *known;
     const auto tri = storage.tri (triId);
     if (! tri)
-        throw noSuchTri();
+        throw NoSuchTri();
     triSubjects.remember (tri->id, tri->subjectId);
     return tri->subjectId;
 }
@@ -388,12 +388,12 @@ Refusal GameService::refusedLogIn (LoginRefusal cause, Refusal refusal) const
 void GameService::requireSession (const std::string& name, const std::string& address)
 {
     if (name.size() > maxNameBytes || ! storage.hasSession (name, address, oldestLiveSessionStart()))
-        throw notLoggedIn();
+        throw NotLoggedIn();
 }
 
 std::int64_t GameService::oldestLiveSessionStart() const
 {
-    return secondsSinceEpoch() - settings.sessionLifetime.count();
+    return SecondsSinceEpoch() - settings.sessionLifetime.count();
 }
 
 void GameService::requireKnownPlayer (const std::string& name)

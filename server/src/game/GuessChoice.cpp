@@ -9,7 +9,7 @@ namespace prismara
 namespace
 {
 
-double weight (std::int64_t solves)
+double Weight (std::int64_t solves)
 {
     return 1.0 / (static_cast<double> (std::max<std::int64_t> (solves, 0)) + 1.0);
 }
@@ -27,7 +27,7 @@ std::int64_t GuessChoice::pick (const std::vector<TriCandidate>& candidates, std
         distinct.end());
     std::vector<double> weights;
     for (const auto& candidate : distinct)
-        weights.push_back (weight (candidate.solves));
+        weights.push_back (Weight (candidate.solves));
     std::discrete_distribution<std::size_t> draw (weights.begin(), weights.end());
     return distinct[draw (random)].id;
 }

@@ -11,7 +11,7 @@ namespace
 {
 
 // The subject's characters, each as its UTF-8 bytes.
-std::vector<std::string> charactersOf (const std::string& subject)
+std::vector<std::string> CharactersOf (const std::string& subject)
 {
     std::vector<std::string> characters;
     for (const char byte : subject)
@@ -25,28 +25,28 @@ std::vector<std::string> charactersOf (const std::string& subject)
     return characters;
 }
 
-bool isLetter (const std::string& character)
+bool IsLetter (const std::string& character)
 {
     return character.size() > 1 || std::isalnum (static_cast<unsigned char> (character[0]));
 }
 
-std::int64_t letterCount (const std::vector<std::string>& characters)
+std::int64_t LetterCount (const std::vector<std::string>& characters)
 {
-    return std::count_if (characters.begin(), characters.end(), isLetter);
+    return std::count_if (characters.begin(), characters.end(), IsLetter);
 }
 
 } // namespace
 
 std::int64_t HintText::mostHints (const std::string& subject)
 {
-    return std::max<std::int64_t> (1, letterCount (charactersOf (subject)));
+    return std::max<std::int64_t> (1, LetterCount (CharactersOf (subject)));
 }
 
 std::string HintText::after (std::int64_t hints, const std::string& subject)
 {
     std::int64_t lettersShown = std::clamp<std::int64_t> (hints - 1, 0, mostHints (subject) - 1);
     std::string text;
-    for (const auto& character : charactersOf (subject))
+    for (const auto& character : CharactersOf (subject))
     {
         // Three spaces part words, so the gap between them stands out from the one between letters.
         if (character == " ")
@@ -56,7 +56,7 @@ std::string HintText::after (std::int64_t hints, const std::string& subject)
         }
         if (! text.empty() && text.back() != ' ')
             text += ' ';
-        if (! isLetter (character))
+        if (! IsLetter (character))
             text += character;
         else if (lettersShown > 0)
         {

@@ -10,7 +10,7 @@ Leaderboard::Leaderboard (Storage& storage) : storage (storage) {}
 
 LeaderboardTables Leaderboard::tables()
 {
-    const auto weekStart = secondsSinceEpoch() - std::chrono::seconds (week).count();
+    const auto weekStart = SecondsSinceEpoch() - std::chrono::seconds (week).count();
     const auto top = [this] (ScoreRole role, std::optional<std::int64_t> since)
     { return storage.topScorers (role, since, places, GameService::guestName); };
     return { top (ScoreRole::guesser, weekStart), top (ScoreRole::maker, weekStart),

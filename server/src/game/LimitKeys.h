@@ -11,7 +11,7 @@ namespace prismara::LimitKeys
 // The key of a count in the limit book: its kind, then its parts, one a line. Only the last
 // part may be a player's name; the others (addresses, prefixes, ids) hold no line break, so
 // no two counts share a key.
-inline std::string of (const char* kind, std::initializer_list<std::string> parts)
+inline std::string Of (const char* kind, std::initializer_list<std::string> parts)
 {
     std::string key = kind;
     for (const auto& part : parts)
@@ -19,7 +19,7 @@ inline std::string of (const char* kind, std::initializer_list<std::string> part
     return key;
 }
 
-template <typename TimePoint> std::int64_t milliseconds (TimePoint time)
+template <typename TimePoint> std::int64_t Milliseconds (TimePoint time)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds> (time.time_since_epoch()).count();
 }

@@ -8,14 +8,14 @@ namespace prismara
 namespace
 {
 
-std::string addressKey (const std::string& address)
+std::string AddressKey (const std::string& address)
 {
-    return LimitKeys::of ("login-address", { address });
+    return LimitKeys::Of ("login-address", { address });
 }
 
-std::string pairKey (const std::string& name, const std::string& address)
+std::string PairKey (const std::string& name, const std::string& address)
 {
-    return LimitKeys::of ("login-name", { address, name });
+    return LimitKeys::Of ("login-name", { address, name });
 }
 
 } // namespace
@@ -24,20 +24,20 @@ LoginThrottle::LoginThrottle (LimitBook& book, Settings settings) : book (book),
 
 bool LoginThrottle::reserve (const std::string& name, const std::string& address, bool countName, Clock::time_point now)
 {
-    std::vector<FailureCount> keys{ { addressKey (address), settings.freeFailuresPerAddress } };
+    std::vector<FailureCount> keys{ { AddressKey (address), settings.freeFailuresPerAddress } };
     if (countName)
-        keys.push_back ({ pairKey (name, address), settings.freeFailuresPerNameAndAddress });
+        keys.push_back ({ PairKey (name, address), settings.freeFailuresPerNameAndAddress });
     using std::chrono::milliseconds;
     const Backoff backoff{ milliseconds (settings.firstDelay).count(), milliseconds (settings.longestDelay).count(),
                            milliseconds (settings.memory).count() };
-    return book.countFailure (keys, backoff, LimitKeys::milliseconds (now));
+    return book.countFailure (keys, backoff, LimitKeys::Milliseconds (now));
 }
 
 void LoginThrottle::succeeded (const std::string& name, const std::string& address, bool countName)
 {
     if (countName)
-        book.forgetFailures (pairKey (name, address));
-    book.takeBackFailure (addressKey (address));
+        book.forgetFailures (PairKey (name, address));
+    book.takeBackFailure (AddressKey (address));
 }
 
 } // namespace prismara

@@ -18,20 +18,20 @@ PlayLimits::PlayLimits (LimitBook& book, PlayLimitSettings settings) : book (boo
 
 void PlayLimits::newAccount (const std::string& address, Clock::time_point now)
 {
-    if (take ({ { LimitKeys::of ("accounts", { address }), settings.accountsPerAddress, hour } }, now))
+    if (take ({ { LimitKeys::Of ("accounts", { address }), settings.accountsPerAddress, hour } }, now))
         throw Refusal (RefusalKind::tooMany, "Too many new accounts from your address, please try again later");
 }
 
 void PlayLimits::upload (const std::string& player, Clock::time_point now)
 {
-    if (take ({ { LimitKeys::of ("uploads", { player }), settings.uploadsPerPlayer, hour } }, now))
+    if (take ({ { LimitKeys::Of ("uploads", { player }), settings.uploadsPerPlayer, hour } }, now))
         throw Refusal (RefusalKind::tooMany, "You have made many Tris this hour, please wait a while before the next");
 }
 
 void PlayLimits::guestLogIn (const std::string& address, Clock::time_point now)
 {
-    const auto network = AddressPrefix::of (address);
-    if (take ({ { LimitKeys::of ("guest-logins", { network }), settings.guestLogInsPerNetwork, hour } }, now))
+    const auto network = AddressPrefix::Of (address);
+    if (take ({ { LimitKeys::Of ("guest-logins", { network }), settings.guestLogInsPerNetwork, hour } }, now))
         throw Refusal (RefusalKind::tooMany,
                        "Too many guest log-ins from your network this hour, please log in with an account of your own");
 }
@@ -40,10 +40,10 @@ void PlayLimits::answer (const std::string& player, bool isGuest, const std::str
                          Clock::time_point now)
 {
     const auto tri = std::to_string (triId);
-    const auto playerKey = isGuest ? LimitKeys::of ("answers-guest", { tri, address, player })
-                                   : LimitKeys::of ("answers-player", { tri, player });
+    const auto playerKey = isGuest ? LimitKeys::Of ("answers-guest", { tri, address, player })
+                                   : LimitKeys::Of ("answers-player", { tri, player });
     const auto refused = take ({ { playerKey, settings.answersPerPlayerAndTri, hour },
-                                 { LimitKeys::of ("answers-network", { tri, AddressPrefix::of (address) }),
+                                 { LimitKeys::Of ("answers-network", { tri, AddressPrefix::Of (address) }),
                                    settings.answersPerNetworkAndTri, hour } },
                                now);
     if (! refused)
@@ -57,7 +57,7 @@ void PlayLimits::answer (const std::string& player, bool isGuest, const std::str
 
 std::optional<std::size_t> PlayLimits::take (const std::vector<Quota>& quotas, Clock::time_point now)
 {
-    return book.take (quotas, LimitKeys::milliseconds (now));
+    return book.take (quotas, LimitKeys::Milliseconds (now));
 }
 
 } // namespace prismara

@@ -14,7 +14,7 @@ namespace prismara
 namespace
 {
 
-bool isHidden (UChar32 c)
+bool IsHidden (UChar32 c)
 {
     switch (u_charType (c))
     {
@@ -40,7 +40,7 @@ void PlayerName::checkNew (const std::string& name)
     {
         UChar32 c;
         U8_NEXT (bytes, i, length, c);
-        if (c < 0 || isHidden (c))
+        if (c < 0 || IsHidden (c))
             throw Refusal (RefusalKind::badInput,
                            "Usernames cannot hold control, formatting, text direction or line break characters");
         if (first < 0)

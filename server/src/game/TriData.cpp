@@ -12,7 +12,7 @@ namespace prismara
 namespace
 {
 
-[[noreturn]] void refuse (const std::string& why)
+[[noreturn]] void Refuse (const std::string& why)
 {
     throw Refusal (RefusalKind::badInput, "The Tri data " + why);
 }
@@ -43,7 +43,7 @@ public:
     void expect (char c)
     {
         if (! take (c))
-            refuse ("is not valid");
+            Refuse ("is not valid");
     }
 
     double number()
@@ -53,12 +53,12 @@ public:
         if (pos < text.size() && text[pos] == '-')
             ++pos;
         if (! digits (false))
-            refuse ("is not valid");
+            Refuse ("is not valid");
         if (pos < text.size() && text[pos] == '.')
         {
             ++pos;
             if (! digits (true))
-                refuse ("is not valid");
+                Refuse ("is not valid");
         }
         if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E'))
         {
@@ -66,11 +66,11 @@ public:
             if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
                 ++pos;
             if (! digits (true))
-                refuse ("is not valid");
+                Refuse ("is not valid");
         }
         const double value = std::strtod (text.substr (start, pos - start).c_str(), nullptr);
         if (! std::isfinite (value))
-            refuse ("holds a number out of range");
+            Refuse ("holds a number out of range");
         return value;
     }
 
@@ -96,45 +96,45 @@ private:
     std::size_t pos = 0;
 };
 
-TriTriangle readTriangle (Reader& reader)
+TriTriangle ReadTriangle (Reader& reader)
 {
     TriTriangle triangle{};
     reader.expect ('[');
     for (int i = 0; i < 9; ++i)
     {
         if (i > 0 && ! reader.take (','))
-            refuse ("has a triangle that is not nine numbers");
+            Refuse ("has a triangle that is not nine numbers");
         const double value = reader.number();
         if (i < 6 && (value < 0.0 || value > 1.0))
-            refuse ("has a corner outside the picture");
+            Refuse ("has a corner outside the picture");
         if (i >= 6 && (value < 0.0 || value > 255.0 || value != std::floor (value)))
-            refuse ("has a colour that is not a whole number from 0 to 255");
+            Refuse ("has a colour that is not a whole number from 0 to 255");
         if (i < 6)
             triangle.corners[static_cast<std::size_t> (i)] = value;
         else
             triangle.colour[static_cast<std::size_t> (i - 6)] = static_cast<int> (value);
     }
     if (! reader.take (']'))
-        refuse ("has a triangle that is not nine numbers");
+        Refuse ("has a triangle that is not nine numbers");
     return triangle;
 }
 
-std::vector<TriTriangle> readTriangles (const std::string& text)
+std::vector<TriTriangle> ReadTriangles (const std::string& text)
 {
     Reader reader (text);
     reader.expect ('[');
     if (reader.number() != TriFormat::version)
-        refuse ("is not in format version " + std::to_string (TriFormat::version));
+        Refuse ("is not in format version " + std::to_string (TriFormat::version));
     std::vector<TriTriangle> triangles;
     while (reader.take (','))
     {
         if (triangles.size() == static_cast<std::size_t> (TriFormat::maxTriangles))
-            refuse ("has too many triangles");
-        triangles.push_back (readTriangle (reader));
+            Refuse ("has too many triangles");
+        triangles.push_back (ReadTriangle (reader));
     }
     reader.expect (']');
     if (! reader.atEnd())
-        refuse ("is not valid");
+        Refuse ("is not valid");
     return triangles;
 }
 
@@ -143,9 +143,9 @@ std::vector<TriTriangle> readTriangles (const std::string& text)
 std::string TriData::validated (const std::string& text)
 {
     if (text.size() > TriFormat::maxBytes)
-        refuse ("is too large");
-    if (readTriangles (text).empty())
-        refuse ("has no triangles");
+        Refuse ("is too large");
+    if (ReadTriangles (text).empty())
+        Refuse ("has no triangles");
 
     std::string compact;
     compact.reserve (text.size());
@@ -157,7 +157,7 @@ std::string TriData::validated (const std::string& text)
 
 std::vector<TriTriangle> TriData::triangles (const std::string& text)
 {
-    return readTriangles (text);
+    return ReadTriangles (text);
 }
 
 } // namespace prismara

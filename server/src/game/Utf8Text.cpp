@@ -13,7 +13,7 @@ namespace
 {
 
 // Calls back for each code point of the text, with a negative one for an ill-formed sequence.
-template <typename Visit> void forEachCodePoint (const std::string& text, Visit visit)
+template <typename Visit> void ForEachCodePoint (const std::string& text, Visit visit)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*> (text.data());
     const auto length = static_cast<int32_t> (text.size());
@@ -29,7 +29,7 @@ template <typename Visit> void forEachCodePoint (const std::string& text, Visit 
 // not decompose (ł, ø, æ, þ, ...) are spelled in ASCII by ICU's Latin-ASCII rules.
 constexpr const char* foldingRules = "NFD; [:Nonspacing Mark:] Remove; Latin-ASCII; NFC";
 
-std::unique_ptr<icu::Transliterator> makeFolding()
+std::unique_ptr<icu::Transliterator> MakeFolding()
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Transliterator> folding (
@@ -41,9 +41,9 @@ std::unique_ptr<icu::Transliterator> makeFolding()
 
 // A transliterator is not to be shared between threads while it works; each thread keeps
 // one, made from a copy of the first.
-icu::Transliterator& folding()
+icu::Transliterator& Folding()
 {
-    static const std::unique_ptr<icu::Transliterator> first = makeFolding();
+    static const std::unique_ptr<icu::Transliterator> first = MakeFolding();
     thread_local const std::unique_ptr<icu::Transliterator> own (first->clone());
     return *own;
 }
@@ -53,14 +53,14 @@ icu::Transliterator& folding()
 bool Utf8Text::isValid (const std::string& text)
 {
     bool valid = true;
-    forEachCodePoint (text, [&valid] (UChar32 c) { valid = valid && c >= 0; });
+    ForEachCodePoint (text, [&valid] (UChar32 c) { valid = valid && c >= 0; });
     return valid;
 }
 
 std::size_t Utf8Text::characterCount (const std::string& text)
 {
     std::size_t count = 0;
-    forEachCodePoint (text, [&count] (UChar32) { ++count; });
+    ForEachCodePoint (text, [&count] (UChar32) { ++count; });
     return count;
 }
 
@@ -75,13 +75,13 @@ bool Utf8Text::hasControlCharacters (const std::string& text)
 std::string Utf8Text::comparable (const std::string& text)
 {
     icu::UnicodeString wellFormed;
-    forEachCodePoint (text,
+    ForEachCodePoint (text,
                       [&wellFormed] (UChar32 c)
                       {
                           if (c >= 0)
                               wellFormed.append (c);
                       });
-    folding().transliterate (wellFormed);
+    Folding().transliterate (wellFormed);
     wellFormed.foldCase().trim();
     std::string folded;
     wellFormed.toUTF8String (folded);

@@ -37,7 +37,7 @@ constexpr std::size_t readChunk = 1024;
 constexpr auto lingerTime = std::chrono::seconds (2);
 
 // Keeps a client-chosen path from writing control characters into the log.
-std::string printable (const std::string& text)
+std::string Printable (const std::string& text)
 {
     std::string safe = text.substr (0, 200);
     for (char& c : safe)
@@ -46,7 +46,7 @@ std::string printable (const std::string& text)
     return safe;
 }
 
-std::string logLine (const std::string& clientAddress, const std::string& method, const std::string& path, int status,
+std::string LogLine (const std::string& clientAddress, const std::string& method, const std::string& path, int status,
                      double milliseconds)
 {
     const std::time_t now = std::time (nullptr);
@@ -56,22 +56,22 @@ std::string logLine (const std::string& clientAddress, const std::string& method
     std::strftime (stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     char rest[32];
     std::snprintf (rest, sizeof rest, " %d %.1f ms", status, milliseconds);
-    return std::string (stamp) + " " + printable (clientAddress) + " " + printable (method) + " " + printable (path) +
+    return std::string (stamp) + " " + Printable (clientAddress) + " " + Printable (method) + " " + Printable (path) +
            rest;
 }
 
 // The path of a request target without its query, percent escapes decoded; a broken
 // escape is kept as it came, and matches no route.
-std::string pathOf (beast::string_view target)
+std::string PathOf (beast::string_view target)
 {
     target = target.substr (0, target.find_first_of ("?#"));
     const std::string_view path (target.data(), target.size());
-    return decodePercentEscapes (path, false).value_or (std::string (path));
+    return DecodePercentEscapes (path, false).value_or (std::string (path));
 }
 
 // The status for a request that could not be read, or 0 when there is nobody to tell:
 // the client left, or was too slow.
-int statusForUnreadable (const beast::error_code& error)
+int StatusForUnreadable (const beast::error_code& error)
 {
     if (error == http::error::body_limit)
         return 413;
@@ -86,7 +86,7 @@ int statusForUnreadable (const beast::error_code& error)
 // "chunked, identity", a second field) leaves it unknown to this server or to a proxy in
 // front, which may find another end and pass the rest of the body on as a request of its
 // own. The parser itself refuses lengths that differ, or a length beside Transfer-Encoding.
-bool framingInDoubt (const http::request_parser<http::string_body>& parser)
+bool FramingInDoubt (const http::request_parser<http::string_body>& parser)
 {
     const auto& header = parser.get();
     const auto codings = header.count (http::field::transfer_encoding);
@@ -94,7 +94,7 @@ bool framingInDoubt (const http::request_parser<http::string_body>& parser)
 }
 
 // The routes take URL-encoded form fields only.
-bool isMultipart (const http::request_parser<http::string_body>& parser)
+bool IsMultipart (const http::request_parser<http::string_body>& parser)
 {
     return beast::iequals (parser.get()[http::field::content_type].substr (0, 10), "multipart/");
 }
@@ -108,14 +108,14 @@ struct Reply
     bool headOnly;
 };
 
-bool carriesBody (int status)
+bool CarriesBody (int status)
 {
     return status >= 200 && status != 204 && status != 304;
 }
 
 // Whether the client's copy, named by If-None-Match, is the reply's: "*" or one of its tags,
 // weak or strong, names the ETag.
-bool clientHasIt (std::string_view ifNoneMatch, const std::string& tag)
+bool ClientHasIt (std::string_view ifNoneMatch, const std::string& tag)
 {
     while (! ifNoneMatch.empty())
     {
@@ -133,10 +133,10 @@ bool clientHasIt (std::string_view ifNoneMatch, const std::string& tag)
 }
 
 // A reply whose ETag the client already has goes out as 304 without its body.
-HttpResponse unlessUnchanged (HttpResponse content, std::string_view ifNoneMatch)
+HttpResponse UnlessUnchanged (HttpResponse content, std::string_view ifNoneMatch)
 {
     for (const auto& [name, value] : content.headers)
-        if (name == "ETag" && content.status == 200 && clientHasIt (ifNoneMatch, value))
+        if (name == "ETag" && content.status == 200 && ClientHasIt (ifNoneMatch, value))
         {
             content.status = 304;
             content.body.clear();
@@ -147,16 +147,16 @@ HttpResponse unlessUnchanged (HttpResponse content, std::string_view ifNoneMatch
 }
 
 // The reply as it goes on the wire. A refusal without text of its own gets the usual one.
-OutgoingReply replyBytes (HttpResponse content, Reply form)
+OutgoingReply ReplyBytes (HttpResponse content, Reply form)
 {
     std::string type = content.contentType;
     if (content.status >= 400 && content.body.empty() && ! content.sharedBody)
     {
-        content.body = textForStatus (content.status);
+        content.body = TextForStatus (content.status);
         type = textType;
     }
     std::shared_ptr<const std::string> body;
-    if (carriesBody (content.status))
+    if (CarriesBody (content.status))
         body = content.sharedBody ? content.sharedBody : std::make_shared<const std::string> (std::move (content.body));
     const auto reason = http::obsolete_reason (static_cast<http::status> (content.status));
     std::string head = form.version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
@@ -177,7 +177,7 @@ OutgoingReply replyBytes (HttpResponse content, Reply form)
 // Runs on a worker. The routes answer the failures a player is told of; anything else
 // thrown is the server's own problem, for the operator's log, and the player learns only
 // that there was one.
-HttpResponse runRoute (const Routes::Route& route, const HttpRequest& request, ErrorLog& errors)
+HttpResponse RunRoute (const Routes::Route& route, const HttpRequest& request, ErrorLog& errors)
 {
     try
     {
@@ -241,19 +241,19 @@ void Connection::readHeader()
 void Connection::headerRead (beast::error_code error)
 {
     arrival = std::chrono::steady_clock::now();
-    const int unreadable = error ? statusForUnreadable (error) : 0;
+    const int unreadable = error ? StatusForUnreadable (error) : 0;
     if (error && unreadable == 0)
         return;
     underWay = context.underWay.begin();
     if (! underWay)
         return;
     const auto& header = parser->get();
-    path = pathOf (header.target());
+    path = PathOf (header.target());
     if (unreadable != 0)
         return refuse (unreadable, Framing::inDoubt);
-    if (framingInDoubt (*parser))
+    if (FramingInDoubt (*parser))
         return refuse (400, Framing::inDoubt);
-    if (isMultipart (*parser))
+    if (IsMultipart (*parser))
         return refuse (415);
     route = context.routes.find (std::string (header.method_string()), path);
     // Refused at once: the body, if any, is not worth waiting for.
@@ -283,7 +283,7 @@ void Connection::bodyRead (beast::error_code error)
 {
     if (! error)
         return handOver();
-    if (const int status = statusForUnreadable (error))
+    if (const int status = StatusForUnreadable (error))
         refuse (status, Framing::inDoubt);
 }
 
@@ -291,15 +291,15 @@ void Connection::handOver()
 {
     auto& request = parser->get();
     HttpRequest exchange{ std::string (request.method_string()), path, std::move (request.body()), clientAddress() };
-    const auto network = AddressPrefix::of (exchange.clientAddress);
+    const auto network = AddressPrefix::Of (exchange.clientAddress);
     const auto ifNoneMatch = request[http::field::if_none_match];
     std::function<void()> job = [self = shared_from_this(), chosen = route, exchange = std::move (exchange),
                                  version = request.version(), keepAlive = request.keep_alive(),
                                  ifNoneMatch = std::string (ifNoneMatch.data(), ifNoneMatch.size())]
     {
-        const auto content = unlessUnchanged (runRoute (*chosen, exchange, self->context.errors), ifNoneMatch);
+        const auto content = UnlessUnchanged (RunRoute (*chosen, exchange, self->context.errors), ifNoneMatch);
         const Reply form{ version, keepAlive && ! self->context.underWay.stopping(), exchange.method == "HEAD" };
-        auto reply = replyBytes (content, form);
+        auto reply = ReplyBytes (content, form);
         // While a request is at a worker its connection has no operation pending, so the
         // worker may send the reply itself: the client need not wait for an I/O thread.
         reply.sendNow (self->stream.socket().native_handle());
@@ -313,7 +313,7 @@ void Connection::handOver()
         return;
     HttpResponse busy;
     busy.status = 503;
-    busy.body = busyWithPasswords();
+    busy.body = BusyWithPasswords();
     busy.headers.emplace_back ("Retry-After", "1");
     refuse (busy, Framing::sound);
 }
@@ -325,7 +325,7 @@ void Connection::refuseMethodOrPath()
     content.status = allowed.empty() ? 404 : 405;
     if (! allowed.empty())
     {
-        content.body = methodNotAllowed (allowed);
+        content.body = MethodNotAllowed (allowed);
         content.headers.emplace_back ("Allow", allowed);
     }
     refuse (std::move (content), Framing::sound);
@@ -347,7 +347,7 @@ void Connection::refuse (const HttpResponse& content, Framing framing)
                       framing == Framing::sound && parser->is_done() && request.keep_alive() &&
                           ! context.underWay.stopping(),
                       request.method() == http::verb::head };
-    finishReply (content.status, form.keepAlive, replyBytes (content, form));
+    finishReply (content.status, form.keepAlive, ReplyBytes (content, form));
 }
 
 void Connection::finishReply (int status, bool keepAlive, OutgoingReply unsent)
@@ -399,7 +399,7 @@ void Connection::record() const
     if (context.observer)
         context.observer (route != nullptr ? route->name : std::string(), replyStatus, elapsed.count());
     if (context.requestLog != nullptr)
-        context.requestLog->add (logLine (clientAddress(), std::string (parser->get().method_string()), path,
+        context.requestLog->add (LogLine (clientAddress(), std::string (parser->get().method_string()), path,
                                           replyStatus, elapsed.count() * 1000.0));
 }
 

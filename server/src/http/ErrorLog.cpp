@@ -9,7 +9,7 @@ namespace
 constexpr std::size_t forgetThreshold = 100;
 
 // Library messages may end in, or hold, line breaks; a log entry is one line.
-std::string oneLine (std::string text)
+std::string OneLine (std::string text)
 {
     while (! text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
@@ -32,7 +32,7 @@ ErrorLog::~ErrorLog()
 
 void ErrorLog::write (const std::string& text, Clock::time_point now)
 {
-    const auto message = oneLine (text);
+    const auto message = OneLine (text);
     std::lock_guard<std::mutex> lock (mutex);
     if (seen.size() > forgetThreshold)
     {

@@ -11,7 +11,7 @@ namespace ip = boost::asio::ip;
 namespace
 {
 
-std::optional<ip::address> parsed (std::string_view text)
+std::optional<ip::address> Parsed (std::string_view text)
 {
     boost::system::error_code error;
     const auto address = ip::make_address (text, error);
@@ -22,7 +22,7 @@ std::optional<ip::address> parsed (std::string_view text)
     return address;
 }
 
-std::string_view trimmed (std::string_view text)
+std::string_view Trimmed (std::string_view text)
 {
     const auto first = text.find_first_not_of (' ');
     if (first == std::string_view::npos)
@@ -34,7 +34,7 @@ std::string_view trimmed (std::string_view text)
 
 std::optional<std::string> IpAddresses::canonical (std::string_view text)
 {
-    const auto address = parsed (text);
+    const auto address = Parsed (text);
     if (! address)
         return std::nullopt;
     return address->to_string();
@@ -42,7 +42,7 @@ std::optional<std::string> IpAddresses::canonical (std::string_view text)
 
 std::string IpAddresses::clientGroup (const std::string& address)
 {
-    const auto known = parsed (address);
+    const auto known = Parsed (address);
     if (! known || known->is_v4())
         return address;
     return ip::network_v6 (known->to_v6(), 64).canonical().to_string();
@@ -54,10 +54,10 @@ TrustedProxies TrustedProxies::parse (std::string_view list)
     while (! list.empty())
     {
         const auto comma = list.find (',');
-        const auto entry = trimmed (list.substr (0, comma));
+        const auto entry = Trimmed (list.substr (0, comma));
         list = comma == std::string_view::npos ? std::string_view() : list.substr (comma + 1);
         const auto slash = entry.find ('/');
-        const auto address = parsed (entry.substr (0, slash));
+        const auto address = Parsed (entry.substr (0, slash));
         int bits = address && address->is_v4() ? 32 : 128;
         if (address && slash != std::string_view::npos)
         {
@@ -84,7 +84,7 @@ TrustedProxies TrustedProxies::loopback()
 
 bool TrustedProxies::contain (const std::string& address) const
 {
-    const auto known = parsed (address);
+    const auto known = Parsed (address);
     if (! known)
         return false;
     if (known->is_v4())

@@ -6,7 +6,7 @@ namespace prismara
 namespace
 {
 
-int hexValue (char c)
+int HexValue (char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -19,7 +19,7 @@ int hexValue (char c)
 
 } // namespace
 
-std::optional<std::string> decodePercentEscapes (std::string_view text, bool plusMeansSpace)
+std::optional<std::string> DecodePercentEscapes (std::string_view text, bool plusMeansSpace)
 {
     std::string decoded;
     decoded.reserve (text.size());
@@ -32,8 +32,8 @@ std::optional<std::string> decodePercentEscapes (std::string_view text, bool plu
         }
         else if (c == '%')
         {
-            const int high = i + 2 < text.size() ? hexValue (text[i + 1]) : -1;
-            const int low = high >= 0 ? hexValue (text[i + 2]) : -1;
+            const int high = i + 2 < text.size() ? HexValue (text[i + 1]) : -1;
+            const int low = high >= 0 ? HexValue (text[i + 2]) : -1;
             if (low < 0)
                 return std::nullopt;
             decoded += static_cast<char> (high * 16 + low);

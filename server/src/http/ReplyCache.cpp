@@ -14,18 +14,18 @@ namespace
 
 // A strong validator from the bytes themselves, so that a page built again unchanged keeps
 // its tag.
-std::string tagOf (const std::string& body)
+std::string TagOf (const std::string& body)
 {
     char tag[24];
     std::snprintf (tag, sizeof tag, "\"%016zx\"", std::hash<std::string_view>() (body));
     return tag;
 }
 
-HttpResponse shareable (HttpResponse reply)
+HttpResponse Shareable (HttpResponse reply)
 {
     auto body = std::make_shared<const std::string> (std::move (reply.body));
     reply.body.clear();
-    reply.headers.emplace_back ("ETag", tagOf (*body));
+    reply.headers.emplace_back ("ETag", TagOf (*body));
     reply.sharedBody = std::move (body);
     return reply;
 }
@@ -69,7 +69,7 @@ HttpResponse ReplyCache::get (const std::string& key, const std::function<HttpRe
         entries.erase (key);
         return reply;
     }
-    reply = shareable (std::move (reply));
+    reply = Shareable (std::move (reply));
     keep (key, reply, now);
     return reply;
 }

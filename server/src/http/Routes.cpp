@@ -8,7 +8,7 @@ namespace prismara
 namespace
 {
 
-std::string normalisedBasePath (std::string path)
+std::string NormalisedBasePath (std::string path)
 {
     if (path.empty() || path.front() != '/')
         path.insert (path.begin(), '/');
@@ -19,7 +19,7 @@ std::string normalisedBasePath (std::string path)
 
 } // namespace
 
-Routes::Routes (std::string basePath) : base (normalisedBasePath (std::move (basePath))) {}
+Routes::Routes (std::string basePath) : base (NormalisedBasePath (std::move (basePath))) {}
 
 void Routes::add (std::string method, std::string relativePath, Handler handler, Lane lane)
 {

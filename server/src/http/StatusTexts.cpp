@@ -3,7 +3,7 @@
 namespace prismara
 {
 
-std::string textForStatus (int status)
+std::string TextForStatus (int status)
 {
     switch (status)
     {
@@ -26,12 +26,12 @@ std::string textForStatus (int status)
     }
 }
 
-std::string busyWithPasswords()
+std::string BusyWithPasswords()
 {
     return "The server is busy checking passwords, please try again in a moment";
 }
 
-std::string methodNotAllowed (const std::string& allowed)
+std::string MethodNotAllowed (const std::string& allowed)
 {
     return "This address only takes " + allowed + " requests";
 }

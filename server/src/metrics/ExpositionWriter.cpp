@@ -9,7 +9,7 @@ namespace prismara
 namespace
 {
 
-void appendEscaped (std::string& out, const std::string& text, bool escapeQuotes)
+void AppendEscaped (std::string& out, const std::string& text, bool escapeQuotes)
 {
     for (const char c : text)
     {
@@ -24,7 +24,7 @@ void appendEscaped (std::string& out, const std::string& text, bool escapeQuotes
     }
 }
 
-void appendLabels (std::string& out, const MetricLabels& labels)
+void AppendLabels (std::string& out, const MetricLabels& labels)
 {
     if (labels.empty())
         return;
@@ -35,7 +35,7 @@ void appendLabels (std::string& out, const MetricLabels& labels)
             out += ',';
         out += labels[i].first;
         out += "=\"";
-        appendEscaped (out, labels[i].second, true);
+        AppendEscaped (out, labels[i].second, true);
         out += '"';
     }
     out += '}';
@@ -46,14 +46,14 @@ void appendLabels (std::string& out, const MetricLabels& labels)
 void ExpositionWriter::family (const std::string& name, const std::string& type, const std::string& help)
 {
     out += "# HELP " + name + " ";
-    appendEscaped (out, help, false);
+    AppendEscaped (out, help, false);
     out += "\n# TYPE " + name + " " + type + "\n";
 }
 
 void ExpositionWriter::sample (const std::string& name, const MetricLabels& labels, double value)
 {
     out += name;
-    appendLabels (out, labels);
+    AppendLabels (out, labels);
     out += ' ';
     out += number (value);
     out += '\n';

@@ -10,7 +10,7 @@ namespace prismara
 namespace
 {
 
-std::vector<double> checked (std::vector<double> bounds)
+std::vector<double> Checked (std::vector<double> bounds)
 {
     for (std::size_t i = 0; i < bounds.size(); ++i)
         if (! std::isfinite (bounds[i]) || (i > 0 && bounds[i] <= bounds[i - 1]))
@@ -21,7 +21,7 @@ std::vector<double> checked (std::vector<double> bounds)
 } // namespace
 
 Histogram::Histogram (std::vector<double> bounds)
-    : upperBounds (checked (std::move (bounds))),
+    : upperBounds (Checked (std::move (bounds))),
       buckets (std::make_unique<std::atomic<std::uint64_t>[]> (upperBounds.size() + 1))
 {
 }

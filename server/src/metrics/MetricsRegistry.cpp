@@ -10,24 +10,24 @@ namespace prismara
 namespace
 {
 
-bool isNameCharacter (char c, bool first, bool colonAllowed)
+bool IsNameCharacter (char c, bool first, bool colonAllowed)
 {
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (colonAllowed && c == ':');
     return letter || (! first && c >= '0' && c <= '9');
 }
 
 // Metric names may hold colons, label names may not.
-bool isValidName (const std::string& name, bool colonAllowed)
+bool IsValidName (const std::string& name, bool colonAllowed)
 {
     if (name.empty())
         return false;
     for (std::size_t i = 0; i < name.size(); ++i)
-        if (! isNameCharacter (name[i], i == 0, colonAllowed))
+        if (! IsNameCharacter (name[i], i == 0, colonAllowed))
             return false;
     return true;
 }
 
-MetricLabels labelled (const std::vector<std::string>& names, const std::vector<std::string>& values)
+MetricLabels Labelled (const std::vector<std::string>& names, const std::vector<std::string>& values)
 {
     MetricLabels labels;
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -35,29 +35,29 @@ MetricLabels labelled (const std::vector<std::string>& names, const std::vector<
     return labels;
 }
 
-void write (ExpositionWriter& writer, const std::string& name, const std::string& help,
+void Write (ExpositionWriter& writer, const std::string& name, const std::string& help,
             const MetricFamily<Counter>& family)
 {
     writer.family (name, "counter", help);
     family.forEach (
         [&] (const auto& values, const Counter& counter)
-        { writer.sample (name, labelled (family.labels(), values), static_cast<double> (counter.value())); });
+        { writer.sample (name, Labelled (family.labels(), values), static_cast<double> (counter.value())); });
 }
 
-void write (ExpositionWriter& writer, const std::string& name, const std::string& help,
+void Write (ExpositionWriter& writer, const std::string& name, const std::string& help,
             const MetricFamily<Gauge>& family)
 {
     writer.family (name, "gauge", help);
     family.forEach ([&] (const auto& values, const Gauge& gauge)
-                    { writer.sample (name, labelled (family.labels(), values), gauge.value()); });
+                    { writer.sample (name, Labelled (family.labels(), values), gauge.value()); });
 }
 
-void write (ExpositionWriter& writer, const std::string& name, const std::string& help,
+void Write (ExpositionWriter& writer, const std::string& name, const std::string& help,
             const MetricFamily<Histogram>& family)
 {
     writer.family (name, "histogram", help);
     family.forEach ([&] (const auto& values, const Histogram& histogram)
-                    { writer.histogram (name, labelled (family.labels(), values), histogram.snapshot()); });
+                    { writer.histogram (name, Labelled (family.labels(), values), histogram.snapshot()); });
 }
 
 } // namespace
@@ -105,16 +105,16 @@ std::string MetricsRegistry::exposition() const
 {
     ExpositionWriter writer;
     for (const auto& entry : entries)
-        std::visit ([&] (const auto& family) { write (writer, entry.name, entry.help, *family); }, entry.family);
+        std::visit ([&] (const auto& family) { Write (writer, entry.name, entry.help, *family); }, entry.family);
     return writer.text();
 }
 
 void MetricsRegistry::checkNames (const std::string& name, const std::vector<std::string>& labelNames) const
 {
-    if (! isValidName (name, true))
+    if (! IsValidName (name, true))
         throw std::invalid_argument ("not a valid metric name: " + name);
     for (const auto& label : labelNames)
-        if (! isValidName (label, false) || label.rfind ("__", 0) == 0)
+        if (! IsValidName (label, false) || label.rfind ("__", 0) == 0)
             throw std::invalid_argument ("not a valid label name: " + label);
     for (const auto& entry : entries)
         if (entry.name == name)

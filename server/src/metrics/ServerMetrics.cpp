@@ -8,7 +8,7 @@ namespace prismara
 namespace
 {
 
-const char* causeName (LoginRefusal cause)
+const char* CauseName (LoginRefusal cause)
 {
     switch (cause)
     {
@@ -51,7 +51,7 @@ ServerMetrics::ServerMetrics()
 {
     // Every cause shows from the start, also while it is still 0.
     for (const auto cause : allCauses)
-        loginRefusals.withLabels ({ causeName (cause) });
+        loginRefusals.withLabels ({ CauseName (cause) });
 }
 
 void ServerMetrics::requestAnswered (const std::string& route, int status, double seconds)
@@ -68,7 +68,7 @@ void ServerMetrics::committed (std::size_t writes)
 
 void ServerMetrics::loginRefused (LoginRefusal cause)
 {
-    loginRefusals.withLabels ({ causeName (cause) }).increment();
+    loginRefusals.withLabels ({ CauseName (cause) }).increment();
 }
 
 std::string ServerMetrics::exposition (std::optional<std::int64_t> liveSessions)

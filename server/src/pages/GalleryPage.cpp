@@ -21,20 +21,20 @@ figcaption { padding: .5rem .75rem .75rem; overflow-wrap: anywhere; }
 .numbers { display: block; color: #b8b8c0; font-size: .9rem; }
 )";
 
-std::string solvedText (std::int64_t solves)
+std::string SolvedText (std::int64_t solves)
 {
     if (solves == 0)
         return "not solved yet";
     return "solved by " + std::to_string (solves) + (solves == 1 ? " player" : " players");
 }
 
-std::string item (const GalleryTri& tri)
+std::string Item (const GalleryTri& tri)
 {
     const auto id = std::to_string (tri.id);
     return "<li><figure><a href=\"tri/" + id + ".svg\">" +
            TriSvg::element (tri.triangles, GalleryPage::pictureTitle (tri)) + "</a><figcaption>Tri " + id +
            " by <bdi class=\"maker\">" + MarkupText::escaped (tri.maker) + "</bdi><span class=\"numbers\">" +
-           solvedText (tri.solves) + ", difficulty " + std::to_string (tri.difficulty) +
+           SolvedText (tri.solves) + ", difficulty " + std::to_string (tri.difficulty) +
            " of 100</span></figcaption></figure></li>\n";
 }
 
@@ -48,7 +48,7 @@ std::string GalleryPage::html (const std::vector<GalleryTri>& tris)
         return page + "<p>No Tris yet: be the first to make one.</p>\n" + PageFrame::end();
     page += "<p>The newest Tris. What do they show? Guess in the game.</p>\n<ul>\n";
     for (const auto& tri : tris)
-        page += item (tri);
+        page += Item (tri);
     return page + "</ul>\n" + PageFrame::end();
 }
 

@@ -20,7 +20,7 @@ li { overflow-wrap: anywhere; }
 .points { color: #b8b8c0; }
 )";
 
-std::string table (const std::string& heading, const std::vector<Scorer>& scorers)
+std::string Table (const std::string& heading, const std::vector<Scorer>& scorers)
 {
     std::string html = "<section><h2>" + heading + "</h2>\n";
     if (scorers.empty())
@@ -39,9 +39,9 @@ std::string LeaderboardPage::html (const LeaderboardTables& tables)
     return PageFrame::start ("Prismara leaderboard", style) +
            "<p>Guessers earn points for solving others' Tris; makers, when others solve theirs. "
            "Back to the <a href=\"gallery\">gallery</a>.</p>\n<main>\n" +
-           table ("Top guessers this week", tables.weekGuessers) + table ("Top makers this week", tables.weekMakers) +
-           table ("Top guessers of all time", tables.allTimeGuessers) +
-           table ("Top makers of all time", tables.allTimeMakers) + "</main>\n" + PageFrame::end();
+           Table ("Top guessers this week", tables.weekGuessers) + Table ("Top makers this week", tables.weekMakers) +
+           Table ("Top guessers of all time", tables.allTimeGuessers) +
+           Table ("Top makers of all time", tables.allTimeMakers) + "</main>\n" + PageFrame::end();
 }
 
 } // namespace prismara

@@ -14,7 +14,7 @@ constexpr const char* replacement = "\xEF\xBF\xBD";
 // The code point of the UTF-8 sequence at text[pos], and its length in bytes; a length of 0
 // when the bytes there are not UTF-8 (a stray or missing continuation byte, an overlong form,
 // a surrogate, a code point past U+10FFFF).
-std::pair<std::uint32_t, std::size_t> decode (const std::string& text, std::size_t pos)
+std::pair<std::uint32_t, std::size_t> Decode (const std::string& text, std::size_t pos)
 {
     const auto lead = static_cast<unsigned char> (text[pos]);
     if (lead < 0x80)
@@ -57,7 +57,7 @@ std::pair<std::uint32_t, std::size_t> decode (const std::string& text, std::size
     return { codePoint, length };
 }
 
-bool isShownAsText (std::uint32_t codePoint)
+bool IsShownAsText (std::uint32_t codePoint)
 {
     const bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
     const bool nonCharacter = (codePoint >= 0xFDD0 && codePoint <= 0xFDEF) || (codePoint & 0xFFFE) == 0xFFFE;
@@ -72,8 +72,8 @@ std::string MarkupText::escaped (const std::string& text)
     safe.reserve (text.size());
     for (std::size_t pos = 0; pos < text.size();)
     {
-        const auto [codePoint, length] = decode (text, pos);
-        if (length == 0 || ! isShownAsText (codePoint))
+        const auto [codePoint, length] = Decode (text, pos);
+        if (length == 0 || ! IsShownAsText (codePoint))
         {
             safe += replacement;
             pos += length == 0 ? 1 : length;

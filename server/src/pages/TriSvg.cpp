@@ -10,14 +10,14 @@ namespace prismara
 namespace
 {
 
-std::string hexColour (const std::array<int, 3>& colour)
+std::string HexColour (const std::array<int, 3>& colour)
 {
     char text[8];
     std::snprintf (text, sizeof text, "#%02x%02x%02x", colour[0], colour[1], colour[2]);
     return text;
 }
 
-std::string points (const std::array<double, 6>& corners)
+std::string Points (const std::array<double, 6>& corners)
 {
     std::string text;
     for (std::size_t k = 0; k < 3; ++k)
@@ -42,9 +42,9 @@ std::string TriSvg::element (const std::vector<TriTriangle>& triangles, const st
                       "\" fill=\"#000000\"/><g stroke-width=\"1\" stroke-linejoin=\"bevel\">";
     for (const auto& triangle : triangles)
     {
-        const auto colour = hexColour (triangle.colour);
+        const auto colour = HexColour (triangle.colour);
         svg +=
-            "<polygon points=\"" + points (triangle.corners) + "\" fill=\"" + colour + "\" stroke=\"" + colour + "\"/>";
+            "<polygon points=\"" + Points (triangle.corners) + "\" fill=\"" + colour + "\" stroke=\"" + colour + "\"/>";
     }
     return svg + "</g></svg>";
 }

@@ -14,7 +14,7 @@ namespace prismara
 namespace
 {
 
-int parseNumber (const std::string& option, const std::string& text, int min, int max)
+int ParseNumber (const std::string& option, const std::string& text, int min, int max)
 {
     std::size_t used = 0;
     int value = 0;
@@ -33,7 +33,7 @@ int parseNumber (const std::string& option, const std::string& text, int min, in
 }
 
 // HOST:PORT, with an IPv6 address in brackets ("[::1]:9100").
-std::pair<std::string, int> parseAddress (const std::string& option, const std::string& text)
+std::pair<std::string, int> ParseAddress (const std::string& option, const std::string& text)
 {
     const auto colon = text.rfind (':');
     if (colon == std::string::npos || colon == 0)
@@ -41,7 +41,7 @@ std::pair<std::string, int> parseAddress (const std::string& option, const std::
     auto host = text.substr (0, colon);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
         host = host.substr (1, host.size() - 2);
-    return { host, parseNumber (option + "'s port", text.substr (colon + 1), 0, 65535) };
+    return { host, ParseNumber (option + "'s port", text.substr (colon + 1), 0, 65535) };
 }
 
 } // namespace
@@ -81,19 +81,19 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
         if (option == "--host")
             options.host = value;
         else if (option == "--port")
-            options.port = parseNumber (option, value, 0, 65535);
+            options.port = ParseNumber (option, value, 0, 65535);
         else if (option == "--base-path")
             options.basePath = value;
         else if (option == "--metrics")
-            std::tie (options.metricsHost, options.metricsPort) = parseAddress (option, value);
+            std::tie (options.metricsHost, options.metricsPort) = ParseAddress (option, value);
         else if (option == "--data")
             options.dataDirectory = value;
         else if (option == "--wal-limit")
-            options.sqliteLogMegabytes = parseNumber (option, value, 1, 4096);
+            options.sqliteLogMegabytes = ParseNumber (option, value, 1, 4096);
         else if (option == "--postgres")
             options.postgresUrl = value;
         else if (option == "--postgres-connections")
-            options.postgresConnections = parseNumber (option, value, 1, 1000);
+            options.postgresConnections = ParseNumber (option, value, 1, 1000);
         else if (option == "--guest-password")
             options.game.guestPassword = value;
         else if (option == "--client-version")
@@ -103,34 +103,34 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
         else if (option == "--version-link")
             options.game.versionLink = value;
         else if (option == "--threads")
-            options.http.workers = parseNumber (option, value, 1, 4096);
+            options.http.workers = ParseNumber (option, value, 1, 4096);
         else if (option == "--io-threads")
-            options.http.ioThreads = parseNumber (option, value, 1, 64);
+            options.http.ioThreads = ParseNumber (option, value, 1, 64);
         else if (option == "--max-body")
-            options.http.maxBodyBytes = static_cast<std::size_t> (parseNumber (option, value, 1024, 16 << 20));
+            options.http.maxBodyBytes = static_cast<std::size_t> (ParseNumber (option, value, 1024, 16 << 20));
         else if (option == "--timeout")
         {
-            const std::chrono::seconds limit (parseNumber (option, value, 1, 600));
+            const std::chrono::seconds limit (ParseNumber (option, value, 1, 600));
             options.http.headerTime = options.http.bodyTime = options.http.writeTime = limit;
         }
         else if (option == "--keep-alive")
-            options.http.keepAlive = std::chrono::seconds (parseNumber (option, value, 0, 600));
+            options.http.keepAlive = std::chrono::seconds (ParseNumber (option, value, 0, 600));
         else if (option == "--connections-per-address")
-            options.http.connectionsPerAddress = parseNumber (option, value, 1, 1000000);
+            options.http.connectionsPerAddress = ParseNumber (option, value, 1, 1000000);
         else if (option == "--max-connections")
-            options.http.maxConnections = parseNumber (option, value, 1, 1000000);
+            options.http.maxConnections = ParseNumber (option, value, 1, 1000000);
         else if (option == "--concurrent-hashes")
-            options.concurrentHashes = parseNumber (option, value, 1, 64);
+            options.concurrentHashes = ParseNumber (option, value, 1, 64);
         else if (option == "--accounts-per-hour")
-            options.game.limits.accountsPerAddress = parseNumber (option, value, 1, 1000000);
+            options.game.limits.accountsPerAddress = ParseNumber (option, value, 1, 1000000);
         else if (option == "--uploads-per-hour")
-            options.game.limits.uploadsPerPlayer = parseNumber (option, value, 1, 1000000);
+            options.game.limits.uploadsPerPlayer = ParseNumber (option, value, 1, 1000000);
         else if (option == "--guest-logins-per-hour")
-            options.game.limits.guestLogInsPerNetwork = parseNumber (option, value, 1, 1000000);
+            options.game.limits.guestLogInsPerNetwork = ParseNumber (option, value, 1, 1000000);
         else if (option == "--answers-per-hour")
-            options.game.limits.answersPerPlayerAndTri = parseNumber (option, value, 1, 1000000000);
+            options.game.limits.answersPerPlayerAndTri = ParseNumber (option, value, 1, 1000000000);
         else if (option == "--network-answers-per-hour")
-            options.game.limits.answersPerNetworkAndTri = parseNumber (option, value, 1, 1000000000);
+            options.game.limits.answersPerNetworkAndTri = ParseNumber (option, value, 1, 1000000000);
         else if (option == "--password-hashing")
         {
             if (value == "interactive")

@@ -10,7 +10,7 @@ namespace prismara
 namespace
 {
 
-HttpResponse failure (int status, std::string text)
+HttpResponse Failure (int status, std::string text)
 {
     HttpResponse response;
     response.status = status;
@@ -20,7 +20,7 @@ HttpResponse failure (int status, std::string text)
 
 } // namespace
 
-Routes::Handler withFailureReplies (Routes::Handler handler, ErrorLog& errors)
+Routes::Handler WithFailureReplies (Routes::Handler handler, ErrorLog& errors)
 {
     return [handler = std::move (handler), &errors] (const HttpRequest& request)
     {
@@ -30,12 +30,12 @@ Routes::Handler withFailureReplies (Routes::Handler handler, ErrorLog& errors)
         }
         catch (const Refusal& refusal)
         {
-            return failure (Replies::statusFor (refusal.kind()), refusal.what());
+            return Failure (Replies::statusFor (refusal.kind()), refusal.what());
         }
         catch (const StorageError& error)
         {
             errors.write (std::string ("storage error: ") + error.what());
-            return failure (503, Replies::storageUnavailable());
+            return Failure (503, Replies::storageUnavailable());
         }
     };
 }

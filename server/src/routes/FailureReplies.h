@@ -10,6 +10,6 @@ namespace prismara
 // with its own text and status, a storage failure with a short sentence and 503 while its
 // details go to the operator's log. Any other failure goes on to the server, which logs it
 // and answers 500.
-Routes::Handler withFailureReplies (Routes::Handler handler, ErrorLog& errors);
+Routes::Handler WithFailureReplies (Routes::Handler handler, ErrorLog& errors);
 
 } // namespace prismara

@@ -10,9 +10,9 @@ namespace prismara
 namespace
 {
 
-std::string decode (const std::string& encoded)
+std::string Decode (const std::string& encoded)
 {
-    auto decoded = decodePercentEscapes (encoded, true);
+    auto decoded = DecodePercentEscapes (encoded, true);
     if (! decoded)
         throw Refusal (RefusalKind::badInput, "The request could not be read");
     return std::move (*decoded);
@@ -33,8 +33,8 @@ FormFields FormFields::parse (const std::string& body)
         if (! pair.empty())
         {
             const std::size_t equals = pair.find ('=');
-            const std::string name = decode (pair.substr (0, equals));
-            const std::string value = equals == std::string::npos ? "" : decode (pair.substr (equals + 1));
+            const std::string name = Decode (pair.substr (0, equals));
+            const std::string value = equals == std::string::npos ? "" : Decode (pair.substr (equals + 1));
             // Every field is text; NUL is refused too, as databases cannot store it in text.
             if (! Utf8Text::isValid (name) || ! Utf8Text::isValid (value) || value.find ('\0') != std::string::npos)
                 throw Refusal (RefusalKind::badInput, "The request holds text that is not valid UTF-8");

@@ -31,7 +31,7 @@ constexpr std::size_t pagesKept = 2;
 // More digits could exceed a 64-bit id.
 constexpr std::size_t maxIdDigits = 18;
 
-HttpResponse securedResponse (std::string contentType, std::string body, const char* policy)
+HttpResponse SecuredResponse (std::string contentType, std::string body, const char* policy)
 {
     HttpResponse response;
     response.contentType = std::move (contentType);
@@ -40,7 +40,7 @@ HttpResponse securedResponse (std::string contentType, std::string body, const c
     return response;
 }
 
-HttpResponse notFound (std::string sentence)
+HttpResponse NotFound (std::string sentence)
 {
     HttpResponse response;
     response.status = 404;
@@ -59,11 +59,11 @@ void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leader
     const auto addPage = [&routes, &errors, built] (const char* path, std::function<std::string()> html)
     {
         routes.add ("GET", path,
-                    withFailureReplies (
+                    WithFailureReplies (
                         [built, path, html] (const HttpRequest&) {
                             return built->get (
                                 path,
-                                [&html] { return securedResponse ("text/html; charset=utf-8", html(), pagePolicy); });
+                                [&html] { return SecuredResponse ("text/html; charset=utf-8", html(), pagePolicy); });
                         },
                         errors));
     };
@@ -72,19 +72,19 @@ void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leader
 
     const auto picturesFolder = routes.basePath() + "tri/";
     routes.add ("GET", "tri/*",
-                withFailureReplies (
+                WithFailureReplies (
                     [&gallery, built, picturesFolder] (const HttpRequest& request)
                     {
                         const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
                         if (! id)
-                            return notFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
+                            return NotFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
                         return built->get ("tri/" + std::to_string (*id),
                                            [&gallery, id]
                                            {
                                                const auto tri = gallery.tri (*id);
                                                if (! tri)
-                                                   return notFound ("There is no Tri with that number");
-                                               return securedResponse (
+                                                   return NotFound ("There is no Tri with that number");
+                                               return SecuredResponse (
                                                    "image/svg+xml",
                                                    TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
                                                    picturePolicy);

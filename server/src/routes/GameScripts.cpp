@@ -16,13 +16,13 @@ namespace Fields = Protocol::Fields;
 
 using Script = std::function<std::string (const FormFields&, const std::string& clientAddress)>;
 
-NewTri newTriIn (const FormFields& form)
+NewTri NewTriIn (const FormFields& form)
 {
     return { form.required (Fields::username), form.wholeNumber (Fields::answer, NewTri::maxSubjectId, "subject id"),
              form.required (Fields::data) };
 }
 
-Guess guessIn (const FormFields& form)
+Guess GuessIn (const FormFields& form)
 {
     return { form.required (Fields::username),
              form.required (Fields::answer),
@@ -32,7 +32,7 @@ Guess guessIn (const FormFields& form)
              form.wholeNumber (Fields::tries, Guess::maxTries, "count of tries") };
 }
 
-HelpRequest helpRequestIn (const FormFields& form)
+HelpRequest HelpRequestIn (const FormFields& form)
 {
     return { form.required (Fields::username), form.wholeNumber (Fields::tri, Guess::maxTriId, "Tri id") };
 }
@@ -44,7 +44,7 @@ void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
     const auto add = [&routes, &errors] (const char* name, Script script, Routes::Lane lane = Routes::Lane::workers)
     {
         routes.add ("POST", name,
-                    withFailureReplies (
+                    WithFailureReplies (
                         [script = std::move (script)] (const HttpRequest& request)
                         {
                             HttpResponse response;
@@ -86,19 +86,19 @@ void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
     add (Scripts::getSubject,
          [&game] (const FormFields&, const std::string&) { return Replies::subject (game.randomSubject()); });
     add (Scripts::uploadTri, [&game] (const FormFields& form, const std::string& address)
-         { return Replies::uploaded (game.uploadTri (newTriIn (form), address)); });
+         { return Replies::uploaded (game.uploadTri (NewTriIn (form), address)); });
     add (Scripts::getSomethingToGuess, [&game] (const FormFields&, const std::string& address)
          { return Replies::triToGuess (game.triToGuess (address)); });
     add (Scripts::takeAGuess,
          [&game] (const FormFields& form, const std::string& address)
          {
-             return Replies::guessJudged (game.takeAGuess (guessIn (form), address),
+             return Replies::guessJudged (game.takeAGuess (GuessIn (form), address),
                                           form.has (Fields::close, Fields::closeAsked));
          });
     add (Scripts::getHint, [&game] (const FormFields& form, const std::string& address)
-         { return Replies::hint (game.hint (helpRequestIn (form), address)); });
+         { return Replies::hint (game.hint (HelpRequestIn (form), address)); });
     add (Scripts::giveUp, [&game] (const FormFields& form, const std::string& address)
-         { return Replies::gaveUp (game.giveUp (helpRequestIn (form), address)); });
+         { return Replies::gaveUp (game.giveUp (HelpRequestIn (form), address)); });
 }
 
 } // namespace prismara

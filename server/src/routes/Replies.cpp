@@ -11,7 +11,7 @@ namespace prismara
 namespace
 {
 
-std::string averageTimeText (const SolveSummary& summary)
+std::string AverageTimeText (const SolveSummary& summary)
 {
     if (! summary.averageSeconds)
         return "n/a";
@@ -23,14 +23,14 @@ std::string averageTimeText (const SolveSummary& summary)
     return std::to_string (seconds / 3600) + " h " + std::to_string (seconds % 3600 / 60) + " min";
 }
 
-std::string pointsLine (const SolveSummary& summary)
+std::string PointsLine (const SolveSummary& summary)
 {
     return "\nPoints: " + std::to_string (summary.points);
 }
 
 // The success word, then each field after the separator in the order of its number in the
 // reply's layout.
-std::string laidOut (const char* separator, const std::map<int, std::string>& fields)
+std::string LaidOut (const char* separator, const std::map<int, std::string>& fields)
 {
     std::string reply = Protocol::successWord;
     for (const auto& [number, value] : fields)
@@ -48,7 +48,7 @@ std::string Replies::success()
 std::string Replies::version (const VersionInfo& info)
 {
     namespace Layout = Protocol::VersionReply;
-    return laidOut (
+    return LaidOut (
         Layout::separator,
         { { Layout::version, info.version }, { Layout::message, info.message }, { Layout::link, info.link } });
 }
@@ -56,8 +56,8 @@ std::string Replies::version (const VersionInfo& info)
 std::string Replies::triStats (const TriStats& stats)
 {
     return success() + "Tri\nCreated: " + std::to_string (stats.created) +
-           "\nSolved: " + std::to_string (stats.solves.solved) + "\nAvg Time: " + averageTimeText (stats.solves) +
-           pointsLine (stats.solves);
+           "\nSolved: " + std::to_string (stats.solves.solved) + "\nAvg Time: " + AverageTimeText (stats.solves) +
+           PointsLine (stats.solves);
 }
 
 std::string Replies::guessStats (const GuessSummary& guesses)
@@ -65,25 +65,25 @@ std::string Replies::guessStats (const GuessSummary& guesses)
     // Only players of clients that can give up see the line.
     const auto gaveUp = guesses.gaveUp == 0 ? "" : "\nGiven up: " + std::to_string (guesses.gaveUp);
     return success() + "Guesses\nSolved: " + std::to_string (guesses.solves.solved) + gaveUp +
-           "\nAvg Time: " + averageTimeText (guesses.solves) + pointsLine (guesses.solves);
+           "\nAvg Time: " + AverageTimeText (guesses.solves) + PointsLine (guesses.solves);
 }
 
 std::string Replies::subject (const Subject& chosen)
 {
     namespace Layout = Protocol::SubjectReply;
-    return laidOut (Layout::separator, { { Layout::id, std::to_string (chosen.id) }, { Layout::word, chosen.word } });
+    return LaidOut (Layout::separator, { { Layout::id, std::to_string (chosen.id) }, { Layout::word, chosen.word } });
 }
 
 std::string Replies::uploaded (std::int64_t triId)
 {
     namespace Layout = Protocol::UploadReply;
-    return laidOut (Layout::separator, { { Layout::triId, std::to_string (triId) } });
+    return LaidOut (Layout::separator, { { Layout::triId, std::to_string (triId) } });
 }
 
 std::string Replies::triToGuess (const TriToGuess& tri)
 {
     namespace Layout = Protocol::TriReply;
-    return laidOut (
+    return LaidOut (
         Layout::separator,
         { { Layout::id, std::to_string (tri.id) }, { Layout::maker, tri.maker }, { Layout::data, tri.data } });
 }
@@ -94,20 +94,20 @@ std::string Replies::guessJudged (const Verdict& verdict, bool withCloseness)
     std::map<int, std::string> fields{ { Layout::verdict, verdict.correct ? Layout::correct : Layout::wrong } };
     if (withCloseness)
         fields[Layout::closeness] = verdict.close ? Layout::close : Layout::notClose;
-    return laidOut (Layout::separator, fields);
+    return LaidOut (Layout::separator, fields);
 }
 
 std::string Replies::hint (const Hint& given)
 {
     namespace Layout = Protocol::HintReply;
-    return laidOut (Layout::separator,
+    return LaidOut (Layout::separator,
                     { { Layout::count, std::to_string (given.count) }, { Layout::text, given.text } });
 }
 
 std::string Replies::gaveUp (const std::string& subject)
 {
     namespace Layout = Protocol::GiveUpReply;
-    return laidOut (Layout::separator, { { Layout::subject, subject } });
+    return LaidOut (Layout::separator, { { Layout::subject, subject } });
 }
 
 int Replies::statusFor (RefusalKind kind)

@@ -14,6 +14,6 @@ struct EmbeddedFile
 };
 
 // Generated at build time from the files under server/schema and server/subjects.txt.
-const std::vector<EmbeddedFile>& embeddedFiles();
+const std::vector<EmbeddedFile>& EmbeddedFiles();
 
 } // namespace prismara

@@ -57,6 +57,6 @@ public:
 };
 
 // Milliseconds since the epoch on the wall clock, which every process on every machine shares.
-std::int64_t limitClockNow();
+std::int64_t LimitClockNow();
 
 } // namespace prismara

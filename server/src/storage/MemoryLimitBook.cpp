@@ -6,7 +6,7 @@
 namespace prismara
 {
 
-std::int64_t limitClockNow()
+std::int64_t LimitClockNow()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::system_clock::now().time_since_epoch())
         .count();

@@ -13,7 +13,7 @@ std::vector<Migration> Migrations::forBackend (const std::string& backend)
 {
     const std::string prefix = "schema/" + backend + "/";
     std::vector<Migration> migrations;
-    for (const auto& file : embeddedFiles())
+    for (const auto& file : EmbeddedFiles())
     {
         if (file.name.compare (0, prefix.size(), prefix) != 0)
             continue;

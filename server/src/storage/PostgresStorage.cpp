@@ -130,7 +130,7 @@ const std::pair<const char*, const char*> statements[] = {
     { "limit_forget", "UPDATE limit_counts SET count = 0 WHERE key = $1" },
 };
 
-void migrate (pqxx::connection& connection)
+void Migrate (pqxx::connection& connection)
 {
     pqxx::nontransaction lock (connection);
     lock.exec ("SELECT pg_advisory_lock(" + std::to_string (migrationLockKey) + ")");
@@ -145,7 +145,7 @@ void migrate (pqxx::connection& connection)
             pqxx::work change (connection);
             change.exec (migration.sql);
             change.exec_params ("INSERT INTO schema_version (version, name, applied_at) VALUES ($1, $2, $3)",
-                                migration.version, migration.name, secondsSinceEpoch());
+                                migration.version, migration.name, SecondsSinceEpoch());
             change.commit();
         }
     }
@@ -160,7 +160,7 @@ void migrate (pqxx::connection& connection)
 }
 
 // A row of the columns id, maker, data, guessers, solves, wrong_answers, solve_seconds.
-PublicTri publicTriOf (const pqxx::row& row)
+PublicTri PublicTriOf (const pqxx::row& row)
 {
     return { row[0].as<std::int64_t>(),
              row[1].as<std::string>(),
@@ -170,7 +170,7 @@ PublicTri publicTriOf (const pqxx::row& row)
 }
 
 // An unknown player has nothing.
-SolveSummary summaryOf (const pqxx::result& result)
+SolveSummary SummaryOf (const pqxx::result& result)
 {
     SolveSummary summary;
     if (result.empty())
@@ -183,7 +183,7 @@ SolveSummary summaryOf (const pqxx::result& result)
 }
 
 // The text of a PostgreSQL array of the values, each quoted, for a parameter cast to an array.
-template <typename Value> std::string arrayLiteral (const std::vector<Value>& values)
+template <typename Value> std::string ArrayLiteral (const std::vector<Value>& values)
 {
     std::string text = "{";
     for (const auto& value : values)
@@ -298,7 +298,7 @@ PostgresStorage::PostgresStorage (const std::string& url, int maxConnections, Co
     withConnection (
         [] (pqxx::connection& connection)
         {
-            migrate (connection);
+            Migrate (connection);
             return 0;
         });
 }
@@ -327,7 +327,7 @@ bool PostgresStorage::addUser (const std::string& name, const std::string& nameK
         [&] (PostgresWriteBatch& batch)
         {
             added = batch.work()
-                        .exec_prepared ("add_user", name, nameKey, passwordHash, secondsSinceEpoch())
+                        .exec_prepared ("add_user", name, nameKey, passwordHash, SecondsSinceEpoch())
                         .affected_rows() == 1;
         });
     return added;
@@ -336,7 +336,7 @@ bool PostgresStorage::addUser (const std::string& name, const std::string& nameK
 void PostgresStorage::putUser (const std::string& name, const std::string& passwordHash)
 {
     writer.run ([&] (PostgresWriteBatch& batch)
-                { batch.work().exec_prepared ("put_user", name, passwordHash, secondsSinceEpoch()); });
+                { batch.work().exec_prepared ("put_user", name, passwordHash, SecondsSinceEpoch()); });
 }
 
 std::optional<std::string> PostgresStorage::passwordHash (const std::string& name)
@@ -396,7 +396,7 @@ bool PostgresStorage::openSession (const Session& session, bool replaceOthers)
             if (replaceOthers)
                 batch.work().exec_prepared ("end_sessions", session.username);
             batch.work().exec_prepared ("open_session", session.username, session.deviceId, session.address,
-                                        secondsSinceEpoch());
+                                        SecondsSinceEpoch());
         });
     return opened;
 }
@@ -473,7 +473,7 @@ std::int64_t PostgresStorage::addTri (const std::string& maker, std::int64_t sub
     writer.run (
         [&] (PostgresWriteBatch& batch) {
             id = batch.work()
-                     .exec_prepared ("add_tri", maker, subjectId, data, secondsSinceEpoch())[0][0]
+                     .exec_prepared ("add_tri", maker, subjectId, data, SecondsSinceEpoch())[0][0]
                      .as<std::int64_t>();
         });
     return id;
@@ -511,7 +511,7 @@ std::vector<PublicTri> PostgresStorage::recentPublicTris (int limit)
 {
     std::vector<PublicTri> recent;
     for (const auto& row : query ("recent_public_tris", limit))
-        recent.push_back (publicTriOf (row));
+        recent.push_back (PublicTriOf (row));
     return recent;
 }
 
@@ -520,7 +520,7 @@ std::optional<PublicTri> PostgresStorage::publicTri (std::int64_t id)
     const auto result = query ("public_tri", id);
     if (result.empty())
         return std::nullopt;
-    return publicTriOf (result[0]);
+    return PublicTriOf (result[0]);
 }
 
 bool PostgresStorage::removeTri (std::int64_t id)
@@ -567,13 +567,13 @@ std::int64_t PostgresStorage::trisMadeBy (const std::string& maker)
 
 SolveSummary PostgresStorage::solvesOfTrisBy (const std::string& maker)
 {
-    return summaryOf (query ("solves_of_tris_by", maker));
+    return SummaryOf (query ("solves_of_tris_by", maker));
 }
 
 GuessSummary PostgresStorage::solvesBy (const std::string& guesser)
 {
     const auto result = query ("solves_by", guesser);
-    return { summaryOf (result), result.empty() ? 0 : result[0][3].as<std::int64_t>() };
+    return { SummaryOf (result), result.empty() ? 0 : result[0][3].as<std::int64_t>() };
 }
 
 std::optional<GuessHistory> PostgresStorage::guessHistory (std::int64_t triId, const std::string& guesser)
@@ -670,7 +670,7 @@ std::optional<std::size_t> PostgresLimitBook::take (const std::vector<Quota>& qu
         windows.push_back (quota.windowMilliseconds);
     }
     const auto refused =
-        storage.query ("limit_take", arrayLiteral (keys), arrayLiteral (limits), arrayLiteral (windows), now)[0][0]
+        storage.query ("limit_take", ArrayLiteral (keys), ArrayLiteral (limits), ArrayLiteral (windows), now)[0][0]
             .as<int>();
     if (refused == 0)
         return std::nullopt;
@@ -687,7 +687,7 @@ bool PostgresLimitBook::countFailure (const std::vector<FailureCount>& keys, con
         freeFailures.push_back (key.freeFailures);
     }
     return storage
-        .query ("limit_count_failure", arrayLiteral (names), arrayLiteral (freeFailures),
+        .query ("limit_count_failure", ArrayLiteral (names), ArrayLiteral (freeFailures),
                 backoff.firstDelayMilliseconds, backoff.longestDelayMilliseconds, backoff.memoryMilliseconds, now)[0][0]
         .as<bool>();
 }

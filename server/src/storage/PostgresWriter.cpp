@@ -21,7 +21,7 @@ constexpr std::size_t rowsPerStatement = 256;
 // Tri): one statement instead of a session check and a few inserts and updates each.
 // $1 is the time stored; each offered row is its index and the columns below. Returns the
 // index of each attempt with a session, and whether its Tri was there.
-std::string recordingSql (std::size_t rows)
+std::string RecordingSql (std::size_t rows)
 {
     constexpr const char* columnTypes[] = { "integer", "bigint", "text",   "text",    "boolean", "bigint", "integer",
                                             "integer", "text",   "bigint", "boolean", "bigint",  "bigint" };
@@ -111,7 +111,7 @@ void PostgresWriter::recordAttempts (pqxx::transaction_base& work, const std::ve
     for (std::size_t first = 0; first < pending.size(); first += rowsPerStatement)
     {
         const auto end = std::min (pending.size(), first + rowsPerStatement);
-        values.assign (1, std::to_string (secondsSinceEpoch()));
+        values.assign (1, std::to_string (SecondsSinceEpoch()));
         for (auto i = first; i < end; ++i)
         {
             const auto& [attempt, address, notBefore, outcome] = pending[i];
@@ -126,7 +126,7 @@ void PostgresWriter::recordAttempts (pqxx::transaction_base& work, const std::ve
         }
         const auto statement = "record_attempts_" + std::to_string (end - first);
         if (preparedSizes.insert (end - first).second)
-            connection->prepare (statement, recordingSql (end - first));
+            connection->prepare (statement, RecordingSql (end - first));
         for (const auto& row : work.exec_prepared (statement, pqxx::prepare::make_dynamic_params (values)))
             *pending[row[0].as<std::size_t>()].outcome =
                 row[1].as<bool>() ? AttemptOutcome::recorded : AttemptOutcome::noSuchTri;

@@ -11,7 +11,7 @@ namespace prismara
 namespace
 {
 
-std::string databasePath (const std::string& directory)
+std::string DatabasePath (const std::string& directory)
 {
     std::error_code error;
     std::filesystem::create_directories (directory, error);
@@ -20,7 +20,7 @@ std::string databasePath (const std::string& directory)
     return (std::filesystem::path (directory) / SqliteStorage::fileName).string();
 }
 
-bool sessionExists (SqliteConnection& db, const std::string& username, const std::string& address,
+bool SessionExists (SqliteConnection& db, const std::string& username, const std::string& address,
                     std::int64_t notBefore)
 {
     bool found = false;
@@ -31,7 +31,7 @@ bool sessionExists (SqliteConnection& db, const std::string& username, const std
 }
 
 // An operator may have removed the Tri since the server last read it.
-bool triExists (SqliteConnection& db, std::int64_t triId)
+bool TriExists (SqliteConnection& db, std::int64_t triId)
 {
     bool found = false;
     db.statement ("SELECT 1 FROM tris WHERE id = ?").bind (triId).forEachRow ([&] (auto&) { found = true; });
@@ -40,7 +40,7 @@ bool triExists (SqliteConnection& db, std::int64_t triId)
 
 // A player other than the maker answering a Tri is one more guesser the first time, and a
 // wrong answer before solving it is one more wrong answer.
-void countForDifficulty (SqliteConnection& db, const Attempt& attempt)
+void CountForDifficulty (SqliteConnection& db, const Attempt& attempt)
 {
     db.statement ("INSERT INTO tri_guessers (tri_id, guesser)"
                   " SELECT id, ? FROM tris WHERE id = ? AND maker <> ? ON CONFLICT DO NOTHING")
@@ -60,7 +60,7 @@ constexpr const char* publicTris = "SELECT id, maker, data, guessers, solves, wr
                                    " FROM tris t WHERE NOT EXISTS"
                                    " (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)";
 
-PublicTri publicTriOf (const SqliteStatement& row)
+PublicTri PublicTriOf (const SqliteStatement& row)
 {
     return { row.integer (0),
              row.text (1),
@@ -102,7 +102,7 @@ private:
 };
 
 SqliteStorage::SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes, CommitObserver observeCommits)
-    : path (databasePath (directory)), writer (path, walLimitBytes, std::move (observeCommits))
+    : path (DatabasePath (directory)), writer (path, walLimitBytes, std::move (observeCommits))
 {
 }
 
@@ -114,7 +114,7 @@ bool SqliteStorage::addUser (const std::string& name, const std::string& nameKey
         {
             db.statement ("INSERT INTO users (name, name_key, password_hash, created_at) VALUES (?, ?, ?, ?)"
                           " ON CONFLICT DO NOTHING")
-                .bind (name, nameKey, passwordHash, secondsSinceEpoch())
+                .bind (name, nameKey, passwordHash, SecondsSinceEpoch())
                 .run();
             added = db.changes() == 1;
         });
@@ -128,7 +128,7 @@ void SqliteStorage::putUser (const std::string& name, const std::string& passwor
         {
             db.statement ("INSERT INTO users (name, password_hash, created_at) VALUES (?, ?, ?)"
                           " ON CONFLICT (name) DO UPDATE SET password_hash = excluded.password_hash")
-                .bind (name, passwordHash, secondsSinceEpoch())
+                .bind (name, passwordHash, SecondsSinceEpoch())
                 .run();
         });
 }
@@ -205,7 +205,7 @@ bool SqliteStorage::openSession (const Session& session, bool replaceOthers)
             db.statement ("INSERT INTO sessions (username, device_id, address, created_at) VALUES (?, ?, ?, ?)"
                           " ON CONFLICT (username, device_id)"
                           " DO UPDATE SET address = excluded.address, created_at = excluded.created_at")
-                .bind (session.username, session.deviceId, session.address, secondsSinceEpoch())
+                .bind (session.username, session.deviceId, session.address, SecondsSinceEpoch())
                 .run();
         });
     return opened;
@@ -228,7 +228,7 @@ bool SqliteStorage::closeSession (const std::string& username, const std::string
 bool SqliteStorage::hasSession (const std::string& username, const std::string& address, std::int64_t notBefore)
 {
     ReaderLease db (*this);
-    return sessionExists (*db, username, address, notBefore);
+    return SessionExists (*db, username, address, notBefore);
 }
 
 std::optional<std::string> SqliteStorage::onlyPlayerAt (const std::string& address, std::int64_t notBefore)
@@ -319,7 +319,7 @@ std::int64_t SqliteStorage::addTri (const std::string& maker, std::int64_t subje
         [&] (SqliteConnection& db)
         {
             db.statement ("INSERT INTO tris (maker, subject_id, data, created_at) VALUES (?, ?, ?, ?)")
-                .bind (maker, subjectId, data, secondsSinceEpoch())
+                .bind (maker, subjectId, data, SecondsSinceEpoch())
                 .run();
             id = db.lastInsertId();
             db.statement ("UPDATE users SET tris_made = tris_made + 1 WHERE name = ?").bind (maker).run();
@@ -389,7 +389,7 @@ std::vector<PublicTri> SqliteStorage::recentPublicTris (int limit)
     (*db)
         .statement (std::string (publicTris) + " ORDER BY id DESC LIMIT ?")
         .bind (std::int64_t{ limit })
-        .forEachRow ([&] (auto& row) { recent.push_back (publicTriOf (row)); });
+        .forEachRow ([&] (auto& row) { recent.push_back (PublicTriOf (row)); });
     return recent;
 }
 
@@ -400,7 +400,7 @@ std::optional<PublicTri> SqliteStorage::publicTri (std::int64_t id)
     (*db)
         .statement (std::string (publicTris) + " AND id = ?")
         .bind (id)
-        .forEachRow ([&] (auto& row) { found = publicTriOf (row); });
+        .forEachRow ([&] (auto& row) { found = PublicTriOf (row); });
     return found;
 }
 
@@ -445,9 +445,9 @@ AttemptOutcome SqliteStorage::addAttempt (const Attempt& attempt, const std::str
     writer.run (
         [&] (SqliteConnection& db)
         {
-            if (! sessionExists (db, attempt.guesser, address, notBefore))
+            if (! SessionExists (db, attempt.guesser, address, notBefore))
                 return;
-            if (! triExists (db, attempt.triId))
+            if (! TriExists (db, attempt.triId))
             {
                 outcome = AttemptOutcome::noSuchTri;
                 return;
@@ -456,15 +456,15 @@ AttemptOutcome SqliteStorage::addAttempt (const Attempt& attempt, const std::str
                           " close_answer, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                 .bind (attempt.triId, attempt.guesser, attempt.answer, std::int64_t{ attempt.correct },
                        attempt.timeSpent, attempt.hints, attempt.tries, std::int64_t{ attempt.close },
-                       secondsSinceEpoch())
+                       SecondsSinceEpoch())
                 .run();
-            countForDifficulty (db, attempt);
+            CountForDifficulty (db, attempt);
             if (attempt.correct)
             {
                 db.statement ("INSERT INTO solves (tri_id, guesser, time_spent, points, maker_points, solved_at)"
                               " SELECT id, ?, ?, ?, ?, ? FROM tris WHERE id = ? AND maker <> ?"
                               " ON CONFLICT DO NOTHING")
-                    .bind (attempt.guesser, attempt.timeSpent, attempt.points, attempt.makerPoints, secondsSinceEpoch(),
+                    .bind (attempt.guesser, attempt.timeSpent, attempt.points, attempt.makerPoints, SecondsSinceEpoch(),
                            attempt.triId, attempt.guesser)
                     .run();
                 if (db.changes() == 1)
@@ -518,7 +518,7 @@ HelpOutcome SqliteStorage::helpWith (std::int64_t triId, const std::string& gues
     writer.run (
         [&] (SqliteConnection& db)
         {
-            if (! sessionExists (db, guesser, address, notBefore))
+            if (! SessionExists (db, guesser, address, notBefore))
                 return;
             std::optional<std::string> maker;
             db.statement ("SELECT maker FROM tris WHERE id = ?")

@@ -12,7 +12,7 @@ namespace prismara
 namespace
 {
 
-void migrate (SqliteConnection& db)
+void Migrate (SqliteConnection& db)
 {
     db.exec ("CREATE TABLE IF NOT EXISTS schema_version ("
              " version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at INTEGER NOT NULL)");
@@ -27,7 +27,7 @@ void migrate (SqliteConnection& db)
         {
             db.exec (migration.sql);
             db.statement ("INSERT INTO schema_version (version, name, applied_at) VALUES (?, ?, ?)")
-                .bind (std::int64_t{ migration.version }, migration.name, secondsSinceEpoch())
+                .bind (std::int64_t{ migration.version }, migration.name, SecondsSinceEpoch())
                 .run();
             db.exec ("COMMIT");
         }
@@ -39,18 +39,18 @@ void migrate (SqliteConnection& db)
     }
 }
 
-std::unique_ptr<SqliteConnection> openedForWriting (const std::string& path, std::uintmax_t walLimitBytes)
+std::unique_ptr<SqliteConnection> OpenedForWriting (const std::string& path, std::uintmax_t walLimitBytes)
 {
     auto connection = std::make_unique<SqliteConnection> (path);
     connection->exec ("PRAGMA journal_mode = WAL; PRAGMA journal_size_limit = " + std::to_string (walLimitBytes));
-    migrate (*connection);
+    Migrate (*connection);
     return connection;
 }
 
 } // namespace
 
 SqliteWriter::SqliteWriter (const std::string& path, std::uintmax_t walLimitBytes, CommitObserver observer)
-    : path (path), walLimitBytes (walLimitBytes), connection (openedForWriting (path, walLimitBytes)),
+    : path (path), walLimitBytes (walLimitBytes), connection (OpenedForWriting (path, walLimitBytes)),
       committer ([this] (const auto& batch) { return commitBatch (batch); }, std::move (observer))
 {
 }
