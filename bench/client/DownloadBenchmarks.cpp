@@ -14,15 +14,15 @@
 #include <optional>
 #include <string>
 
-// One download of a large picture from a loopback server, until the editor has fitted the
-// picture, as on the Tri screen: its time; the largest peak memory of
-// the process above the client at rest over three downloads, from the kernel's own record of
-// the resident set (VmHWM, reset before each download), so every allocation counts, libraries'
-// included; the longest time the message thread was kept from its messages meanwhile, which on a
-// loaded machine also counts the waits for a core while the worker decodes; and the longest that
-// the downloader's report itself (the editor's fit of the picture) held the message thread. The
-// server reads the file from disk piece by piece, so it adds little. Run each case in a process
-// of its own for the cleanest peak.
+// One download of a large picture from a loopback server, until the editor shows the picture
+// that the downloader's worker fitted onto its canvas, as on the Tri screen: its time; the
+// largest peak memory of the process above the client at rest over three downloads, from the
+// kernel's own record of the resident set (VmHWM, reset before each download), so every
+// allocation counts, libraries' included; the longest time the message thread was kept from its
+// messages meanwhile, which on a loaded machine also counts the waits for a core while the worker
+// decodes; and the longest that the downloader's report itself (the editor taking the fitted
+// canvas) held the message thread. The server reads the file from disk piece by piece, so it adds
+// little. Run each case in a process of its own for the cleanest peak.
 
 namespace
 {
@@ -100,7 +100,7 @@ void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase pictu
                                       {
                                           const auto start = juce::Time::getMillisecondCounterHiRes();
                                           received = arrived.picture.getBounds();
-                                          editor.setImage (arrived.picture);
+                                          editor.setFittedImage (arrived.fitted);
                                           result = std::move (arrived);
                                           longestReportMs = std::max (longestReportMs,
                                                                       juce::Time::getMillisecondCounterHiRes() - start);
