@@ -9,9 +9,9 @@ namespace prismara
 
 namespace
 {
-PictureResult Decoded (const juce::MemoryBlock& bytes, juce::Point<int> smallestUsefulSize)
+PictureResult Decoded (const juce::MemoryBlock& bytes, juce::Point<int> canvasSize)
 {
-    auto decoded = DecodePicture (bytes.getData(), bytes.getSize(), smallestUsefulSize.x, smallestUsefulSize.y);
+    auto decoded = DecodePicture (bytes.getData(), bytes.getSize(), canvasSize.x, canvasSize.y);
 
     if (decoded.pixelLimit > 0)
         return { {}, PictureResult::Failure::tooLarge, 0, {}, decoded.pixelLimit };
@@ -19,10 +19,11 @@ PictureResult Decoded (const juce::MemoryBlock& bytes, juce::Point<int> smallest
     if (! decoded.picture.isValid())
         return { {}, PictureResult::Failure::notAPicture };
 
-    return { std::move (decoded.picture) };
+    auto fitted = FitOntoCanvas (decoded.picture, canvasSize.x, canvasSize.y);
+    return { std::move (decoded.picture), PictureResult::Failure::none, 0, {}, 0, std::move (fitted) };
 }
 
-PictureResult Fetch (const juce::URL& url, HttpTransport& transport, juce::Point<int> smallestUsefulSize)
+PictureResult Fetch (const juce::URL& url, HttpTransport& transport, juce::Point<int> canvasSize)
 {
     using Transfer = HttpTransport::Response::Outcome;
     const auto response = transport.get (url);
@@ -34,7 +35,7 @@ PictureResult Fetch (const juce::URL& url, HttpTransport& transport, juce::Point
             return { {}, PictureResult::Failure::notFound, response.statusCode };
         if (response.statusCode >= 400)
             return { {}, PictureResult::Failure::refused, response.statusCode };
-        return Decoded (response.body, smallestUsefulSize);
+        return Decoded (response.body, canvasSize);
     case Transfer::tooLarge:
         return { {}, PictureResult::Failure::tooLarge, response.statusCode };
     case Transfer::refusedScheme:
@@ -44,7 +45,7 @@ PictureResult Fetch (const juce::URL& url, HttpTransport& transport, juce::Point
     }
 }
 
-PictureResult Fetch (const juce::File& file, HttpTransport&, juce::Point<int> smallestUsefulSize)
+PictureResult Fetch (const juce::File& file, HttpTransport&, juce::Point<int> canvasSize)
 {
     // Devices and pipes could be read without end; only a plain file of a picture's size is.
     std::error_code error;
@@ -62,17 +63,16 @@ PictureResult Fetch (const juce::File& file, HttpTransport&, juce::Point<int> sm
     if (file.getSize() > ImageDownloader::maxPictureBytes || bytes.getSize() > (size_t)ImageDownloader::maxPictureBytes)
         return { {}, PictureResult::Failure::tooLarge };
 
-    return Decoded (bytes, smallestUsefulSize);
+    return Decoded (bytes, canvasSize);
 }
 } // namespace
 
-ImageDownloader::ImageDownloader (juce::Point<int> smallestUsefulSize)
+ImageDownloader::ImageDownloader (juce::Point<int> canvasSize)
     : queue ("ImageDownloader", downloadDeadlineMs, maxPictureBytes,
-             [smallestUsefulSize] (Download download, HttpTransport& transport) -> TransferQueue<Download>::Report
+             [canvasSize] (Download download, HttpTransport& transport) -> TransferQueue<Download>::Report
              {
-                 auto result =
-                     std::visit ([&] (const auto& source) { return Fetch (source, transport, smallestUsefulSize); },
-                                 download.source);
+                 auto result = std::visit ([&] (const auto& source) { return Fetch (source, transport, canvasSize); },
+                                           download.source);
                  return [onResult = std::move (download.onResult), result = std::move (result)] { onResult (result); };
              },
              // Many picture hosts refuse clients that do not say what they are and want.

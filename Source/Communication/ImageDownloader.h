@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Communication/TransferQueue.h"
+#include "Pictures/CanvasFit.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -29,10 +30,12 @@ struct PictureResult
     int statusCode = 0;       // the last status received, 0 when none
     juce::String cause;       // of a failed connection, as the transport words it
     long long pixelLimit = 0; // of a picture with too many pixels: the most one of its kind may have
+    FittedCanvas fitted;      // the picture on a canvas of the downloader's size, when nothing failed
 };
 
 /** Downloads pictures from web addresses, or reads them from picture files, one after another
-    on a worker thread, decodes them there, and reports each result on the message thread.
+    on a worker thread, decodes them and fits them onto a canvas there, and reports each result
+    on the message thread.
 
     Only http, https and ftp addresses are fetched, also after a redirect. Downloads and files
     report in the order they were started; those still queued when the downloader is destroyed
@@ -48,8 +51,9 @@ public:
     static constexpr juce::int64 maxPictureBytes = 64 << 20;
 
     /** A picture is reduced while it is decoded, on the worker, but never below its fit into
-        smallestUsefulSize, so the message thread only ever gets a small picture. */
-    explicit ImageDownloader (juce::Point<int> smallestUsefulSize);
+        canvasSize, and then fitted onto a canvas of that size, so the message thread only ever
+        gets a small picture and a canvas ready to show. */
+    explicit ImageDownloader (juce::Point<int> canvasSize);
 
     /** Queues a GET of the URL; on the message thread, onResult then receives the picture, or
         the failure that says why there is none. Returns at once. */

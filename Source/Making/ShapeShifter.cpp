@@ -78,31 +78,6 @@ NodeCentres ShapeShifter::getNodeCentres() const
 
 namespace
 {
-/** Halves the picture, averaging each 2 x 2 block, while it stays at least twice the target
-    size both ways. JUCE's resampler reads only 2 x 2 source pixels for each target pixel, so a
-    photo shrunk to a fraction of its size in one step would alias. */
-juce::Image HalvedTowards (juce::Image picture, int targetWidth, int targetHeight)
-{
-    while (picture.getWidth() >= 2 * targetWidth && picture.getHeight() >= 2 * targetHeight)
-        picture =
-            picture.rescaled (picture.getWidth() / 2, picture.getHeight() / 2, juce::Graphics::highResamplingQuality);
-
-    return picture;
-}
-
-/** The canvas blurred at half size and brought back to its own size. */
-juce::Image BlurredCopy (const juce::Image& canvas)
-{
-    auto half = canvas.rescaled (std::max (1, canvas.getWidth() / 2), std::max (1, canvas.getHeight() / 2),
-                                 juce::Graphics::mediumResamplingQuality);
-
-    juce::ImageConvolutionKernel kernel (10);
-    kernel.createGaussianBlur (5.0f);
-    kernel.applyToImage (half, half, half.getBounds());
-
-    return half.rescaled (canvas.getWidth(), canvas.getHeight(), juce::Graphics::mediumResamplingQuality);
-}
-
 // Each triangle of the mesh takes three of the walk's positions, two for each line between a pair
 // of nodes: every Tri the editor writes is within the format's limit.
 static_assert (TriFormat::maxTriangles >= 2 * (meshNodeCount * (meshNodeCount - 1) / 2) / 3);
@@ -125,41 +100,37 @@ void ShapeShifter::setImage (juce::Image picture)
         onChange();
 }
 
+void ShapeShifter::setFittedImage (FittedCanvas fitted)
+{
+    if (! fitted.canvas.isValid() || fitted.canvas.getBounds() != getLocalBounds())
+        return setImage (fitted.canvas);
+
+    pictureGiven = true;
+    showCanvas (std::move (fitted));
+
+    if (onChange != nullptr)
+        onChange();
+}
+
 void ShapeShifter::fitCanvas (juce::Image picture)
 {
     if (! picture.isValid())
         picture =
             juce::ImageFileFormat::loadFrom (BinaryData::instructions_jpg, (size_t)BinaryData::instructions_jpgSize);
 
-    setWantsKeyboardFocus (true);
-
     // With no area there is nothing to fit onto: the picture waits as it is until resized()
     // fits it to the editor's first real size.
     if (getWidth() <= 0 || getHeight() <= 0)
-    {
-        canvas = picture;
-        blurredCanvas = {};
-        return;
-    }
+        return showCanvas ({ picture, {} });
 
-    const auto hRatio = (float)picture.getHeight() / (float)getHeight();
-    const auto wRatio = (float)picture.getWidth() / (float)getWidth();
-    const auto scale = wRatio > hRatio ? wRatio : hRatio;
+    showCanvas (FitOntoCanvas (picture, getWidth(), getHeight()));
+}
 
-    // A picture far wider or taller than the editor still keeps a row or column of pixels.
-    const auto fittedWidth = std::max (1, (int)((float)picture.getWidth() / scale));
-    const auto fittedHeight = std::max (1, (int)((float)picture.getHeight() / scale));
-    const auto fitted = HalvedTowards (picture, fittedWidth, fittedHeight)
-                            .rescaled (fittedWidth, fittedHeight, juce::Graphics::highResamplingQuality);
-
-    canvas = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
-    {
-        juce::Graphics g (canvas);
-        g.fillAll (juce::Colours::black);
-        g.drawImageAt (fitted, getWidth() / 2 - fittedWidth / 2, getHeight() / 2 - fittedHeight / 2);
-    }
-
-    blurredCanvas = BlurredCopy (canvas);
+void ShapeShifter::showCanvas (FittedCanvas fitted)
+{
+    setWantsKeyboardFocus (true);
+    canvas = std::move (fitted.canvas);
+    blurredCanvas = std::move (fitted.blurred);
     repaint();
 }
 

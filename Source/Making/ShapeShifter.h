@@ -4,6 +4,7 @@
 
 #include "Making/Node.h"
 #include "Making/NodeMoves.h"
+#include "Pictures/CanvasFit.h"
 // The editor comes with the triangle functions: its lines and triangles are made of their types.
 #include "Tri/TriangleGeometry.h"
 
@@ -37,6 +38,11 @@ public:
         stands for no picture and shows the instructions. The mesh and the mode stay as they are. */
     void setImage (juce::Image picture);
 
+    /** Shows a picture that was fitted onto a canvas of the editor's size already (on a worker,
+        by FitOntoCanvas), as setImage does, without fitting it on the message thread. A canvas of
+        another size is fitted again, as on resized(). */
+    void setFittedImage (FittedCanvas fitted);
+
     /** Whether the editor holds a picture that was given to it, rather than its instructions. */
     bool hasPicture() const noexcept { return pictureGiven; }
 
@@ -45,7 +51,7 @@ public:
     void setPreviewMode (bool preview);
 
     /** Called after every switch between edit and preview mode (by key or setPreviewMode) and
-        after every setImage. */
+        after every setImage and setFittedImage. */
     std::function<void()> onChange;
 
     /** The mesh over the current picture as Tri data: one line of JSON. */
@@ -77,6 +83,7 @@ public:
 
 private:
     void fitCanvas (juce::Image picture);
+    void showCanvas (FittedCanvas fitted);
     NodeCentres getNodeCentres() const;
     void recordMoves (std::vector<NodeMoves::Move> moves);
     juce::Colour colourOf (const Triangle&) const;

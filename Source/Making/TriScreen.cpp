@@ -299,7 +299,7 @@ ImageDownloader::ResultHandler TriScreen::showPictureResult()
         const auto succeeded = result.failure == PictureResult::Failure::none;
 
         if (succeeded)
-            safeThis->shapeShifter.setImage (result.picture);
+            safeThis->shapeShifter.setFittedImage (result.fitted);
 
         ShowText (safeThis->statusLabel, ResultText (result), succeeded ? juce::Colours::green : juce::Colours::red);
 

@@ -17,13 +17,15 @@
 namespace prismara
 {
 
-// One download of a large picture from a loopback server, until the editor has fitted the
-// picture, as on the Tri screen: its time; the largest peak memory of
-// the process above the client at rest over three downloads, from the kernel's own record of
-// the resident set (VmHWM, reset before each download), so every allocation counts, libraries'
-// included; and the longest time the message thread was kept from its messages meanwhile. The
-// server reads the file from disk piece by piece, so it adds little. Run each case in a process
-// of its own for the cleanest peak.
+// One download of a large picture from a loopback server, until the editor shows the picture
+// that the downloader's worker fitted onto its canvas, as on the Tri screen: its time; the
+// largest peak memory of the process above the client at rest over three downloads, from the
+// kernel's own record of the resident set (VmHWM, reset before each download), so every
+// allocation counts, libraries' included; the longest time the message thread was kept from its
+// messages meanwhile, which on a loaded machine also counts the waits for a core while the worker
+// decodes; and the longest that the downloader's report itself (the editor taking the fitted
+// canvas) held the message thread. The server reads the file from disk piece by piece, so it adds
+// little. Run each case in a process of its own for the cleanest peak.
 
 namespace
 {
@@ -82,7 +84,7 @@ void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase pictu
     ImageDownloader downloader ({ TriCanvas::width, TriCanvas::height });
     ShapeShifter editor (TriCanvas::width, TriCanvas::height);
     editor.setBounds (0, 0, TriCanvas::width, TriCanvas::height);
-    double peakAboveIdle = 0.0, longestStallMs = 0.0;
+    double peakAboveIdle = 0.0, longestStallMs = 0.0, longestReportMs = 0.0;
     juce::Rectangle<int> received;
 
     for (auto _ : state)
@@ -99,9 +101,12 @@ void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase pictu
             downloader.startDownload (server.baseURL().getChildURL ("photo"),
                                       [&] (PictureResult arrived)
                                       {
+                                          const auto start = juce::Time::getMillisecondCounterHiRes();
                                           received = arrived.picture.getBounds();
-                                          editor.setImage (arrived.picture);
+                                          editor.setFittedImage (arrived.fitted);
                                           result = std::move (arrived);
+                                          longestReportMs = std::max (longestReportMs,
+                                                                      juce::Time::getMillisecondCounterHiRes() - start);
                                       });
 
             while (! result.has_value())
@@ -114,7 +119,9 @@ void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase pictu
 
         if (result->failure != PictureResult::Failure::none)
         {
-            state.SkipWithError ("the picture did not arrive");
+            const auto why = "the picture did not arrive: failure " + std::to_string ((int)result->failure) +
+                             ", file of " + std::to_string (file.getFile().getSize()) + " bytes";
+            state.SkipWithError (why.c_str());
             return;
         }
     }
@@ -122,13 +129,14 @@ void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase pictu
     state.counters["file_MiB"] = (double)file.getFile().getSize() / (1 << 20);
     state.counters["peak_above_idle_MiB"] = peakAboveIdle / (1 << 20);
     state.counters["longest_stall_ms"] = longestStallMs;
+    state.counters["longest_report_ms"] = longestReportMs;
     state.counters["received_width"] = received.getWidth();
     state.counters["received_height"] = received.getHeight();
 }
 
 // Phone photos, and pictures at the size limit: 64 megapixels, or the longest side. These have
-// less grain, so that a PNG of them stays within the downloader's 64 MiB.
-constexpr float photoGrain = 0.1f, fineGrain = 0.01f;
+// less grain, and the PNGs none, so that their files stay within the downloader's 64 MiB.
+constexpr float photoGrain = 0.1f, fineGrain = 0.01f, noGrain = 0.0f;
 } // namespace
 
 #define PICTURE_DOWNLOAD_BENCHMARK(name, ...)                                                                          \
@@ -142,9 +150,10 @@ PICTURE_DOWNLOAD_BENCHMARK (Jpeg8000x8000, 8000, 8000, PictureFileFormat::jpeg, 
 // The largest progressive JPEG accepted with 4:2:0 colours (about 14 megapixels), with a phone
 // photo's grain, as its file adds to the coefficients kept.
 PICTURE_DOWNLOAD_BENCHMARK (ProgressiveJpeg4320x3232, 4320, 3232, PictureFileFormat::progressiveJpeg, photoGrain);
-PICTURE_DOWNLOAD_BENCHMARK (Png8000x8000, 8000, 8000, PictureFileFormat::png, fineGrain);
-PICTURE_DOWNLOAD_BENCHMARK (Png65535x976, 65535, 976, PictureFileFormat::png, fineGrain);
-PICTURE_DOWNLOAD_BENCHMARK (Jpeg65535x976, 65535, 976, PictureFileFormat::jpeg, fineGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Png8000x8000, 8000, 8000, PictureFileFormat::png, noGrain);
+PICTURE_DOWNLOAD_BENCHMARK (Png65535x976, 65535, 976, PictureFileFormat::png, noGrain);
+// JPEG states sides of up to 65535 pixels, but libjpeg writes and reads no more than 65500.
+PICTURE_DOWNLOAD_BENCHMARK (Jpeg65500x977, 65500, 977, PictureFileFormat::jpeg, fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Gif8000x8000, 8000, 8000, PictureFileFormat::gif, fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Gif65535x976, 65535, 976, PictureFileFormat::gif, fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Webp8000x8000, 8000, 8000, PictureFileFormat::webp, fineGrain);

@@ -149,6 +149,26 @@ TEST (MeshEditor, PictureGivenBeforeTheEditorHasASizeIsFittedWhenItGetsOne)
     EXPECT_EQ (editor.getCanvas().getPixelAt (320, 240), juce::Colours::white);
 }
 
+TEST (MeshEditor, ACanvasFittedBeforehandIsShownAndOneOfAnotherSizeIsFittedAgain)
+{
+    const auto picture = SolidPicture (1280, 480, juce::Colours::white);
+
+    for (const auto fittedSize : { juce::Point<int> (640, 480), juce::Point<int> (320, 240) })
+    {
+        SCOPED_TRACE (fittedSize.toString());
+        Editor e;
+        e.editor.setFittedImage (FitOntoCanvas (picture, fittedSize.x, fittedSize.y));
+
+        EXPECT_TRUE (e.editor.hasPicture());
+        ASSERT_EQ (e.editor.getCanvas().getBounds(), juce::Rectangle<int> (640, 480));
+        ASSERT_EQ (e.editor.getBlurredCanvas().getBounds(), juce::Rectangle<int> (640, 480));
+        EXPECT_EQ (e.editor.getCanvas().getPixelAt (320, 100), juce::Colours::black);
+        EXPECT_EQ (e.editor.getCanvas().getPixelAt (320, 240), juce::Colours::white);
+        EXPECT_TRUE (IsBlack (e.editor.getBlurredCanvas().getPixelAt (320, 20), 8));
+        EXPECT_GE (e.editor.getBlurredCanvas().getPixelAt (320, 240).getBrightness(), 0.97f);
+    }
+}
+
 TEST (MeshEditor, ResizingFitsTheCanvasAgain)
 {
     Editor e;

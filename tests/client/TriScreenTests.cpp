@@ -535,6 +535,7 @@ TEST_F (TriScreenTest, ADownloadedPictureLandsInTheEditorWithGreenSucces)
     // The same picture fitted by the editor itself; JUCE's resampler may round the last column
     // of a decoded copy a level or two differently.
     EXPECT_LE (LargestDifference (editor().getCanvas(), reference.getCanvas()), 2);
+    EXPECT_LE (LargestDifference (editor().getBlurredCanvas(), reference.getBlurredCanvas()), 2);
     EXPECT_GT (LargestDifference (editor().getCanvas(), InstructionsCanvas()), 100);
 }
 
@@ -685,6 +686,7 @@ protected:
         EXPECT_EQ (statusLabel().getText(), "Succes");
         EXPECT_EQ (TextColour (statusLabel()), juce::Colours::green);
         EXPECT_LE (LargestDifference (editor().getCanvas(), reference.getCanvas()), 2);
+        EXPECT_LE (LargestDifference (editor().getBlurredCanvas(), reference.getBlurredCanvas()), 2);
     }
 
     const juce::Image picture = QuarteredPicture (800, 300);

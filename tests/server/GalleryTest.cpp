@@ -19,7 +19,8 @@ namespace
 {
 
 const std::string pagePolicy =
-    "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
 const std::string noSuchTri = "There is no Tri with that number";
 const std::string noSuchPicture = "There is no such picture here: a Tri's picture is tri/NUMBER.svg";
 

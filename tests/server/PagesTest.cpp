@@ -107,10 +107,14 @@ TEST (GalleryPageTest, ShowsEachTriWithItsMakerSolvesAndDifficulty)
     EXPECT_NE (page.find ("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
                std::string::npos);
     EXPECT_EQ (Occurrences (page, "<li>"), 3u);
-    EXPECT_EQ (Occurrences (page, "<svg "), 3u);
     EXPECT_LT (page.find ("tri/12.svg"), page.find ("tri/5.svg"));
     EXPECT_LT (page.find ("tri/5.svg"), page.find ("tri/2.svg"));
-    EXPECT_NE (page.find ("<polygon points=\"0,0 320,0 0,240\" fill=\"#090807\""), std::string::npos);
+    // The pictures are the Tris' own files, not copies inside the page.
+    EXPECT_NE (page.find ("<a href=\"tri/12.svg\"><img src=\"tri/12.svg\" width=\"320\" height=\"240\""
+                          " alt=\"Tri 12 by amy\"></a>"),
+               std::string::npos);
+    EXPECT_NE (page.find ("alt=\"Tri 5 by &lt;i&gt;bob&lt;/i&gt; &amp; co\""), std::string::npos);
+    EXPECT_EQ (page.find ("<polygon"), std::string::npos);
     EXPECT_NE (page.find ("Tri 12 by <bdi class=\"maker\">amy</bdi><span class=\"numbers\">solved by 3 players,"
                           " difficulty 41 of 100</span>"),
                std::string::npos);
@@ -119,9 +123,10 @@ TEST (GalleryPageTest, ShowsEachTriWithItsMakerSolvesAndDifficulty)
                std::string::npos);
     EXPECT_NE (page.find ("not solved yet, difficulty 50 of 100"), std::string::npos);
     EXPECT_EQ (page.find ("<i>"), std::string::npos);
-    // Nothing that would load from elsewhere.
-    EXPECT_EQ (page.find ("src="), std::string::npos);
-    EXPECT_EQ (Occurrences (page, "//"), Occurrences (page, "xmlns=\"http://www.w3.org/2000/svg\""));
+    // Nothing that would load from elsewhere: the three pictures come from beside the page.
+    EXPECT_EQ (Occurrences (page, "src="), 3u);
+    EXPECT_EQ (Occurrences (page, "src=\"tri/"), 3u);
+    EXPECT_EQ (page.find ("//"), std::string::npos);
 }
 
 TEST (GalleryPageTest, AnEmptyGallerySaysSo)

@@ -15,7 +15,7 @@ constexpr const char* style =
     R"(ul { list-style: none; margin: 0; padding: 0; display: grid; gap: 1rem;
      grid-template-columns: repeat(auto-fill, minmax(min(100%, 16rem), 1fr)); }
 figure { margin: 0; background: #2a2a30; border-radius: .5rem; overflow: hidden; }
-svg { display: block; width: 100%; height: auto; }
+img { display: block; width: 100%; height: auto; }
 figcaption { padding: .5rem .75rem .75rem; overflow-wrap: anywhere; }
 .maker { font-weight: bold; }
 .numbers { display: block; color: #b8b8c0; font-size: .9rem; }
@@ -28,11 +28,15 @@ std::string SolvedText (std::int64_t solves)
     return "solved by " + std::to_string (solves) + (solves == 1 ? " player" : " players");
 }
 
+// Each picture is a file of its own: the page stays a few kilobytes however many triangles the
+// Tris hold, and a browser keeps the pictures it has and asks only whether they changed.
 std::string Item (const GalleryTri& tri)
 {
     const auto id = std::to_string (tri.id);
-    return "<li><figure><a href=\"tri/" + id + ".svg\">" +
-           TriSvg::element (tri.triangles, GalleryPage::pictureTitle (tri)) + "</a><figcaption>Tri " + id +
+    const auto picture = "tri/" + id + ".svg";
+    return "<li><figure><a href=\"" + picture + "\"><img src=\"" + picture + "\" width=\"" +
+           std::to_string (TriSvg::width) + "\" height=\"" + std::to_string (TriSvg::height) + "\" alt=\"" +
+           MarkupText::escaped (GalleryPage::pictureTitle (tri)) + "\"></a><figcaption>Tri " + id +
            " by <bdi class=\"maker\">" + MarkupText::escaped (tri.maker) + "</bdi><span class=\"numbers\">" +
            SolvedText (tri.solves) + ", difficulty " + std::to_string (tri.difficulty) +
            " of 100</span></figcaption></figure></li>\n";

@@ -19,7 +19,8 @@ namespace
 
 // Inline SVG is part of the page, so a page that loads nothing needs only its own style sheet.
 constexpr const char* pagePolicy =
-    "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
 constexpr const char* picturePolicy = "default-src 'none'";
 
 // Pictures kept built, about 70 KB each at most.
