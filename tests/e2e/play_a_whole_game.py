@@ -514,18 +514,23 @@ def guess_the_tris(world, guesser, subjects):
     if pixels_like(shot, GUESS_RESULT, JUCE_ORANGE) < 30:
         fail("the verdict is not shown in orange")
 
-    step("giving up shows the word, until a key")
+    step("giving up shows the word, until a click")
     statistics_asked = world.server_requests("GetGuessStats.php")
     guesser.click(*GUESS_GIVE_UP)
     world.wait_for_request("GiveUp.php", 1, "the give-up")
-    wait_for(lambda: mean_brightness(guesser.screenshot("probe-guesser"), BACKGROUND_CORNER) < 120,
-             "the screen dimmed under the word")
-    shot = guesser.screenshot("09c-the-word")
-    if pixels_like(shot, (48, 200, 928, 176), (255, 255, 255), 30) < 200:
-        fail("no word in white over the dimmed screen")
+
+    def the_word_shown():
+        # One picture for both checks: the word stays only a few seconds.
+        shot = guesser.screenshot("09c-the-word")
+        return (mean_brightness(shot, BACKGROUND_CORNER) < 120
+                and pixels_like(shot, (48, 200, 928, 176), (255, 255, 255), 30) >= 200)
+
+    wait_for(the_word_shown, "the word in white over the dimmed screen")
     if world.query("SELECT hints, gave_up FROM tri_help WHERE guesser = 'Bea'") != [(2, 1)]:
         fail(f"the server recorded the help {world.query('SELECT * FROM tri_help')}")
-    guesser.key("space")
+    # Where the user screen has no control, so the click does no more if the word has gone by
+    # itself on a slow machine; the client tests cover a key and the time running out.
+    guesser.click(400, 200)
     world.wait_for_request("GetGuessStats.php", statistics_asked + 1, "the user screen")
     if "Given up: 1" not in world.ask_server("GetGuessStats.php", username="Bea"):
         fail("the statistics do not count the Tri given up")
