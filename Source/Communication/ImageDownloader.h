@@ -2,6 +2,7 @@
 
 #include "Communication/TransferQueue.h"
 #include "Pictures/CanvasFit.h"
+#include "Pictures/PictureDecoding.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -48,7 +49,7 @@ public:
 
     /** Limits for pictures from anywhere: a large photo over a slow line still fits. */
     static constexpr int downloadDeadlineMs = 60000;
-    static constexpr juce::int64 maxPictureBytes = 64 << 20;
+    static constexpr juce::int64 maxPictureBytes = maximumPictureMemoryBytes;
 
     /** A picture is reduced while it is decoded, on the worker, but never below its fit into
         canvasSize, and then fitted onto a canvas of that size, so the message thread only ever

@@ -292,6 +292,13 @@ void CmykToRgb (const std::vector<juce::uint8>& cmyk, juce::Image& image)
     than a photo does: about 14 megapixels with 4:2:0 colours, 7 without subsampling, 21 grey. */
 constexpr long long maximumJpegCoefficientBytes = 40 << 20;
 
+/** What a decoder may keep of the whole picture beside a file of this size: its own limit, but
+    never so much that the two together pass maximumPictureMemoryBytes. */
+long long WholePictureBytesAllowed (size_t fileBytes, long long decoderLimit)
+{
+    return std::max (0LL, std::min (decoderLimit, maximumPictureMemoryBytes - (long long)fileBytes));
+}
+
 struct JpegHeaderErrors
 {
     jpeg_error_mgr manager;
@@ -358,9 +365,11 @@ DecodedPicture DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int boxWid
     if (coefficientBytes < 0)
         return {};
 
-    // The limit for this JPEG's colours and sampling.
-    if (coefficientBytes > maximumJpegCoefficientBytes)
-        return TooLarge (maximumJpegCoefficientBytes * width * height / coefficientBytes);
+    // The limit for this JPEG's colours and sampling, and for its file's size.
+    const auto allowed = WholePictureBytesAllowed (numBytes, maximumJpegCoefficientBytes);
+
+    if (coefficientBytes > allowed)
+        return TooLarge (allowed * width * height / coefficientBytes);
 
     const auto reduction = ReductionFor (width, height, boxWidth, boxHeight);
     const auto reducedWidth = TJSCALED (width, reduction);
@@ -417,8 +426,10 @@ DecodedPicture DecodeWebp (const juce::uint8* bytes, size_t numBytes, int boxWid
     if (const auto refusal = SizeRefusal (features.width, features.height))
         return *refusal;
 
-    if (planeBytesPerPixel > 0 && pixels * planeBytesPerPixel > maximumWebpPlaneBytes)
-        return TooLarge (maximumWebpPlaneBytes / planeBytesPerPixel);
+    const auto allowed = WholePictureBytesAllowed (numBytes, maximumWebpPlaneBytes);
+
+    if (planeBytesPerPixel > 0 && pixels * planeBytesPerPixel > allowed)
+        return TooLarge (allowed / planeBytesPerPixel);
 
     const auto factor = PictureReducer::FactorFor (features.width, features.height, boxWidth, boxHeight);
     const bool hasAlpha = features.has_alpha != 0;

@@ -10,6 +10,11 @@ namespace prismara
 /** The largest picture decoded, in pixels: phone cameras reach about 50 megapixels. */
 constexpr long long maximumPicturePixels = 64'000'000;
 
+/** The most that a picture's file and what its decoder keeps of the whole picture may take
+    together, as the file is held while it is decoded: so no picture takes more than this and
+    the few MiB of its reduced copy. Also the largest file a picture may come in. */
+constexpr long long maximumPictureMemoryBytes = 56 << 20;
+
 /** A decoded picture, or nothing and why. */
 struct DecodedPicture
 {
@@ -25,7 +30,8 @@ struct DecodedPicture
     with the pixel limit that it passed, a picture too large, which is known from the header
     before any pixel is allocated: more than maximumPicturePixels, or a lossless or transparent
     WebP or a JPEG in several scans (a progressive one above all) whose decoder's whole-picture
-    buffer would take more than a photo does. Of an animated GIF the first picture is shown.
+    buffer would take more than a photo does, or, with the file, more than
+    maximumPictureMemoryBytes. Of an animated GIF the first picture is shown.
 
     The picture comes back as JUCE draws it: ARGB, premultiplied, when it has transparency, RGB
     otherwise. When a box is given, the picture is reduced while it is decoded, as far as it

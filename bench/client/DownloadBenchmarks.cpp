@@ -135,7 +135,7 @@ void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase pictu
 }
 
 // Phone photos, and pictures at the size limit: 64 megapixels, or the longest side. These have
-// less grain, and the PNGs none, so that their files stay within the downloader's 64 MiB.
+// less grain, and the PNGs none, so that their files stay within the downloader's 56 MiB.
 constexpr float photoGrain = 0.1f, fineGrain = 0.01f, noGrain = 0.0f;
 } // namespace
 
@@ -152,6 +152,8 @@ PICTURE_DOWNLOAD_BENCHMARK (Jpeg8000x8000, 8000, 8000, PictureFileFormat::jpeg, 
 PICTURE_DOWNLOAD_BENCHMARK (ProgressiveJpeg4320x3232, 4320, 3232, PictureFileFormat::progressiveJpeg, photoGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png8000x8000, 8000, 8000, PictureFileFormat::png, noGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png65535x976, 65535, 976, PictureFileFormat::png, noGrain);
+// A file of nearly the downloader's largest size, whose bytes are held while it is decoded.
+PICTURE_DOWNLOAD_BENCHMARK (GrainyPng8000x6000, 8000, 6000, PictureFileFormat::png, fineGrain);
 // JPEG states sides of up to 65535 pixels, but libjpeg writes and reads no more than 65500.
 PICTURE_DOWNLOAD_BENCHMARK (Jpeg65500x977, 65500, 977, PictureFileFormat::jpeg, fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Gif8000x8000, 8000, 8000, PictureFileFormat::gif, fineGrain);

@@ -777,6 +777,29 @@ INSTANTIATE_TEST_SUITE_P (
                    0, jpegCoefficientBytes / 2 }),
     [] (const ::testing::TestParamInfo<LimitCase>& info) { return std::string (info.param.name); });
 
+// The file is held while it is decoded: a progressive JPEG within its coefficients' limit is
+// refused when its file, here swollen by comments, would take the two past the memory allowed.
+TEST (PictureDecoding, AProgressiveJpegsFileCountsAgainstItsDecodersMemory)
+{
+    const auto jpeg = FlatProgressiveJpeg (4320, 3232, TJSAMP_420);
+    Bytes swollen (jpeg.begin(), jpeg.begin() + 2); // the start-of-image marker
+
+    for (int i = 0; i < 320; ++i) // 20 MiB of the largest comment segments
+    {
+        const juce::uint8 comment[] = { 0xff, 0xfe, 0xff, 0xff };
+        swollen.insert (swollen.end(), std::begin (comment), std::end (comment));
+        swollen.insert (swollen.end(), 0xffff - 2, (juce::uint8)'x');
+    }
+
+    swollen.insert (swollen.end(), jpeg.begin() + 2, jpeg.end());
+    ASSERT_TRUE (DecodePicture (jpeg.data(), jpeg.size(), 640, 480).picture.isValid());
+
+    const auto [picture, pixelLimit] = DecodePicture (swollen.data(), swollen.size(), 640, 480);
+    EXPECT_FALSE (picture.isValid());
+    EXPECT_GT (pixelLimit, 0);
+    EXPECT_LT (pixelLimit, 4320LL * 3232);
+}
+
 TEST (PictureDecoding, NoBytesAtAllGiveANullImage)
 {
     EXPECT_FALSE (DecodePicture (nullptr, 0).picture.isValid());

@@ -783,7 +783,7 @@ TEST_F (PictureWays, FilesThatAreNoPictureAreRefused)
     const auto tooManyPixels = folder.write ("wide.gif", std::string ("GIF89a\x41\x1f\x40\x1f\0\0\0", 13));
     const auto tooLarge = folder.folder.getChildFile ("huge.png");
     {
-        // Past the downloads' cap, without writing 64 MiB: the file is sparse.
+        // Past the downloads' cap, without writing the whole cap: the file is sparse.
         juce::FileOutputStream stream (tooLarge);
         stream.write (AsPNG (picture).data(), AsPNG (picture).size());
         ASSERT_TRUE (stream.setPosition (ImageDownloader::maxPictureBytes));
@@ -794,7 +794,7 @@ TEST_F (PictureWays, FilesThatAreNoPictureAreRefused)
     const std::pair<juce::String, juce::String> cases[] = {
         { textFile.getFullPathName(), sorry + " (not a picture)" },
         { cutOff.getFullPathName(), sorry + " (not a picture)" },
-        { tooLarge.getFullPathName(), sorry + " (larger than 64 MB)" },
+        { tooLarge.getFullPathName(), sorry + " (larger than 56 MB)" },
         { tooManyPixels.getFullPathName(), sorry + " (larger than 64 megapixels)" },
         { folder.folder.getChildFile ("missing.png").getFullPathName(), sorry + " (not a file)" },
         { folder.folder.getFullPathName(), sorry + " (not a file)" },
