@@ -314,6 +314,8 @@ TEST_F (AccountScreens, AnAccountOnceMadeIsLoggedIntoNextTime)
     main->startScreen.tryLogin();
     ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("LogIn.php").size() == 1; }));
     EXPECT_EQ (server.requestsFor ("CreateUser.php").size(), 1u);
+    // Its reply handled, so that it cannot arrive in the middle of the next try.
+    ASSERT_TRUE (PumpUntil ([&] { return main->userScreen.isVisible(); }));
 
     // A refused creation leaves the tick for another try with another name.
     server.reply ("CreateUser.php", "Username already taken");

@@ -2,6 +2,7 @@
 
 #include "domain/Clock.h"
 #include "domain/StorageError.h"
+#include "storage/SqliteStorageInternals.h"
 
 #include <filesystem>
 
@@ -18,16 +19,6 @@ std::string DatabasePath (const std::string& directory)
     if (error)
         throw StorageError ("cannot create the data directory " + directory + ": " + error.message());
     return (std::filesystem::path (directory) / SqliteStorage::fileName).string();
-}
-
-bool SessionExists (SqliteConnection& db, const std::string& username, const std::string& address,
-                    std::int64_t notBefore)
-{
-    bool found = false;
-    db.statement ("SELECT 1 FROM sessions WHERE username = ? AND address = ? AND created_at >= ? LIMIT 1")
-        .bind (username, address, notBefore)
-        .forEachRow ([&] (auto&) { found = true; });
-    return found;
 }
 
 // An operator may have removed the Tri since the server last read it.
@@ -70,189 +61,9 @@ PublicTri PublicTriOf (const SqliteStatement& row)
 
 } // namespace
 
-// Borrows an idle read connection for one call and puts it back afterwards.
-class SqliteStorage::ReaderLease
-{
-public:
-    explicit ReaderLease (SqliteStorage& storage) : storage (storage)
-    {
-        {
-            std::lock_guard<std::mutex> lock (storage.readersMutex);
-            if (! storage.idleReaders.empty())
-            {
-                connection = std::move (storage.idleReaders.back());
-                storage.idleReaders.pop_back();
-            }
-        }
-        if (! connection)
-            connection = std::make_unique<SqliteConnection> (storage.path);
-    }
-
-    ~ReaderLease()
-    {
-        std::lock_guard<std::mutex> lock (storage.readersMutex);
-        storage.idleReaders.push_back (std::move (connection));
-    }
-
-    SqliteConnection& operator*() { return *connection; }
-
-private:
-    SqliteStorage& storage;
-    std::unique_ptr<SqliteConnection> connection;
-};
-
 SqliteStorage::SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes, CommitObserver observeCommits)
     : path (DatabasePath (directory)), writer (path, walLimitBytes, std::move (observeCommits))
 {
-}
-
-bool SqliteStorage::addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash)
-{
-    bool added = false;
-    writer.run (
-        [&] (SqliteConnection& db)
-        {
-            db.statement ("INSERT INTO users (name, name_key, password_hash, created_at) VALUES (?, ?, ?, ?)"
-                          " ON CONFLICT DO NOTHING")
-                .bind (name, nameKey, passwordHash, SecondsSinceEpoch())
-                .run();
-            added = db.changes() == 1;
-        });
-    return added;
-}
-
-void SqliteStorage::putUser (const std::string& name, const std::string& passwordHash)
-{
-    writer.run (
-        [&] (SqliteConnection& db)
-        {
-            db.statement ("INSERT INTO users (name, password_hash, created_at) VALUES (?, ?, ?)"
-                          " ON CONFLICT (name) DO UPDATE SET password_hash = excluded.password_hash")
-                .bind (name, passwordHash, SecondsSinceEpoch())
-                .run();
-        });
-}
-
-std::optional<std::string> SqliteStorage::passwordHash (const std::string& name)
-{
-    ReaderLease db (*this);
-    std::optional<std::string> hash;
-    (*db)
-        .statement ("SELECT password_hash FROM users WHERE name = ?")
-        .bind (name)
-        .forEachRow ([&] (auto& row) { hash = row.text (0); });
-    return hash;
-}
-
-bool SqliteStorage::setBanned (const std::string& name, bool banned)
-{
-    bool found = false;
-    writer.run (
-        [&] (SqliteConnection& db)
-        {
-            db.statement ("UPDATE users SET banned = ? WHERE name = ?").bind (std::int64_t{ banned }, name).run();
-            found = db.changes() == 1;
-            if (found && banned)
-                db.statement ("DELETE FROM sessions WHERE username = ?").bind (name).run();
-        });
-    return found;
-}
-
-bool SqliteStorage::isBanned (const std::string& name)
-{
-    return count ("SELECT banned FROM users WHERE name = ?", name) != 0;
-}
-
-std::vector<std::string> SqliteStorage::namesWithoutKey()
-{
-    ReaderLease db (*this);
-    std::vector<std::string> names;
-    (*db)
-        .statement ("SELECT name FROM users WHERE name_key IS NULL ORDER BY created_at, name")
-        .bind()
-        .forEachRow ([&] (auto& row) { names.push_back (row.text (0)); });
-    return names;
-}
-
-void SqliteStorage::addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys)
-{
-    writer.run (
-        [&] (SqliteConnection& db)
-        {
-            for (const auto& [name, key] : namesAndKeys)
-                db.statement ("UPDATE OR IGNORE users SET name_key = ? WHERE name = ? AND name_key IS NULL")
-                    .bind (key, name)
-                    .run();
-        });
-}
-
-bool SqliteStorage::openSession (const Session& session, bool replaceOthers)
-{
-    bool opened = false;
-    // One writer does every write in turn, so no ban commits between this read and the insert.
-    writer.run (
-        [&] (SqliteConnection& db)
-        {
-            bool banned = false;
-            db.statement ("SELECT banned FROM users WHERE name = ?")
-                .bind (session.username)
-                .forEachRow ([&] (auto& row) { banned = row.integer (0) != 0; });
-            opened = ! banned;
-            if (banned)
-                return;
-            if (replaceOthers)
-                db.statement ("DELETE FROM sessions WHERE username = ?").bind (session.username).run();
-            db.statement ("INSERT INTO sessions (username, device_id, address, created_at) VALUES (?, ?, ?, ?)"
-                          " ON CONFLICT (username, device_id)"
-                          " DO UPDATE SET address = excluded.address, created_at = excluded.created_at")
-                .bind (session.username, session.deviceId, session.address, SecondsSinceEpoch())
-                .run();
-        });
-    return opened;
-}
-
-bool SqliteStorage::closeSession (const std::string& username, const std::string& deviceId, const std::string& address)
-{
-    bool closed = false;
-    writer.run (
-        [&] (SqliteConnection& db)
-        {
-            db.statement ("DELETE FROM sessions WHERE username = ? AND address = ? AND device_id IN (?, '')")
-                .bind (username, address, deviceId)
-                .run();
-            closed = db.changes() > 0;
-        });
-    return closed;
-}
-
-bool SqliteStorage::hasSession (const std::string& username, const std::string& address, std::int64_t notBefore)
-{
-    ReaderLease db (*this);
-    return SessionExists (*db, username, address, notBefore);
-}
-
-std::optional<std::string> SqliteStorage::onlyPlayerAt (const std::string& address, std::int64_t notBefore)
-{
-    ReaderLease db (*this);
-    std::vector<std::string> names;
-    (*db)
-        .statement ("SELECT DISTINCT username FROM sessions WHERE address = ? AND created_at >= ? LIMIT 2")
-        .bind (address, notBefore)
-        .forEachRow ([&] (auto& row) { names.push_back (row.text (0)); });
-    if (names.size() != 1)
-        return std::nullopt;
-    return names.front();
-}
-
-std::int64_t SqliteStorage::liveSessionCount (std::int64_t notBefore)
-{
-    ReaderLease db (*this);
-    std::int64_t sessions = 0;
-    (*db)
-        .statement ("SELECT count(*) FROM sessions WHERE created_at >= ?")
-        .bind (notBefore)
-        .forEachRow ([&] (auto& row) { sessions = row.integer (0); });
-    return sessions;
 }
 
 void SqliteStorage::addMissingSubjects (const std::vector<std::string>& words)

@@ -1,0 +1,98 @@
+#pragma once
+
+// What the source files of PostgresStorage share: the connection pool and its queries.
+
+#include "domain/StorageError.h"
+#include "storage/PostgresStorage.h"
+
+#include <pqxx/pqxx>
+#include <string>
+
+namespace prismara
+{
+
+// Borrows a pooled connection for one call. A connection that broke during the call is
+// dropped instead of going back to the pool.
+class PostgresStorage::Lease
+{
+public:
+    explicit Lease (PostgresStorage& storage) : storage (storage)
+    {
+        std::unique_lock<std::mutex> lock (storage.poolMutex);
+        storage.connectionReturned.wait (lock, [&]
+                                         { return ! storage.idle.empty() || storage.open < storage.maxConnections; });
+        if (! storage.idle.empty())
+        {
+            connection = std::move (storage.idle.back());
+            storage.idle.pop_back();
+            return;
+        }
+        ++storage.open;
+        lock.unlock();
+        try
+        {
+            connection = storage.connect();
+        }
+        catch (...)
+        {
+            giveBack();
+            throw;
+        }
+    }
+
+    ~Lease() { giveBack(); }
+
+    pqxx::connection& operator*() { return *connection; }
+
+    void discard() { connection.reset(); }
+
+private:
+    void giveBack()
+    {
+        {
+            std::lock_guard<std::mutex> lock (storage.poolMutex);
+            if (connection && connection->is_open())
+                storage.idle.push_back (std::move (connection));
+            else
+                --storage.open;
+        }
+        storage.connectionReturned.notify_one();
+    }
+
+    PostgresStorage& storage;
+    std::unique_ptr<pqxx::connection> connection;
+};
+
+// Runs work with a pooled connection; database failures become StorageError.
+template <typename Work> auto PostgresStorage::withConnection (Work&& work)
+{
+    Lease lease (*this);
+    try
+    {
+        return work (*lease);
+    }
+    catch (const pqxx::broken_connection& error)
+    {
+        lease.discard();
+        throw StorageError (std::string ("postgres: connection lost: ") + error.what());
+    }
+    catch (const pqxx::failure& error)
+    {
+        throw StorageError (std::string ("postgres: ") + error.what());
+    }
+}
+
+// One prepared statement on a pooled connection, outside a transaction block: a single
+// statement needs no BEGIN and COMMIT round trips.
+template <typename... Parameters>
+pqxx::result PostgresStorage::query (const char* statement, const Parameters&... parameters)
+{
+    return withConnection (
+        [&] (pqxx::connection& connection)
+        {
+            pqxx::nontransaction work (connection);
+            return work.exec_prepared (statement, parameters...);
+        });
+}
+
+} // namespace prismara
