@@ -1,4 +1,4 @@
-# Shell functions of the server benchmarks (sourced by run.sh and edge.sh); measure and
+# Shell functions of the server benchmarks (sourced by run.sh, edge.sh and soak.sh); measure and
 # wait_for_server expect $work, $seconds and $connections to be set.
 
 # Prints the server to measure: PRISMARA_SERVER_BINARY if set, else a Release build in BUILD.
@@ -27,6 +27,19 @@ measure() { # URL BODY [CONNECTIONS]
     /Socket errors/ { print "wrk: " $0 > "/dev/stderr" }
     END { if (bad > 0) { print "wrk: " bad " non-2xx replies" > "/dev/stderr" }
           printf "%.0f %.2f\n", rps, p99 }' "$work/wrk.out"
+}
+
+# Makes $work, a folder of its own, and on exit stops the processes listed in $pids and
+# removes it.
+use_work_folder() { # NAME
+  work=$(mktemp -d "/tmp/prismara-$1.XXXXXX")
+  pids=()
+  trap stop_and_clean_up EXIT
+}
+stop_and_clean_up() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
 }
 
 wait_for_server() { # PID PORT

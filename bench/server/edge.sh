@@ -23,14 +23,7 @@ clients="$PWD/bench/server/edge_clients.py"
 source bench/server/common.sh
 server_bin=$(server_binary build-bench-server)
 
-work=$(mktemp -d /tmp/prismara-edge.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+use_work_folder edge
 
 start_server() { # DATA_FOLDER
   "$server_bin" --port "$port" --quiet --connections-per-address 256 --uploads-per-hour 1000000 \

@@ -5,29 +5,20 @@
 #
 #   bench/server/soak.sh [SECONDS]      (default 600: the full 10-minute soak)
 #
-# Builds a Release server in build-bench-server and removes what it made afterwards. The
+# Builds a Release server in build-bench-server (PRISMARA_SERVER_BINARY names one to use
+# instead) and removes what it made afterwards. The
 # upload limit is lifted: the soak measures storage, not the limit.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-600}
-build=build-bench-server
 port=18643
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPRISMARA_BUILD_CLIENT=OFF -DPRISMARA_BUILD_TESTS=OFF \
-  -DPRISMARA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j2 --target prismara-server >/dev/null
+source bench/server/common.sh
+server_bin=$(server_binary build-bench-server)
 lua="$PWD/bench/server/post.lua"
+use_work_folder soak
 
-work=$(mktemp -d /tmp/prismara-soak.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$build/server/prismara-server" --port "$port" --quiet --data "$work/data" --uploads-per-hour 1000000 \
+"$server_bin" --port "$port" --quiet --data "$work/data" --uploads-per-hour 1000000 \
   --answers-per-hour 1000000000 --network-answers-per-hour 1000000000 >"$work/server.log" 2>&1 &
 server=$!
 pids+=("$server")

@@ -97,9 +97,9 @@ TEST (TriSvgTest, AFileIsTheElementAfterAnXmlDeclaration)
 TEST (GalleryPageTest, ShowsEachTriWithItsMakerSolvesAndDifficulty)
 {
     const std::vector<GalleryTri> tris = {
-        { 12, "amy", 3, 41, { { { 0, 0, 1, 0, 0, 1 }, { 9, 8, 7 } } } },
-        { 5, "<i>bob</i> & co", 1, 70, {} },
-        { 2, "cy", 0, 50, {} },
+        { 12, "amy", 3, 41 },
+        { 5, "<i>bob</i> & co", 1, 70 },
+        { 2, "cy", 0, 50 },
     };
     const auto page = GalleryPage::html (tris);
 

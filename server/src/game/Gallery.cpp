@@ -11,11 +11,16 @@ namespace prismara
 namespace
 {
 
-GalleryTri Shown (const PublicTri& tri)
+GalleryTri Listed (const PublicTri& tri)
+{
+    return { tri.id, tri.maker, tri.counts.solves, TriDifficulty::of (tri.counts) };
+}
+
+GalleryPicture Drawn (const PublicTri& tri)
 {
     try
     {
-        return { tri.id, tri.maker, tri.counts.solves, TriDifficulty::of (tri.counts), TriData::triangles (tri.data) };
+        return { Listed (tri), TriData::triangles (tri.data) };
     }
     catch (const Refusal& unreadable)
     {
@@ -33,16 +38,16 @@ std::vector<GalleryTri> Gallery::recent()
 {
     std::vector<GalleryTri> tris;
     for (const auto& tri : storage.recentPublicTris (recentCount))
-        tris.push_back (Shown (tri));
+        tris.push_back (Listed (tri));
     return tris;
 }
 
-std::optional<GalleryTri> Gallery::tri (std::int64_t id)
+std::optional<GalleryPicture> Gallery::picture (std::int64_t id)
 {
     const auto found = storage.publicTri (id);
     if (! found)
         return std::nullopt;
-    return Shown (*found);
+    return Drawn (*found);
 }
 
 } // namespace prismara

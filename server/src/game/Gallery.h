@@ -11,14 +11,20 @@
 namespace prismara
 {
 
-// A Tri as the gallery shows it: its triangles, its maker, how many solved it and how hard it
-// is, but never its subject.
+// A Tri as the gallery lists it: its maker, how many solved it and how hard it is, but never
+// its subject.
 struct GalleryTri
 {
     std::int64_t id;
     std::string maker;
     std::int64_t solves;
     int difficulty;
+};
+
+// A Tri with its triangles, for its picture.
+struct GalleryPicture
+{
+    GalleryTri tri;
     std::vector<TriTriangle> triangles;
 };
 
@@ -31,10 +37,10 @@ public:
 
     explicit Gallery (Storage& storage);
 
-    // The newest Tris, newest first.
+    // The newest Tris, newest first. Their data is not read: the page links each picture.
     std::vector<GalleryTri> recent();
     // Empty when there is no such Tri or it is not shown.
-    std::optional<GalleryTri> tri (std::int64_t id);
+    std::optional<GalleryPicture> picture (std::int64_t id);
 
 private:
     Storage& storage;

@@ -79,17 +79,18 @@ void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leader
                         const auto id = triIdIn (std::string_view (request.path).substr (picturesFolder.size()));
                         if (! id)
                             return NotFound ("There is no such picture here: a Tri's picture is tri/NUMBER.svg");
-                        return built->get ("tri/" + std::to_string (*id),
-                                           [&gallery, id]
-                                           {
-                                               const auto tri = gallery.tri (*id);
-                                               if (! tri)
-                                                   return NotFound ("There is no Tri with that number");
-                                               return SecuredResponse (
-                                                   "image/svg+xml",
-                                                   TriSvg::document (tri->triangles, GalleryPage::pictureTitle (*tri)),
-                                                   picturePolicy);
-                                           });
+                        return built->get (
+                            "tri/" + std::to_string (*id),
+                            [&gallery, id]
+                            {
+                                const auto picture = gallery.picture (*id);
+                                if (! picture)
+                                    return NotFound ("There is no Tri with that number");
+                                return SecuredResponse (
+                                    "image/svg+xml",
+                                    TriSvg::document (picture->triangles, GalleryPage::pictureTitle (picture->tri)),
+                                    picturePolicy);
+                            });
                     },
                     errors));
 }
