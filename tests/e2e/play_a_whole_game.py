@@ -77,7 +77,9 @@ class World:
 
     def start_display(self):
         read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "2200x700x24", "-nolisten", "tcp"],
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "2200x700x24", "-nolisten", "tcp",
+                                 # No reset when the last window closes: a client connecting then is refused.
+                                 "-noreset"],
                                 pass_fds=[write_end], stderr=subprocess.DEVNULL)
         os.close(write_end)
         self.processes.append(xvfb)
