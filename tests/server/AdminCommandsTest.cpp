@@ -72,7 +72,7 @@ TEST_P (AdminCommandsTest, ListsPlayersAndTrisWithSolvesAndDifficulty)
     storage->putUser ("amy", "hash");
     storage->openSession ({ "amy", "d", "10.0.0.1" }, false);
     const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
-    ASSERT_EQ (storage->addAttempt ({ triId, "amy", "apple", true, 30, 0, 1 }, "10.0.0.1", 0),
+    ASSERT_EQ (storage->addAttempt ({ triId, "amy", "apple", true, 30, 0, 1 }, "10.0.0.1", 0, {}).outcome,
                AttemptOutcome::recorded);
 
     EXPECT_EQ (run ("list-players", {}).out, "name\tTris made\tsolves\namy\t0\t1\nmaker\t1\t0\n2 players\n");
@@ -113,7 +113,7 @@ TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
                "cheat is banned: their sessions ended, they cannot log in, and their Tris are not handed out\n");
     // Without a session, uploads and answers are refused as from anyone not logged in.
     EXPECT_FALSE (storage->hasSession ("cheat", "10.0.0.1", 0));
-    EXPECT_EQ (storage->addAttempt ({ triId, "cheat", "apple", true, 3, 0, 1 }, "10.0.0.1", 0),
+    EXPECT_EQ (storage->addAttempt ({ triId, "cheat", "apple", true, 3, 0, 1 }, "10.0.0.1", 0, {}).outcome,
                AttemptOutcome::noSession);
     try
     {
@@ -147,7 +147,7 @@ TEST_P (AdminCommandsTest, RemovingATriTakesBackExactlyWhatItCounted)
     const auto answer = [&] (std::int64_t triId, const std::string& guesser, bool correct, std::int64_t seconds)
     {
         const Attempt attempt{ triId, guesser, correct ? "apple" : "pear", correct, seconds, 0, 0 };
-        ASSERT_EQ (storage->addAttempt (attempt, "10.0.0.1", 0), AttemptOutcome::recorded);
+        ASSERT_EQ (storage->addAttempt (attempt, "10.0.0.1", 0, {}).outcome, AttemptOutcome::recorded);
     };
     answer (gone, "amy", false, 4);
     answer (gone, "amy", true, 10);
@@ -180,9 +180,11 @@ TEST_P (AdminCommandsTest, RemovingATriTakesBackExactlyWhatItCounted)
     EXPECT_FALSE (storage->tri (gone));
     for (const auto& candidate : storage->guessCandidates (20, 0.0, ""))
         EXPECT_NE (candidate.id, gone);
-    EXPECT_EQ (storage->addAttempt ({ gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.1", 0), AttemptOutcome::noSuchTri);
+    EXPECT_EQ (storage->addAttempt ({ gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.1", 0, {}).outcome,
+               AttemptOutcome::noSuchTri);
     // The session is checked first.
-    EXPECT_EQ (storage->addAttempt ({ gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.9", 0), AttemptOutcome::noSession);
+    EXPECT_EQ (storage->addAttempt ({ gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.9", 0, {}).outcome,
+               AttemptOutcome::noSession);
 }
 
 struct RefusedCase

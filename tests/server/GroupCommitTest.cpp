@@ -1,5 +1,5 @@
 // Writes committed together: one failing write is refused alone, the others are kept,
-// and each attempt is judged against its own guesser's session.
+// and each attempt is judged against its own guesser's session and quotas.
 #include "BackendNames.h"
 #include "BackendTest.h"
 #include "storage/GroupCommitter.h"
@@ -8,6 +8,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -120,7 +121,7 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
                     const Attempt attempt{ kind.triId, "real", "apple", true, 4, 0, 1 };
                     try
                     {
-                        switch (storage->addAttempt (attempt, kind.address, kind.notBefore))
+                        switch (storage->addAttempt (attempt, kind.address, kind.notBefore, {}).outcome)
                         {
                         case AttemptOutcome::recorded:
                             ++outcomes[t]["recorded"];
@@ -130,6 +131,9 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
                             break;
                         case AttemptOutcome::noSuchTri:
                             ++outcomes[t]["no Tri"];
+                            break;
+                        case AttemptOutcome::limited:
+                            ++outcomes[t]["limited"];
                             break;
                         }
                     }
@@ -160,6 +164,98 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
     for (const auto& candidate : storage->guessCandidates (2, 0.0, ""))
         solvesById[candidate.id] = candidate.solves;
     EXPECT_EQ (solvesById, (std::map<std::int64_t, std::int64_t>{ { unsolvedId, 0 }, { triId, 1 } }));
+}
+
+// Attempts that arrive together take their quotas in turn, as one by one: exactly as many are
+// recorded as a quota allows, and one refused anyway counts against nothing.
+TEST_P (GroupCommitTest, AttemptsCommittedTogetherTakeTheirQuotasInTurn)
+{
+    storage->putUser ("maker", "hash");
+    const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
+    storage->openSession ({ "real", "device", "10.0.0.1" }, false);
+    constexpr std::int64_t hour = 3'600'000;
+    const auto now = LimitClockNow();
+    struct Kind
+    {
+        const char* address;
+        AttemptQuotas quotas;
+    };
+    const Kind kinds[] = {
+        { "10.0.0.1", { { { "player", 25, hour }, { "network", 1000, hour } }, now } },
+        { "10.0.0.1", { { { "other player", 1000, hour }, { "other network", 15, hour } }, now } },
+        { "10.0.0.2", { { { "no session", 1, hour } }, now } },
+    };
+    constexpr int threadsPerKind = 3;
+    constexpr int attemptsPerThread = 10;
+    // Per kind: how many were recorded, limited by the first or second quota, or had no session.
+    std::vector<std::map<std::string, int>> outcomes (std::size (kinds));
+    std::mutex outcomesMutex;
+    std::vector<std::thread> guessers;
+    for (std::size_t t = 0; t < std::size (kinds) * threadsPerKind; ++t)
+        guessers.emplace_back (
+            [&, t]
+            {
+                const auto k = t % std::size (kinds);
+                for (int i = 0; i < attemptsPerThread; ++i)
+                {
+                    const auto recording = storage->addAttempt ({ triId, "real", "pear", false, 4, 0, 1 },
+                                                                kinds[k].address, 0, kinds[k].quotas);
+                    std::lock_guard<std::mutex> lock (outcomesMutex);
+                    switch (recording.outcome)
+                    {
+                    case AttemptOutcome::recorded:
+                        ++outcomes[k]["recorded"];
+                        break;
+                    case AttemptOutcome::limited:
+                        ++outcomes[k]["limited by " + std::to_string (recording.refusedQuota)];
+                        break;
+                    default:
+                        ++outcomes[k]["no session"];
+                    }
+                }
+            });
+    for (auto& guesser : guessers)
+        guesser.join();
+
+    EXPECT_EQ (outcomes[0], (std::map<std::string, int>{ { "recorded", 25 }, { "limited by 0", 5 } }));
+    EXPECT_EQ (outcomes[1], (std::map<std::string, int>{ { "recorded", 15 }, { "limited by 1", 15 } }));
+    EXPECT_EQ (outcomes[2], (std::map<std::string, int>{ { "no session", 30 } }));
+    const auto counts = storage->triCounts (triId);
+    ASSERT_TRUE (counts);
+    EXPECT_EQ (counts->wrongAnswers, 40);
+    EXPECT_EQ (storage->limits().take ({ { "no session", 1, hour } }, now), std::nullopt);
+    EXPECT_EQ (storage->limits().take ({ { "player", 26, hour } }, now), std::nullopt);
+    EXPECT_EQ (storage->limits().take ({ { "player", 26, hour } }, now), std::optional<std::size_t> (0));
+}
+
+// The limit book's takes, which PostgreSQL answers in batches: however many arrive at once,
+// exactly the limit is taken, and a refused take counts nothing against its other quota.
+TEST_P (GroupCommitTest, TakesArrivingTogetherAreCountedInTurn)
+{
+    constexpr std::int64_t hour = 3'600'000;
+    const auto now = LimitClockNow();
+    const std::vector<Quota> quotas{ { "shared", 1000, hour }, { "scarce", 33, hour } };
+    std::atomic<int> taken{ 0 };
+    std::atomic<int> refusedBySecond{ 0 };
+    std::vector<std::thread> takers;
+    for (int t = 0; t < 8; ++t)
+        takers.emplace_back (
+            [&]
+            {
+                for (int i = 0; i < 10; ++i)
+                {
+                    const auto refused = storage->limits().take (quotas, now);
+                    taken += ! refused;
+                    refusedBySecond += refused == std::optional<std::size_t> (1);
+                }
+            });
+    for (auto& taker : takers)
+        taker.join();
+
+    EXPECT_EQ (taken.load(), 33);
+    EXPECT_EQ (refusedBySecond.load(), 80 - 33);
+    EXPECT_EQ (storage->limits().take ({ { "shared", 34, hour } }, now), std::nullopt);
+    EXPECT_EQ (storage->limits().take ({ { "shared", 34, hour } }, now), std::optional<std::size_t> (0));
 }
 
 PRISMARA_ON_BOTH_BACKENDS (GroupCommitTest);

@@ -69,7 +69,7 @@ protected:
     void answer (const std::string& guesser, bool correct, std::int64_t seconds)
     {
         const Attempt attempt{ triId, guesser, correct ? "apple" : "pear", correct, seconds, 0, 1 };
-        ASSERT_EQ (storage->addAttempt (attempt, "10.0.0.1", 0), AttemptOutcome::recorded);
+        ASSERT_EQ (storage->addAttempt (attempt, "10.0.0.1", 0, {}).outcome, AttemptOutcome::recorded);
     }
 
     std::unique_ptr<Storage> storage;

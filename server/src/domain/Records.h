@@ -102,7 +102,9 @@ enum class AttemptOutcome
     // The guesser has no live session from the address.
     noSession,
     // The Tri is not stored (any more): removed by an operator after it was handed out.
-    noSuchTri
+    noSuchTri,
+    // One of the attempt's quotas is used up.
+    limited
 };
 
 // Count of correct attempts, their average time in seconds (empty when none) and the points

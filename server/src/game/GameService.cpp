@@ -283,7 +283,7 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
         throw NotLoggedIn();
     if (guess.answer.size() > maxAnswerBytes || ! Utf8Text::isValid (guess.answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
-    const auto word = subjectWordOfTri (countAnswer (guess.guesser, guess.triId, address));
+    const auto word = subjectWordOfTri (guess.triId);
     Attempt attempt{
         guess.triId,     guess.guesser,
         guess.answer,    ! word.empty() && Utf8Text::comparable (guess.answer) == Utf8Text::comparable (word),
@@ -294,7 +294,8 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
     if (attempt.correct)
     {
         // Scored from the hints the server gave and the wrong answers it recorded, not the
-        // counts the form claims.
+        // counts the form claims; which only the player may learn about.
+        requireSession (guess.guesser, address);
         const auto history = storage.guessHistory (guess.triId, guess.guesser);
         if (! history)
             throw NoSuchTri();
@@ -304,15 +305,22 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
         attempt.points = Points::forGuesser (difficulty, history->wrongAnswers, history->hints, attempt.timeSpent);
         attempt.makerPoints = Points::forMaker (difficulty);
     }
-    // The session and the Tri are checked in the transaction that records the attempt: one
-    // trip to the storage instead of three, no attempt slips in after the log-out that ended
-    // it, and a Tri an operator removed after its subject was read here is refused as gone.
-    switch (storage.addAttempt (attempt, address, oldestLiveSessionStart()))
+    // The session, the Tri and the answer limits are checked in the transaction that records
+    // the attempt: one trip to the storage instead of three, no attempt slips in after the
+    // log-out that ended it, a Tri an operator removed after its subject was read here is
+    // refused as gone, and an answer refused for any of these counts against no limit, so
+    // made-up names leave nothing behind.
+    const auto recording = storage.addAttempt (attempt, address, oldestLiveSessionStart(),
+                                               limits.answerQuotas (guess.guesser, guess.guesser == guestName, address,
+                                                                    guess.triId, PlayLimits::Clock::now()));
+    switch (recording.outcome)
     {
     case AttemptOutcome::noSession:
         throw NotLoggedIn();
     case AttemptOutcome::noSuchTri:
         throw NoSuchTri();
+    case AttemptOutcome::limited:
+        PlayLimits::refuseAnswer (recording.refusedQuota);
     case AttemptOutcome::recorded:
         break;
     }

@@ -39,16 +39,26 @@ void PlayLimits::guestLogIn (const std::string& address, Clock::time_point now)
 void PlayLimits::answer (const std::string& player, bool isGuest, const std::string& address, std::int64_t triId,
                          Clock::time_point now)
 {
+    const auto limits = answerQuotas (player, isGuest, address, triId, now);
+    if (const auto refused = book.take (limits.quotas, limits.now))
+        refuseAnswer (*refused);
+}
+
+AttemptQuotas PlayLimits::answerQuotas (const std::string& player, bool isGuest, const std::string& address,
+                                        std::int64_t triId, Clock::time_point now) const
+{
     const auto tri = std::to_string (triId);
     const auto playerKey = isGuest ? LimitKeys::Of ("answers-guest", { tri, address, player })
                                    : LimitKeys::Of ("answers-player", { tri, player });
-    const auto refused = take ({ { playerKey, settings.answersPerPlayerAndTri, hour },
-                                 { LimitKeys::Of ("answers-network", { tri, AddressPrefix::Of (address) }),
-                                   settings.answersPerNetworkAndTri, hour } },
-                               now);
-    if (! refused)
-        return;
-    if (*refused == 0)
+    return { { { playerKey, settings.answersPerPlayerAndTri, hour },
+               { LimitKeys::Of ("answers-network", { tri, AddressPrefix::Of (address) }),
+                 settings.answersPerNetworkAndTri, hour } },
+             LimitKeys::Milliseconds (now) };
+}
+
+void PlayLimits::refuseAnswer (std::size_t refusedQuota)
+{
+    if (refusedQuota == 0)
         throw Refusal (RefusalKind::tooMany, "You have used up your answers to this Tri for this hour, please "
                                              "try another Tri and come back to this one later");
     throw Refusal (RefusalKind::tooMany, "Players on your network have used up the answers to this Tri for this hour, "

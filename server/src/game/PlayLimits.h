@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/LimitBook.h"
+#include "storage/Storage.h"
 
 #include <chrono>
 #include <cstdint>
@@ -43,6 +43,11 @@ public:
     // shared guest account is one player per address.
     void answer (const std::string& player, bool isGuest, const std::string& address, std::int64_t triId,
                  Clock::time_point now);
+    // What answer counts, for a storage that takes them with the answer's own write; and the
+    // refusal when the quota at that index was used up.
+    AttemptQuotas answerQuotas (const std::string& player, bool isGuest, const std::string& address, std::int64_t triId,
+                                Clock::time_point now) const;
+    [[noreturn]] static void refuseAnswer (std::size_t refusedQuota);
 
 private:
     // The index of the quota that refused, if any.

@@ -123,7 +123,8 @@ const std::pair<const char*, const char*> statements[] = {
                           " AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
                           " GROUP BY t.maker HAVING sum(s.maker_points) > 0"
                           " ORDER BY total DESC, t.maker COLLATE \"C\" LIMIT $2" },
-    { "limit_take", "SELECT limit_take($1::text[], $2::integer[], $3::bigint[], $4)" },
+    { "limit_take_each", "SELECT request, refused FROM limit_take_each($1::integer[], $2::integer[], $3::text[],"
+                         " $4::integer[], $5::bigint[], $6::bigint[])" },
     { "limit_count_failure", "SELECT limit_count_failure($1::text[], $2::integer[], $3, $4, $5, $6)" },
     { "limit_take_back", "UPDATE limit_counts SET count = count - 1 WHERE key = $1 AND count > 0" },
     // A count of 0 stays until its time, like a key that was never counted.
@@ -182,34 +183,11 @@ SolveSummary SummaryOf (const pqxx::result& result)
     return summary;
 }
 
-// The text of a PostgreSQL array of the values, each quoted, for a parameter cast to an array.
-template <typename Value> std::string ArrayLiteral (const std::vector<Value>& values)
-{
-    std::string text = "{";
-    for (const auto& value : values)
-    {
-        std::string element;
-        if constexpr (std::is_same_v<Value, std::string>)
-            element = value;
-        else
-            element = std::to_string (value);
-        text += text.size() == 1 ? "\"" : ",\"";
-        for (const char c : element)
-        {
-            if (c == '"' || c == '\\')
-                text += '\\';
-            text += c;
-        }
-        text += '"';
-    }
-    return text + "}";
-}
-
 } // namespace
 
 PostgresStorage::PostgresStorage (const std::string& url, int maxConnections, CommitObserver observeCommits)
     : url (url), maxConnections (maxConnections < 1 ? 1 : maxConnections),
-      writer ([this] { return connect(); }, std::move (observeCommits))
+      writer ([this] { return connect(); }, std::move (observeCommits)), limitBook (*this, [this] { return connect(); })
 {
     withConnection (
         [] (pqxx::connection& connection)
@@ -356,14 +334,15 @@ bool PostgresStorage::removeTri (std::int64_t id)
     return found;
 }
 
-AttemptOutcome PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
+AttemptRecording PostgresStorage::addAttempt (const Attempt& attempt, const std::string& address,
+                                              std::int64_t notBefore, const AttemptQuotas& quotas)
 {
-    auto outcome = AttemptOutcome::noSession;
+    AttemptRecording recording;
     writer.run (
         [&] (PostgresWriteBatch& batch) {
-            batch.attempts.push_back ({ &attempt, &address, notBefore, &outcome });
+            batch.attempts.push_back ({ &attempt, &address, notBefore, &quotas, &recording });
         });
-    return outcome;
+    return recording;
 }
 
 std::int64_t PostgresStorage::trisMadeBy (const std::string& maker)
@@ -462,51 +441,6 @@ std::vector<Scorer> PostgresStorage::topScorers (ScoreRole role, std::optional<s
 LimitBook& PostgresStorage::limits()
 {
     return limitBook;
-}
-
-// The limit book's statements run on the pool, beside the reads.
-std::optional<std::size_t> PostgresLimitBook::take (const std::vector<Quota>& quotas, std::int64_t now)
-{
-    std::vector<std::string> keys;
-    std::vector<int> limits;
-    std::vector<std::int64_t> windows;
-    for (const auto& quota : quotas)
-    {
-        keys.push_back (quota.key);
-        limits.push_back (quota.limit);
-        windows.push_back (quota.windowMilliseconds);
-    }
-    const auto refused =
-        storage.query ("limit_take", ArrayLiteral (keys), ArrayLiteral (limits), ArrayLiteral (windows), now)[0][0]
-            .as<int>();
-    if (refused == 0)
-        return std::nullopt;
-    return static_cast<std::size_t> (refused - 1);
-}
-
-bool PostgresLimitBook::countFailure (const std::vector<FailureCount>& keys, const Backoff& backoff, std::int64_t now)
-{
-    std::vector<std::string> names;
-    std::vector<int> freeFailures;
-    for (const auto& key : keys)
-    {
-        names.push_back (key.key);
-        freeFailures.push_back (key.freeFailures);
-    }
-    return storage
-        .query ("limit_count_failure", ArrayLiteral (names), ArrayLiteral (freeFailures),
-                backoff.firstDelayMilliseconds, backoff.longestDelayMilliseconds, backoff.memoryMilliseconds, now)[0][0]
-        .as<bool>();
-}
-
-void PostgresLimitBook::takeBackFailure (const std::string& key)
-{
-    storage.query ("limit_take_back", key);
-}
-
-void PostgresLimitBook::forgetFailures (const std::string& key)
-{
-    storage.query ("limit_forget", key);
 }
 
 } // namespace prismara

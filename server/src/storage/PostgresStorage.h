@@ -50,7 +50,8 @@ public:
     std::vector<PublicTri> recentPublicTris (int limit) override;
     std::optional<PublicTri> publicTri (std::int64_t id) override;
     bool removeTri (std::int64_t id) override;
-    AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
+    AttemptRecording addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore,
+                                 const AttemptQuotas& quotas) override;
     std::int64_t trisMadeBy (const std::string& maker) override;
     SolveSummary solvesOfTrisBy (const std::string& maker) override;
     GuessSummary solvesBy (const std::string& guesser) override;
@@ -84,7 +85,7 @@ private:
     int open = 0;
     // Connects only when it first writes, which is after the migrations.
     PostgresWriter writer;
-    PostgresLimitBook limitBook{ *this };
+    PostgresLimitBook limitBook;
 };
 
 } // namespace prismara

@@ -2,6 +2,7 @@
 
 #include "domain/Clock.h"
 #include "domain/StorageError.h"
+#include "storage/PostgresArrays.h"
 
 #include <algorithm>
 #include <pqxx/pqxx>
@@ -12,15 +13,18 @@ namespace prismara
 namespace
 {
 
-// Each row takes 13 parameters, far below the protocol's 65 535, and each size of batch
-// has a statement of its own prepared on the connection.
+// Each row takes 13 parameters and the quotas six in all, far below the protocol's 65 535,
+// and each size of batch has a statement of its own prepared on the connection.
 constexpr std::size_t rowsPerStatement = 256;
 
-// Records the attempts offered whose guessers have a live session and whose Tris are
-// stored, and counts the solves they add (a player's first correct answer to another's
-// Tri): one statement instead of a session check and a few inserts and updates each.
-// $1 is the time stored; each offered row is its index and the columns below. Returns the
-// index of each attempt with a session, and whether its Tri was there.
+// Records the attempts offered whose guessers have a live session, whose Tris are stored
+// and which their quotas allow, takes those quotas, and counts the solves they add (a
+// player's first correct answer to another's Tri): one statement instead of a session
+// check, a limit statement and a few inserts and updates each. $1 is the time stored; each
+// offered row is its index and the columns below; the six parameters after the rows are the
+// attempts' quotas, numbered by the rows' indexes (see QuotaArrays). Returns the index of
+// each attempt with a session, whether its Tri was there, and 0 or the position of the
+// quota that refused it.
 std::string RecordingSql (std::size_t rows)
 {
     constexpr const char* columnTypes[] = { "integer", "bigint", "text",   "text",    "boolean", "bigint", "integer",
@@ -41,7 +45,20 @@ std::string RecordingSql (std::size_t rows)
            "   WHERE s.username = o.guesser AND s.address = o.address AND s.created_at >= o.not_before))"
            // The lock keeps an operator from removing the Tri until this commits; a Tri removed
            // meanwhile is passed over rather than failing the whole statement.
-           ", live AS (SELECT o.* FROM sessioned o JOIN tris t ON t.id = o.tri_id FOR KEY SHARE OF t)"
+           ", found AS (SELECT o.* FROM sessioned o JOIN tris t ON t.id = o.tri_id FOR KEY SHARE OF t)"
+           // Quotas are taken for the attempts that would be recorded, in the rows' order.
+           ", taking AS (SELECT q.* FROM unnest($" +
+           std::to_string (parameter + 1) + "::integer[], $" + std::to_string (parameter + 2) + "::integer[], $" +
+           std::to_string (parameter + 3) + "::text[], $" + std::to_string (parameter + 4) + "::integer[], $" +
+           std::to_string (parameter + 5) + "::bigint[], $" + std::to_string (parameter + 6) +
+           "::bigint[]) WITH ORDINALITY AS q(request, place, quota_key, most, width, taken_at, n)"
+           "   WHERE q.request IN (SELECT i FROM found))"
+           ", refusals AS (SELECT * FROM limit_take_each(ARRAY(SELECT request FROM taking ORDER BY n),"
+           "   ARRAY(SELECT place FROM taking ORDER BY n), ARRAY(SELECT quota_key FROM taking ORDER BY n),"
+           "   ARRAY(SELECT most FROM taking ORDER BY n), ARRAY(SELECT width FROM taking ORDER BY n),"
+           "   ARRAY(SELECT taken_at FROM taking ORDER BY n)))"
+           ", live AS (SELECT f.* FROM found f WHERE NOT EXISTS (SELECT 1 FROM refusals r"
+           "   WHERE r.request = f.i AND r.refused <> 0))"
            ", stored AS (INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries,"
            "   close_answer, created_at)"
            "   SELECT tri_id, guesser, answer, correct, time_spent, hints, tries, close_answer, $1 FROM live)"
@@ -82,7 +99,8 @@ std::string RecordingSql (std::size_t rows)
            "         FROM solved s JOIN tris t ON t.id = s.tri_id) e"
            "     GROUP BY name) p"
            "   WHERE users.name = p.name)"
-           " SELECT i, EXISTS (SELECT 1 FROM live l WHERE l.i = s.i) FROM sessioned s";
+           " SELECT i, EXISTS (SELECT 1 FROM found f WHERE f.i = s.i),"
+           "   coalesce((SELECT refused FROM refusals r WHERE r.request = s.i), 0) FROM sessioned s";
 }
 
 } // namespace
@@ -112,24 +130,36 @@ void PostgresWriter::recordAttempts (pqxx::transaction_base& work, const std::ve
     {
         const auto end = std::min (pending.size(), first + rowsPerStatement);
         values.assign (1, std::to_string (SecondsSinceEpoch()));
+        QuotaArrays quotas;
         for (auto i = first; i < end; ++i)
         {
-            const auto& [attempt, address, notBefore, outcome] = pending[i];
+            const auto& [attempt, address, notBefore, limits, recording] = pending[i];
             // A batch that failed runs again write by write: what its first run found does not count.
-            *outcome = AttemptOutcome::noSession;
+            *recording = {};
             values.insert (values.end(),
                            { std::to_string (i), std::to_string (attempt->triId), attempt->guesser, attempt->answer,
                              attempt->correct ? "true" : "false", std::to_string (attempt->timeSpent),
                              std::to_string (attempt->hints), std::to_string (attempt->tries), *address,
                              std::to_string (notBefore), attempt->close ? "true" : "false",
                              std::to_string (attempt->points), std::to_string (attempt->makerPoints) });
+            quotas.add (static_cast<int> (i), limits->quotas, limits->now);
         }
+        for (auto& array : quotas.parameters())
+            values.push_back (std::move (array));
         const auto statement = "record_attempts_" + std::to_string (end - first);
         if (preparedSizes.insert (end - first).second)
             connection->prepare (statement, RecordingSql (end - first));
         for (const auto& row : work.exec_prepared (statement, pqxx::prepare::make_dynamic_params (values)))
-            *pending[row[0].as<std::size_t>()].outcome =
-                row[1].as<bool>() ? AttemptOutcome::recorded : AttemptOutcome::noSuchTri;
+        {
+            auto& recording = *pending[row[0].as<std::size_t>()].recording;
+            const auto refused = row[2].as<int>();
+            if (! row[1].as<bool>())
+                recording = { AttemptOutcome::noSuchTri };
+            else if (refused != 0)
+                recording = { AttemptOutcome::limited, static_cast<std::size_t> (refused - 1) };
+            else
+                recording = { AttemptOutcome::recorded };
+        }
     }
 }
 

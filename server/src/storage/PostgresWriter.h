@@ -21,7 +21,8 @@ struct PendingAttempt
     const Attempt* attempt;
     const std::string* address;
     std::int64_t notBefore;
-    AttemptOutcome* outcome;
+    const AttemptQuotas* quotas;
+    AttemptRecording* recording;
 };
 
 // What the writes of one commit work on: the transaction, begun when a write first asks

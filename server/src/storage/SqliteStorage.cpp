@@ -250,8 +250,15 @@ bool SqliteStorage::removeTri (std::int64_t id)
     return found;
 }
 
-AttemptOutcome SqliteStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore)
+// One process owns the file, so the session is read and the quotas are taken in its memory
+// before the write, which checks the session again.
+AttemptRecording SqliteStorage::addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore,
+                                            const AttemptQuotas& quotas)
 {
+    if (! hasSession (attempt.guesser, address, notBefore))
+        return { AttemptOutcome::noSession };
+    if (const auto refused = limitBook.take (quotas.quotas, quotas.now))
+        return { AttemptOutcome::limited, *refused };
     auto outcome = AttemptOutcome::noSession;
     writer.run (
         [&] (SqliteConnection& db)
@@ -297,7 +304,7 @@ AttemptOutcome SqliteStorage::addAttempt (const Attempt& attempt, const std::str
             }
             outcome = AttemptOutcome::recorded;
         });
-    return outcome;
+    return { outcome };
 }
 
 std::optional<GuessHistory> SqliteStorage::guessHistory (std::int64_t triId, const std::string& guesser)

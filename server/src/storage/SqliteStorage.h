@@ -49,7 +49,8 @@ public:
     std::vector<PublicTri> recentPublicTris (int limit) override;
     std::optional<PublicTri> publicTri (std::int64_t id) override;
     bool removeTri (std::int64_t id) override;
-    AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) override;
+    AttemptRecording addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore,
+                                 const AttemptQuotas& quotas) override;
     std::optional<GuessHistory> guessHistory (std::int64_t triId, const std::string& guesser) override;
     HintCount addHint (std::int64_t triId, const std::string& guesser, const std::string& address,
                        std::int64_t notBefore, std::int64_t mostHints) override;

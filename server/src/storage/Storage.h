@@ -12,6 +12,21 @@
 namespace prismara
 {
 
+// The quotas an attempt counts against, at the time now (see LimitBook::take).
+struct AttemptQuotas
+{
+    std::vector<Quota> quotas;
+    std::int64_t now = 0;
+};
+
+// What became of an attempt offered for recording; when it was limited, the index of the
+// quota that was used up.
+struct AttemptRecording
+{
+    AttemptOutcome outcome = AttemptOutcome::noSession;
+    std::size_t refusedQuota = 0;
+};
+
 // Where the game keeps its accounts, sessions, subjects, Tris and attempts. Every
 // method that writes returns only once the write is durable. Failures of the storage
 // itself are thrown as StorageError.
@@ -79,10 +94,12 @@ public:
     virtual bool removeTri (std::int64_t id) = 0;
 
     // Records the attempt when its guesser has a session from the address opened at or
-    // after notBefore and the Tri is stored, both checked in the same transaction as the
-    // write. Otherwise nothing is recorded, and the outcome says why (a missing session
-    // first).
-    virtual AttemptOutcome addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore) = 0;
+    // after notBefore, the Tri is stored, and the attempt counts against its quotas (see
+    // LimitBook::take), all in the same trip to the storage as the write: every answer is
+    // counted, so this saves a trip per answer. Otherwise nothing is recorded or counted,
+    // and the outcome says why, in that order.
+    virtual AttemptRecording addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore,
+                                         const AttemptQuotas& quotas) = 0;
     // Empty when there is no such Tri.
     virtual std::optional<GuessHistory> guessHistory (std::int64_t triId, const std::string& guesser) = 0;
 
