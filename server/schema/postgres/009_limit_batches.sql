@@ -2,16 +2,14 @@
 -- would one after the other: answers that arrive together lock the keys they share once,
 -- instead of queueing for each key's lock one by one. The i-th quota belongs to request
 -- requests[i] and is at positions[i] (from 1) among that request's quotas, counted at
--- nows[i]; a request's quotas are consecutive. Returns a row for each request in turn: its
--- number, and 0 or the position of the quota that refused it.
+-- nows[i]; a request's quotas are consecutive. Returns a row for each request refused: its
+-- number and the position of the quota that refused it.
 CREATE FUNCTION limit_take_each(requests INTEGER[], positions INTEGER[], keys TEXT[], limits INTEGER[],
                                 windows BIGINT[], nows BIGINT[], OUT request INTEGER, OUT refused INTEGER)
 RETURNS SETOF RECORD LANGUAGE plpgsql AS $$
 DECLARE
-    earliest BIGINT := (SELECT min(n) FROM unnest(nows) AS n);
-    quotas INTEGER := coalesce(cardinality(keys), 0);
-    -- Each key once, in order: the requests of a batch mostly share their keys.
-    locked TEXT[] := ARRAY(SELECT DISTINCT d FROM unnest(keys) AS d ORDER BY d);
+    locked TEXT[];
+    earliest BIGINT;
     added INTEGER;
     counted INTEGER;
     held TEXT[];
@@ -19,6 +17,7 @@ DECLARE
     sinces BIGINT[];
     forgottens BIGINT[];
     slot INTEGER[];
+    quotas INTEGER := coalesce(cardinality(keys), 0);
     first INTEGER := 1;
     past INTEGER;
     k INTEGER;
@@ -26,12 +25,14 @@ BEGIN
     IF quotas = 0 THEN
         RETURN;
     END IF;
-    -- Missing counts are made as already forgotten; the rows are locked in key order, so
-    -- that two callers cannot deadlock.
-    INSERT INTO limit_counts (key, count, since, forgotten_at)
-        SELECT d, 0, earliest, earliest FROM unnest(locked) AS d ON CONFLICT (key) DO NOTHING;
-    GET DIAGNOSTICS added = ROW_COUNT;
-    PERFORM 1 FROM limit_counts WHERE key = ANY(locked) ORDER BY key FOR UPDATE;
+    -- Each key once, in order: the requests of a batch mostly share their keys.
+    SELECT array_agg(DISTINCT q.d ORDER BY q.d), min(q.n) INTO locked, earliest FROM unnest(keys, nows) AS q(d, n);
+    -- Missing counts are made as already forgotten, and every row is locked, in key order so
+    -- that two callers cannot deadlock: a row that is there is locked by a change to nothing.
+    WITH made AS (INSERT INTO limit_counts AS c (key, count, since, forgotten_at)
+                      SELECT d, 0, earliest, earliest FROM unnest(locked) AS d
+                      ON CONFLICT (key) DO UPDATE SET key = c.key RETURNING xmax = 0 AS fresh)
+        SELECT count(*) FILTER (WHERE fresh) INTO added FROM made;
 
     -- Most often every count stays within its limit with all the requests, and each count's
     -- window is either open for all of them or over for all: then all are counted at once.
@@ -47,9 +48,7 @@ BEGIN
         forgotten_at = CASE WHEN c.forgotten_at > w.first_at THEN c.forgotten_at ELSE w.first_at + w.width END
         FROM wanted w WHERE c.key = w.k AND NOT EXISTS (SELECT 1 FROM blocked);
     GET DIAGNOSTICS counted = ROW_COUNT;
-    IF counted > 0 THEN
-        RETURN QUERY SELECT DISTINCT r, 0 FROM unnest(requests) AS r ORDER BY r;
-    ELSE
+    IF counted = 0 THEN
         -- Otherwise one request after the other, on counts read once and written back once.
         SELECT array_agg(key), array_agg(count), array_agg(since), array_agg(forgotten_at)
             INTO held, counts, sinces, forgottens FROM limit_counts WHERE key = ANY(locked);
@@ -78,8 +77,10 @@ BEGIN
                     END IF;
                 END LOOP;
             END IF;
-            request := requests[first];
-            RETURN NEXT;
+            IF refused <> 0 THEN
+                request := requests[first];
+                RETURN NEXT;
+            END IF;
             first := past;
         END LOOP;
         UPDATE limit_counts c SET count = u.c, since = u.s, forgotten_at = u.f
