@@ -306,7 +306,7 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
         attempt.makerPoints = Points::forMaker (difficulty);
     }
     // The session, the Tri and the answer limits are checked in the transaction that records
-    // the attempt: one trip to the storage instead of three, no attempt slips in after the
+    // the attempt: one trip to the storage instead of one each, no attempt slips in after the
     // log-out that ended it, a Tri an operator removed after its subject was read here is
     // refused as gone, and an answer refused for any of these counts against no limit, so
     // made-up names leave nothing behind.

@@ -43,8 +43,8 @@ public:
     // shared guest account is one player per address.
     void answer (const std::string& player, bool isGuest, const std::string& address, std::int64_t triId,
                  Clock::time_point now);
-    // What answer counts, for a storage that takes them with the answer's own write; and the
-    // refusal when the quota at that index was used up.
+    // The quotas an answer counts against, for a storage that takes them with the answer's
+    // own write; and the refusal when the quota at that index was used up.
     AttemptQuotas answerQuotas (const std::string& player, bool isGuest, const std::string& address, std::int64_t triId,
                                 Clock::time_point now) const;
     [[noreturn]] static void refuseAnswer (std::size_t refusedQuota);
