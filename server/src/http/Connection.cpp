@@ -309,6 +309,8 @@ void Connection::handOver()
     };
     if (route->lane == Routes::Lane::workers)
         return context.workers.submit (std::move (job));
+    if (route->lane == Routes::Lane::pages)
+        return context.pageWorker.submit (std::move (job));
     if (context.passwordLane.trySubmit (network, std::move (job)))
         return;
     HttpResponse busy;

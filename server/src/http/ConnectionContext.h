@@ -21,6 +21,7 @@ struct ConnectionContext
     // Null when requests are not logged.
     RequestLog* requestLog;
     WorkerPool& workers;
+    WorkerPool& pageWorker;
     FairLane& passwordLane;
     RequestsUnderWay& underWay;
 };

@@ -28,7 +28,8 @@ HttpServer::HttpServer (const Routes& routes, HttpSettings settings, ErrorLog& e
       underWay ([this] { io->stop(); }), io (std::make_unique<boost::asio::io_context> (this->settings.ioThreads)),
       workers (this->settings.workers),
       passwordLane (this->settings.laneThreads, this->settings.laneShare, this->settings.laneQueue),
-      context{ routes, this->settings, this->observer, errors, requestLog.get(), workers, passwordLane, underWay },
+      context{ routes,  this->settings, this->observer, errors,  requestLog.get(),
+               workers, pageWorker,     passwordLane,   underWay },
       listener (std::make_unique<Listener> (*io, limits, context))
 {
 }

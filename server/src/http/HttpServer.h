@@ -58,6 +58,7 @@ private:
     // Destroyed after the listener and the workers, and before what connections use.
     std::unique_ptr<boost::asio::io_context> io;
     WorkerPool workers;
+    WorkerPool pageWorker{ 1, WorkerPool::Priority::background };
     FairLane passwordLane;
     const ConnectionContext context;
     std::unique_ptr<Listener> listener;

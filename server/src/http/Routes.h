@@ -17,12 +17,14 @@ class Routes
 public:
     using Handler = std::function<HttpResponse (const HttpRequest&)>;
 
-    // Which threads run a route: the shared workers, or the lane of requests that wait for
-    // a password hash.
+    // Which threads run a route: the shared workers, the lane of requests that wait for a
+    // password hash, or the thread that sends the web pages and their pictures in the
+    // processors' spare time, so that readers of pages never slow the game's requests.
     enum class Lane
     {
         workers,
-        passwordHashes
+        passwordHashes,
+        pages
     };
 
     struct Route

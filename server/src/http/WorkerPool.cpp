@@ -1,6 +1,8 @@
 #include "http/WorkerPool.h"
 
 #include <chrono>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace prismara
 {
@@ -12,13 +14,23 @@ namespace
 constexpr auto lookingTime = std::chrono::microseconds (250);
 // Workers looking at once; more would only take turns on the processors.
 constexpr int mostLooking = 2;
+// The nice value of background threads.
+constexpr int lowestPriority = 19;
 
 } // namespace
 
-WorkerPool::WorkerPool (int threadCount)
+WorkerPool::WorkerPool (int threadCount, Priority priority)
 {
     for (int i = 0; i < threadCount; ++i)
-        threads.emplace_back ([this] { work(); });
+        threads.emplace_back (
+            [this, priority]
+            {
+                // Linux gives each thread a nice value of its own. Should it be refused, the
+                // thread runs at the usual priority, which costs only the game's share.
+                if (priority == Priority::background)
+                    setpriority (PRIO_PROCESS, static_cast<id_t> (gettid()), lowestPriority);
+                work();
+            });
 }
 
 WorkerPool::~WorkerPool()

@@ -21,7 +21,15 @@ namespace prismara
 class WorkerPool
 {
 public:
-    explicit WorkerPool (int threads);
+    // Background threads run at the lowest processor priority: they get what the others
+    // leave, and still a small share when the others never rest.
+    enum class Priority
+    {
+        normal,
+        background
+    };
+
+    explicit WorkerPool (int threads, Priority priority = Priority::normal);
     // Runs the jobs already submitted, then ends the threads.
     ~WorkerPool();
     WorkerPool (const WorkerPool&) = delete;

@@ -66,7 +66,8 @@ void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leader
                                 path,
                                 [&html] { return SecuredResponse ("text/html; charset=utf-8", html(), pagePolicy); });
                         },
-                        errors));
+                        errors),
+                    Routes::Lane::pages);
     };
     addPage ("gallery", [&gallery] { return GalleryPage::html (gallery.recent()); });
     addPage ("leaderboard", [&leaderboard] { return LeaderboardPage::html (leaderboard.tables()); });
@@ -92,7 +93,8 @@ void GalleryRoutes::addTo (Routes& routes, Gallery& gallery, Leaderboard& leader
                                     picturePolicy);
                             });
                     },
-                    errors));
+                    errors),
+                Routes::Lane::pages);
 }
 
 std::optional<std::int64_t> GalleryRoutes::triIdIn (std::string_view fileName)
