@@ -42,6 +42,16 @@ stop_and_clean_up() {
   rm -rf "$work"
 }
 
+# The processor time a process has spent, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# Makes the player "bench" and a Tri of theirs on the server at PORT and prints the Tri's id:
+# what "TakeAGuess.php" is measured on, one player answering one Tri.
+bench_tri() { # PORT
+  curl -s -d "username=bench&password=benchmark" "http://127.0.0.1:$1/CreateUser.php" >/dev/null
+  curl -s -d "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" "http://127.0.0.1:$1/UploadTri.php" | sed -n 2p
+}
+
 wait_for_server() { # PID PORT
   for _ in $(seq 1 100); do
     # Another server on the port (another benchmark) would answer in its place.

@@ -27,8 +27,6 @@ chmod 755 "$work"
 trap 'tests/server/pg-test-cluster.sh stop "$work/pg.state" >/dev/null 2>&1 || true; stop_and_clean_up' EXIT
 tests/server/pg-test-cluster.sh start "$work/pg.state" "$pg_port" >/dev/null
 
-post() { curl -s -d "$2" "http://127.0.0.1:$port/$1"; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 postgres_ticks() { cat /proc/[0-9]*/stat 2>/dev/null | awk '$2 == "(postgres)" { t += $14 + $15 } END { print t + 0 }'; }
 per_answer() { awk -v t="$1" -v r="$2" -v s="$seconds" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.0f", 1e6 * t / hz / (r * s) }'; }
 
@@ -44,8 +42,7 @@ for round in $(seq 1 "$rounds"); do
     server=$!
     pids=("$server")
     wait_for_server "$server" "$port"
-    post CreateUser.php "username=bench&password=benchmark" >/dev/null
-    tri=$(post UploadTri.php "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" | sed -n 2p)
+    tri=$(bench_tri "$port")
     server_before=$(cpu_ticks "$server")
     postgres_before=$(postgres_ticks)
     read -r rps p99 < <(measure "http://127.0.0.1:$port/TakeAGuess.php" \

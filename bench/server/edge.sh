@@ -37,7 +37,6 @@ stop_server() {
   wait "$server" || true
 }
 post() { curl -s -d "$2" "http://127.0.0.1:$port/$1"; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 rss_mb() { awk '/^VmRSS/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
 url="http://127.0.0.1:$port"
 

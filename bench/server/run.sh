@@ -44,8 +44,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-post() { curl -s -d "$2" "http://127.0.0.1:$server_port/$1"; }
-
 # --- the ceiling: nginx serving a static file of the size of a subject reply
 printf 'succes,1,apple' >"$work/static.txt"
 cat >"$work/nginx.conf" <<NGINX
@@ -82,9 +80,8 @@ run_backend() { # NAME SERVER_ARGS...
   local pid=$!
   pids+=("$pid")
   wait_for_server "$pid" "$server_port"
-  post CreateUser.php "username=bench&password=benchmark" >/dev/null
   local tri
-  tri=$(post UploadTri.php "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" | sed -n 2p)
+  tri=$(bench_tri "$server_port")
   read -r read_rps read_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")
   local guess="username=bench&answer=wrong&tri=$tri&timespent=5&hints=0&tries=0"
   read -r write_rps write_p99 < <(measure "http://127.0.0.1:$server_port/TakeAGuess.php" "$guess")

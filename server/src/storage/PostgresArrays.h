@@ -52,6 +52,16 @@ public:
         }
     }
 
+    // The six parameters' placeholders, from $first on, each cast to its array's type.
+    static std::string placeholders (int first)
+    {
+        constexpr const char* types[] = { "integer", "integer", "text", "integer", "bigint", "bigint" };
+        std::string text;
+        for (const auto* type : types)
+            text += (text.empty() ? "$" : ", $") + std::to_string (first++) + "::" + type + "[]";
+        return text;
+    }
+
     std::vector<std::string> parameters() const
     {
         return { ArrayLiteral (requests), ArrayLiteral (positions), ArrayLiteral (keys),

@@ -1,6 +1,7 @@
 #include "storage/PostgresLimitBook.h"
 
 #include "storage/PostgresArrays.h"
+#include "storage/PostgresFailures.h"
 #include "storage/PostgresStorageInternals.h"
 
 namespace prismara
@@ -31,7 +32,6 @@ std::vector<std::exception_ptr> PostgresLimitBook::takeTogether (const std::vect
     QuotaArrays quotas;
     for (std::size_t request = 0; request < batch.takes.size(); ++request)
         quotas.add (static_cast<int> (request + 1), *batch.takes[request].quotas, batch.takes[request].now);
-    std::exception_ptr failure;
     try
     {
         if (! connection || ! connection->is_open())
@@ -40,24 +40,14 @@ std::vector<std::exception_ptr> PostgresLimitBook::takeTogether (const std::vect
         const auto refusals =
             statement.exec_prepared ("limit_take_each", pqxx::prepare::make_dynamic_params (quotas.parameters()));
         for (const auto& row : refusals)
-            if (const auto position = row[1].as<int>(); position != 0)
-                *batch.takes.at (row[0].as<std::size_t>() - 1).refused = static_cast<std::size_t> (position - 1);
+            *batch.takes.at (row[0].as<std::size_t>() - 1).refused = row[1].as<std::size_t>() - 1;
         return {};
-    }
-    catch (const pqxx::broken_connection& error)
-    {
-        connection.reset();
-        failure = std::make_exception_ptr (StorageError (std::string ("postgres: connection lost: ") + error.what()));
-    }
-    catch (const pqxx::failure& error)
-    {
-        failure = std::make_exception_ptr (StorageError (std::string ("postgres: ") + error.what()));
     }
     catch (...)
     {
-        failure = std::current_exception();
+        return std::vector<std::exception_ptr> (
+            works.size(), AsStorageError (std::current_exception(), [this] { connection.reset(); }));
     }
-    return std::vector<std::exception_ptr> (works.size(), failure);
 }
 
 bool PostgresLimitBook::countFailure (const std::vector<FailureCount>& keys, const Backoff& backoff, std::int64_t now)

@@ -1,7 +1,9 @@
 #include "storage/PostgresStorage.h"
 
 #include "domain/Clock.h"
+#include "domain/StorageError.h"
 #include "storage/Migrations.h"
+#include "storage/PostgresArrays.h"
 #include "storage/PostgresStorageInternals.h"
 
 #include <algorithm>
@@ -123,8 +125,6 @@ const std::pair<const char*, const char*> statements[] = {
                           " AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
                           " GROUP BY t.maker HAVING sum(s.maker_points) > 0"
                           " ORDER BY total DESC, t.maker COLLATE \"C\" LIMIT $2" },
-    { "limit_take_each", "SELECT request, refused FROM limit_take_each($1::integer[], $2::integer[], $3::text[],"
-                         " $4::integer[], $5::bigint[], $6::bigint[])" },
     { "limit_count_failure", "SELECT limit_count_failure($1::text[], $2::integer[], $3, $4, $5, $6)" },
     { "limit_take_back", "UPDATE limit_counts SET count = count - 1 WHERE key = $1 AND count > 0" },
     // A count of 0 stays until its time, like a key that was never counted.
@@ -206,6 +206,8 @@ std::unique_ptr<pqxx::connection> PostgresStorage::connect()
         auto connection = std::make_unique<pqxx::connection> (url);
         for (const auto& [name, sql] : statements)
             connection->prepare (name, sql);
+        connection->prepare ("limit_take_each",
+                             "SELECT request, refused FROM limit_take_each(" + QuotaArrays::placeholders (1) + ")");
         return connection;
     }
     catch (const pqxx::failure& error)

@@ -2,7 +2,7 @@
 
 // What the source files of PostgresStorage share: the connection pool and its queries.
 
-#include "domain/StorageError.h"
+#include "storage/PostgresFailures.h"
 #include "storage/PostgresStorage.h"
 
 #include <pqxx/pqxx>
@@ -71,14 +71,9 @@ template <typename Work> auto PostgresStorage::withConnection (Work&& work)
     {
         return work (*lease);
     }
-    catch (const pqxx::broken_connection& error)
+    catch (...)
     {
-        lease.discard();
-        throw StorageError (std::string ("postgres: connection lost: ") + error.what());
-    }
-    catch (const pqxx::failure& error)
-    {
-        throw StorageError (std::string ("postgres: ") + error.what());
+        std::rethrow_exception (AsStorageError (std::current_exception(), [&lease] { lease.discard(); }));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "domain/Clock.h"
 #include "domain/StorageError.h"
 #include "storage/PostgresArrays.h"
+#include "storage/PostgresFailures.h"
 
 #include <algorithm>
 #include <pqxx/pqxx>
@@ -47,18 +48,15 @@ std::string RecordingSql (std::size_t rows)
            // meanwhile is passed over rather than failing the whole statement.
            ", found AS (SELECT o.* FROM sessioned o JOIN tris t ON t.id = o.tri_id FOR KEY SHARE OF t)"
            // Quotas are taken for the attempts that would be recorded, in the rows' order.
-           ", taking AS (SELECT q.* FROM unnest($" +
-           std::to_string (parameter + 1) + "::integer[], $" + std::to_string (parameter + 2) + "::integer[], $" +
-           std::to_string (parameter + 3) + "::text[], $" + std::to_string (parameter + 4) + "::integer[], $" +
-           std::to_string (parameter + 5) + "::bigint[], $" + std::to_string (parameter + 6) +
-           "::bigint[]) WITH ORDINALITY AS q(request, place, quota_key, most, width, taken_at, n)"
+           ", taking AS (SELECT q.* FROM unnest(" +
+           QuotaArrays::placeholders (parameter + 1) +
+           ") WITH ORDINALITY AS q(request, place, quota_key, most, width, taken_at, n)"
            "   WHERE q.request IN (SELECT i FROM found))"
            ", refusals AS (SELECT * FROM limit_take_each(ARRAY(SELECT request FROM taking ORDER BY n),"
            "   ARRAY(SELECT place FROM taking ORDER BY n), ARRAY(SELECT quota_key FROM taking ORDER BY n),"
            "   ARRAY(SELECT most FROM taking ORDER BY n), ARRAY(SELECT width FROM taking ORDER BY n),"
            "   ARRAY(SELECT taken_at FROM taking ORDER BY n)))"
-           ", live AS (SELECT f.* FROM found f WHERE NOT EXISTS (SELECT 1 FROM refusals r"
-           "   WHERE r.request = f.i AND r.refused <> 0))"
+           ", live AS (SELECT f.* FROM found f WHERE NOT EXISTS (SELECT 1 FROM refusals r WHERE r.request = f.i))"
            ", stored AS (INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries,"
            "   close_answer, created_at)"
            "   SELECT tri_id, guesser, answer, correct, time_spent, hints, tries, close_answer, $1 FROM live)"
@@ -166,23 +164,7 @@ void PostgresWriter::recordAttempts (pqxx::transaction_base& work, const std::ve
 // Turns a failure of one write into what its caller should see.
 std::exception_ptr PostgresWriter::translated (std::exception_ptr failure)
 {
-    try
-    {
-        std::rethrow_exception (failure);
-    }
-    catch (const pqxx::broken_connection& error)
-    {
-        connection.reset();
-        return std::make_exception_ptr (StorageError (std::string ("postgres: connection lost: ") + error.what()));
-    }
-    catch (const pqxx::failure& error)
-    {
-        return std::make_exception_ptr (StorageError (std::string ("postgres: ") + error.what()));
-    }
-    catch (...)
-    {
-        return std::current_exception();
-    }
+    return AsStorageError (failure, [this] { connection.reset(); });
 }
 
 // All writes of the batch in one transaction. Should one of them fail, the batch is

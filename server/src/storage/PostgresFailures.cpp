@@ -1,0 +1,32 @@
+#include "storage/PostgresFailures.h"
+
+#include "domain/StorageError.h"
+
+#include <pqxx/pqxx>
+#include <string>
+
+namespace prismara
+{
+
+std::exception_ptr AsStorageError (std::exception_ptr failure, const std::function<void()>& dropConnection)
+{
+    try
+    {
+        std::rethrow_exception (failure);
+    }
+    catch (const pqxx::broken_connection& error)
+    {
+        dropConnection();
+        return std::make_exception_ptr (StorageError (std::string ("postgres: connection lost: ") + error.what()));
+    }
+    catch (const pqxx::failure& error)
+    {
+        return std::make_exception_ptr (StorageError (std::string ("postgres: ") + error.what()));
+    }
+    catch (...)
+    {
+        return std::current_exception();
+    }
+}
+
+} // namespace prismara
