@@ -2,6 +2,7 @@
 
 #include "LoopbackSocket.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -33,13 +34,17 @@ std::string RawHttp::exchange (int port, const std::string& request, const std::
     const int socket = ConnectFromLoopback (sourceAddress, port);
     if (socket < 0)
         return {};
-    // A safety net so a server that never answers fails the test instead of hanging it.
-    timeval limit{ 30, 0 };
+    // A safety net so a server that never answers, or never stops answering, fails the test
+    // instead of hanging it or filling its memory.
+    constexpr auto patience = std::chrono::seconds (30);
+    constexpr std::size_t mostBytes = 1 << 20;
+    timeval limit{ patience.count(), 0 };
     setsockopt (socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const auto giveUpAt = std::chrono::steady_clock::now() + patience;
     SendAll (socket, request);
     std::string response;
     char buffer[4096];
-    for (;;)
+    while (response.size() < mostBytes && std::chrono::steady_clock::now() < giveUpAt)
     {
         const auto received = ::recv (socket, buffer, sizeof buffer, 0);
         if (received <= 0)

@@ -2,17 +2,27 @@
 
 #include "ChildProcess.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
 namespace prismara::test
 {
+
+namespace
+{
+
+// How long a server may take to end once it has been told to.
+constexpr auto exitPatience = std::chrono::seconds (30);
+
+} // namespace
 
 ServerProcess::ServerProcess (const std::vector<std::string>& serverArguments, Logging logging)
 {
@@ -108,8 +118,21 @@ void ServerProcess::kill (int signal)
 int ServerProcess::wait()
 {
     int status = 0;
-    if (pid > 0)
-        waitpid (pid, &status, 0);
+    if (pid <= 0)
+        return status;
+    // A server stuck on its way out (the fault some tests look for) fails the test that waits
+    // for it instead of hanging the run: past the patience it is killed, and its status says so.
+    const auto giveUpAt = std::chrono::steady_clock::now() + exitPatience;
+    while (waitpid (pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+        {
+            ::kill (pid, SIGKILL);
+            waitpid (pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
     pid = -1;
     return status;
 }

@@ -34,7 +34,8 @@ public:
     // The port of GET /metrics, when started with --metrics; 0 otherwise.
     int metricsPort() const { return boundMetricsPort; }
     void kill (int signal);
-    // Waits for the process to end; returns its wait status.
+    // Waits for the process to end, killing it if it does not end in time; returns its wait
+    // status.
     int wait();
     // With stalled logging: from now on the server's output is read.
     void readOutput();
