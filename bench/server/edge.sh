@@ -5,10 +5,11 @@
 #    each, one per /24), while wrk measures "GetSubject.php" at 64 connections and one player
 #    logs in again and again from another address (Argon2id interactive);
 #  - a gallery of 24 full-size Tris (1000 triangles each): the CPU of an unchanged page per
-#    request, "GetSubject.php" alone and beside 4 connections looping on the gallery, and the
-#    memory that 600 clients add that ask for the page and never read it.
+#    request, "GetSubject.php" alone and beside 4 connections looping on the gallery (taking
+#    turns for ROUNDS rounds), and the memory that 600 clients add that ask for the page and
+#    never read it.
 #
-#   bench/server/edge.sh [SECONDS]        (default 10 seconds per measurement)
+#   bench/server/edge.sh [SECONDS [ROUNDS]]   (default 10 seconds per measurement, 3 rounds)
 #   PRISMARA_SERVER_BINARY=path/to/prismara-server bench/server/edge.sh
 #                                         measures that build instead (e.g. an older one)
 #
@@ -16,6 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-10}
+reader_rounds_count=${2:-3}
 connections=64
 port=18643
 clients="$PWD/bench/server/edge_clients.py"
@@ -37,6 +39,7 @@ stop_server() {
   wait "$server" || true
 }
 post() { curl -s -d "$2" "http://127.0.0.1:$port/$1"; }
+percent_less() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", 100 * (a - b) / a }'; }
 rss_mb() { awk '/^VmRSS/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
 url="http://127.0.0.1:$port"
 
@@ -72,12 +75,19 @@ read -r gallery_rps gallery_p99 < <(measure "$url/gallery" GET 4)
 after=$(cpu_ticks "$server")
 cpu_per_request=$(awk -v t=$((after - before)) -v r="$gallery_rps" -v s="$seconds" -v hz="$(getconf CLK_TCK)" \
   'BEGIN { printf "%.3f", 1000 * t / hz / (r * s) }')
-read -r alone_rps alone_p99 < <(measure "$url/GetSubject.php" "")
-( BODY= wrk -t1 -c4 -d"$((seconds + 2))s" "$url/gallery" >/dev/null ) &
-readers=$!
-sleep 1
-read -r beside_rps beside_p99 < <(measure "$url/GetSubject.php" "")
-wait "$readers"
+# A round's rate swings by several per cent on a small machine, more than the readers' cost:
+# alone and beside take turns, and the cost is that of the sums.
+alone_rps=0 beside_rps=0 reader_rounds=()
+for _ in $(seq 1 "$reader_rounds_count"); do
+  read -r alone alone_p99 < <(measure "$url/GetSubject.php" "")
+  ( BODY= wrk -t1 -c4 -d"$((seconds + 2))s" "$url/gallery" >/dev/null ) &
+  readers=$!
+  sleep 1
+  read -r beside beside_p99 < <(measure "$url/GetSubject.php" "")
+  wait "$readers"
+  alone_rps=$((alone_rps + alone)) beside_rps=$((beside_rps + beside))
+  reader_rounds+=("$(percent_less "$alone" "$beside")")
+done
 sleep 1
 rss_before=$(rss_mb "$server")
 python3 "$clients" slow-readers "$port" 600 8 gallery >"$work/slow.out" &
@@ -95,7 +105,8 @@ echo "Guest log-in floods (wrk -t2 -c$connections -d${seconds}s on GetSubject.ph
 printf '  %s\n' "${floods[@]}"
 echo "Gallery of 24 full-size Tris ($page_bytes bytes a page):"
 echo "  unchanged page, 4 connections: $gallery_rps req/s, p99 $gallery_p99 ms, $cpu_per_request ms CPU per request"
-echo "  GetSubject.php: $alone_rps req/s alone, $beside_rps req/s beside 4 looping gallery readers" \
-  "($(awk -v a="$alone_rps" -v b="$beside_rps" 'BEGIN { printf "%.1f", 100 * (a - b) / a }') % less)"
+echo "  GetSubject.php over $reader_rounds_count rounds in turn: $((alone_rps / reader_rounds_count)) req/s alone," \
+  "$((beside_rps / reader_rounds_count)) req/s beside 4 looping gallery readers" \
+  "($(percent_less "$alone_rps" "$beside_rps") % less; by round ${reader_rounds[*]} %)"
 echo "  $(cat "$work/slow.out") clients that never read the page: server memory $rss_before MB before," \
   "$rss_during MB while they wait, $rss_after MB after"
