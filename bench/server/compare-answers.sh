@@ -31,6 +31,7 @@ postgres_ticks() { cat /proc/[0-9]*/stat 2>/dev/null | awk '$2 == "(postgres)" {
 per_answer() { awk -v t="$1" -v r="$2" -v s="$seconds" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.0f", 1e6 * t / hz / (r * s) }'; }
 
 run=0
+declare -A total_rps
 for round in $(seq 1 "$rounds"); do
   for build in "${builds[@]}"; do
     name=${build%%=*}
@@ -51,7 +52,13 @@ for round in $(seq 1 "$rounds"); do
     postgres_cpu=$(per_answer $(($(postgres_ticks) - postgres_before)) "$rps")
     printf '%-12s round %d: %6s req/s, p99 %7s ms, CPU per answer: server %4s us, PostgreSQL %4s us (load %s)\n' \
       "$name" "$round" "$rps" "$p99" "$server_cpu" "$postgres_cpu" "$(cut -d' ' -f1 /proc/loadavg)"
+    total_rps[$name]=$((${total_rps[$name]:-0} + rps))
     kill "$server"
     wait "$server" || true
   done
+done
+# One round swings by more than the limits cost: compare the builds on their means.
+for build in "${builds[@]}"; do
+  name=${build%%=*}
+  printf '%-12s mean over %d rounds: %6d req/s\n' "$name" "$rounds" "$((total_rps[$name] / rounds))"
 done
