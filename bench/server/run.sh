@@ -67,8 +67,7 @@ read -r nginx_rps nginx_p99 < <(measure "http://127.0.0.1:$nginx_port/static.txt
 results=()
 # wrk's connections all come from 127.0.0.1, as many as an address may hold, and those of
 # the measurement before may still be closing: allow the address more.
-# wrk's guest log-ins all come from one network: lift their limit to measure the log-ins.
-server_args=(--port "$server_port" --quiet --connections-per-address 256 --guest-logins-per-hour 1000000)
+server_args=(--port "$server_port" --quiet --connections-per-address 256)
 
 run_backend() { # NAME SERVER_ARGS...
   local name=$1
@@ -107,8 +106,9 @@ run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/post
 "$server_bin" "${server_args[@]}" --data "$work/slow" >"$work/server-slow.log" 2>&1 &
 pids+=("$!")
 wait_for_server "$!" "$server_port"
-guest_password=$(grep -m1 'PRISMARA_GUEST_PASSWORD:' "$build/CMakeCache.txt" 2>/dev/null | cut -d= -f2 || true)
-login="username=Anonymous&password=${guest_password:-417}&deviceid=bench"
+# A player's log-in checks an Argon2id hash; the guest's password is compared as text.
+curl -s -d "username=bench&password=benchmark" "http://127.0.0.1:$server_port/CreateUser.php" >/dev/null
+login="username=bench&password=benchmark&deviceid=bench"
 read -r login_rps login_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
 read -r subject_rps subject_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")
 # One perl process (perl-base is part of every Debian) holds the connections, so the
