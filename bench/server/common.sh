@@ -45,10 +45,18 @@ stop_and_clean_up() {
 # The processor time a process has spent, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# The form fields of the benchmarks' player, "bench".
+bench_account="username=bench&password=benchmark"
+
+# Makes the player "bench" on the server at PORT, logged in from this machine.
+bench_player() { # PORT
+  curl -s -d "$bench_account" "http://127.0.0.1:$1/CreateUser.php" >/dev/null
+}
+
 # Makes the player "bench" and a Tri of theirs on the server at PORT and prints the Tri's id:
 # what "TakeAGuess.php" is measured on, one player answering one Tri.
 bench_tri() { # PORT
-  curl -s -d "username=bench&password=benchmark" "http://127.0.0.1:$1/CreateUser.php" >/dev/null
+  bench_player "$1"
   curl -s -d "username=bench&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]" "http://127.0.0.1:$1/UploadTri.php" | sed -n 2p
 }
 

@@ -107,8 +107,8 @@ run_backend PostgreSQL --postgres "postgresql://postgres@127.0.0.1:$pg_port/post
 pids+=("$!")
 wait_for_server "$!" "$server_port"
 # A player's log-in checks an Argon2id hash; the guest's password is compared as text.
-curl -s -d "username=bench&password=benchmark" "http://127.0.0.1:$server_port/CreateUser.php" >/dev/null
-login="username=bench&password=benchmark&deviceid=bench"
+bench_player "$server_port"
+login="$bench_account&deviceid=bench"
 read -r login_rps login_p99 < <(measure "http://127.0.0.1:$server_port/LogIn.php" "$login" 1)
 read -r subject_rps subject_p99 < <(measure "http://127.0.0.1:$server_port/GetSubject.php" "")
 # One perl process (perl-base is part of every Debian) holds the connections, so the

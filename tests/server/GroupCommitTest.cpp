@@ -17,6 +17,23 @@ namespace prismara::test
 namespace
 {
 
+// What became of an attempt, as the tests count it.
+std::string OutcomeOf (const AttemptRecording& recording)
+{
+    switch (recording.outcome)
+    {
+    case AttemptOutcome::recorded:
+        return "recorded";
+    case AttemptOutcome::noSession:
+        return "no session";
+    case AttemptOutcome::noSuchTri:
+        return "no Tri";
+    case AttemptOutcome::limited:
+        return "limited by " + std::to_string (recording.refusedQuota);
+    }
+    return "unknown";
+}
+
 class GroupCommitTest : public BackendTest
 {
 protected:
@@ -102,9 +119,9 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
     };
     const Kind kinds[] = {
         { "10.0.0.1", 0, triId, "recorded" },
-        { "10.0.0.2", 0, triId, "refused" },         // no session from that address
-        { "10.0.0.1", farFuture, triId, "refused" }, // the session is too old
-        { "10.0.0.1", 0, triId + 1000, "no Tri" },   // no such Tri
+        { "10.0.0.2", 0, triId, "no session" },         // none from that address
+        { "10.0.0.1", farFuture, triId, "no session" }, // the session is too old
+        { "10.0.0.1", 0, triId + 1000, "no Tri" },      // no such Tri
     };
     constexpr int threadsPerKind = 3;
     constexpr int attemptsPerThread = 20;
@@ -121,21 +138,7 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
                     const Attempt attempt{ kind.triId, "real", "apple", true, 4, 0, 1 };
                     try
                     {
-                        switch (storage->addAttempt (attempt, kind.address, kind.notBefore, {}).outcome)
-                        {
-                        case AttemptOutcome::recorded:
-                            ++outcomes[t]["recorded"];
-                            break;
-                        case AttemptOutcome::noSession:
-                            ++outcomes[t]["refused"];
-                            break;
-                        case AttemptOutcome::noSuchTri:
-                            ++outcomes[t]["no Tri"];
-                            break;
-                        case AttemptOutcome::limited:
-                            ++outcomes[t]["limited"];
-                            break;
-                        }
+                        ++outcomes[t][OutcomeOf (storage->addAttempt (attempt, kind.address, kind.notBefore, {}))];
                     }
                     catch (const StorageError&)
                     {
@@ -198,20 +201,10 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherTakeTheirQuotasInTurn)
                 const auto k = t % std::size (kinds);
                 for (int i = 0; i < attemptsPerThread; ++i)
                 {
-                    const auto recording = storage->addAttempt ({ triId, "real", "pear", false, 4, 0, 1 },
-                                                                kinds[k].address, 0, kinds[k].quotas);
+                    const auto outcome = OutcomeOf (storage->addAttempt ({ triId, "real", "pear", false, 4, 0, 1 },
+                                                                         kinds[k].address, 0, kinds[k].quotas));
                     std::lock_guard<std::mutex> lock (outcomesMutex);
-                    switch (recording.outcome)
-                    {
-                    case AttemptOutcome::recorded:
-                        ++outcomes[k]["recorded"];
-                        break;
-                    case AttemptOutcome::limited:
-                        ++outcomes[k]["limited by " + std::to_string (recording.refusedQuota)];
-                        break;
-                    default:
-                        ++outcomes[k]["no session"];
-                    }
+                    ++outcomes[k][outcome];
                 }
             });
     for (auto& guesser : guessers)

@@ -7,6 +7,14 @@
 namespace prismara
 {
 
+namespace
+{
+
+// The statement of a batch of takes, prepared on the limit book's own connection only.
+constexpr const char* takeEach = "limit_take_each";
+
+} // namespace
+
 PostgresLimitBook::PostgresLimitBook (PostgresStorage& storage, Connector connect)
     : storage (storage), connect (std::move (connect)),
       batcher ([this] (const auto& works) { return takeTogether (works); })
@@ -35,10 +43,15 @@ std::vector<std::exception_ptr> PostgresLimitBook::takeTogether (const std::vect
     try
     {
         if (! connection || ! connection->is_open())
-            connection = connect();
+        {
+            auto fresh = connect();
+            fresh->prepare (takeEach,
+                            "SELECT request, refused FROM limit_take_each(" + QuotaArrays::placeholders (1) + ")");
+            connection = std::move (fresh);
+        }
         pqxx::nontransaction statement (*connection);
         const auto refusals =
-            statement.exec_prepared ("limit_take_each", pqxx::prepare::make_dynamic_params (quotas.parameters()));
+            statement.exec_prepared (takeEach, pqxx::prepare::make_dynamic_params (quotas.parameters()));
         for (const auto& row : refusals)
             *batch.takes.at (row[0].as<std::size_t>() - 1).refused = row[1].as<std::size_t>() - 1;
         return {};

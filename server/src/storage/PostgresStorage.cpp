@@ -3,7 +3,6 @@
 #include "domain/Clock.h"
 #include "domain/StorageError.h"
 #include "storage/Migrations.h"
-#include "storage/PostgresArrays.h"
 #include "storage/PostgresStorageInternals.h"
 
 #include <algorithm>
@@ -206,8 +205,6 @@ std::unique_ptr<pqxx::connection> PostgresStorage::connect()
         auto connection = std::make_unique<pqxx::connection> (url);
         for (const auto& [name, sql] : statements)
             connection->prepare (name, sql);
-        connection->prepare ("limit_take_each",
-                             "SELECT request, refused FROM limit_take_each(" + QuotaArrays::placeholders (1) + ")");
         return connection;
     }
     catch (const pqxx::failure& error)
