@@ -414,6 +414,20 @@ def make_a_tri(world, maker):
     step("the editor has the keys without a click on the picture")
     centres = maker.saved_node_centres(click_first=False)
 
+    step("the maker fits the nodes to the photograph with F; Ctrl+Z takes the fit back, Ctrl+Y makes it again")
+    maker.key("f")
+    fitted = maker.saved_node_centres(click_first=False)
+    if fitted == centres:
+        fail("F did not move the nodes")
+    maker.key("ctrl+z")
+    if maker.saved_node_centres(click_first=False) != centres:
+        fail("Ctrl+Z did not take the fit back")
+    maker.key("ctrl+y")
+    centres = maker.saved_node_centres(click_first=False)
+    if centres != fitted:
+        fail("Ctrl+Y did not make the fit again")
+    maker.screenshot("04b-fitted")
+
     step("the maker drags three nodes")
     chosen = nodes_clear_to_drag(centres, DRAG_BY, 3)
     if len(chosen) < 3:
