@@ -156,18 +156,19 @@ TEST (NodePainting, RingFromItsPictureMatchesTheRingDrawnOverEachBackground)
             g.drawEllipse ({ 2.0f, 2.0f, 12.0f, 12.0f }, 1.0f);
         }
 
-        int largest = 0;
+        int largest = 0, ringPixels = 0;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
             {
                 const auto a = painted.getPixelAt (x, y), b = drawn.getPixelAt (x, y);
                 largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()),
                                       std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+                ringPixels += a != background ? 1 : 0;
             }
 
         // Rounding in the ring's own transparent picture may move a level or two.
         EXPECT_LE (largest, 2) << background.toDisplayString (false);
-        EXPECT_NE (painted.getPixelAt (3, 8), background);
+        EXPECT_GT (ringPixels, 40) << background.toDisplayString (false);
     }
 }
 
