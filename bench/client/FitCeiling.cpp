@@ -4,6 +4,7 @@
 #include "Making/PreviewErrorModel.h"
 #include "Tri/NodeMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -12,15 +13,16 @@ namespace prismara
 
 namespace
 {
-// The search lasts so many seconds of this thread's processor time, so that it searches as far
-// on a busy machine. The temperature falls from hot to cold in units of the mean squared error per channel, so that
+// The temperature falls from hot to cold in units of the mean squared error per channel, so that
 // the schedule suits any picture size; moves reach from the longest stride down to a pixel.
 constexpr double hot = 1.0, cold = 0.001;
 constexpr double longestStride = 40.0;
 
 // The clock is read once in so many moves.
 constexpr int movesPerReading = 256;
-/** The processor time this thread has had, so that a search on a busy machine searches as long. */
+
+/** The processor time this thread has had: the search lasts so many seconds of it, so that it
+    searches as far on a busy machine. */
 double ThreadSeconds()
 {
     timespec now{};
@@ -61,7 +63,7 @@ NodeCentres AnnealedNodeCentres (const NodeCentres& start, int firstFree, const 
     const auto accepts = [&] (double change)
     { return change < 0.0 || random.nextDouble() < std::exp (-change / temperature); };
 
-    for (int move = 0;; ++move)
+    for (long long move = 0;; ++move)
     {
         if (move % movesPerReading == 0)
         {
