@@ -4,7 +4,6 @@
 #include "ScreenSupport/ScreenOwner.h"
 #include "ScreenSupport/ShowText.h"
 #include "BinaryData.h"
-#include "Communication/ServerProtocol.h"
 #include "Tri/TriCanvas.h"
 
 #include <algorithm>
@@ -130,8 +129,7 @@ void GuessScreen::loadQuestion()
     hintLabel.setText ({}, juce::dontSendNotification);
     showResult ("Downloading Creation", juce::Colours::orange);
 
-    database.request (ScriptRequest (Protocol::Scripts::getSomethingToGuess),
-                      ReplyTo (this, &GuessScreen::handleTriReply));
+    database.getSomethingToGuess (ReplyTo (this, &GuessScreen::handleTriReply));
 }
 
 void GuessScreen::checkAnswer()
@@ -139,17 +137,10 @@ void GuessScreen::checkAnswer()
     if (! triOnShow)
         return;
 
-    const auto request =
-        ScriptRequest (Protocol::Scripts::takeAGuess, { { Protocol::Fields::username, owner->username },
-                                                        { Protocol::Fields::answer, answerEditor.getText() },
-                                                        { Protocol::Fields::tri, juce::String ((juce::uint32)triId) },
-                                                        { Protocol::Fields::timeSpent, juce::String (secondsSpent()) },
-                                                        { Protocol::Fields::hints, juce::String (hints) },
-                                                        { Protocol::Fields::tries, juce::String (tries) },
-                                                        { Protocol::Fields::close, Protocol::Fields::closeAsked } });
+    const GameServer::Guess guess{ owner->username, answerEditor.getText(), triId, secondsSpent(), hints, tries };
     showResult ("Checking answer..", juce::Colours::orange);
 
-    database.request (request, ReplyTo (this, &GuessScreen::handleGuessReply));
+    database.takeAGuess (guess, ReplyTo (this, &GuessScreen::handleGuessReply));
 }
 
 void GuessScreen::takeHint()
@@ -157,10 +148,7 @@ void GuessScreen::takeHint()
     if (! triOnShow)
         return;
 
-    database.request (
-        ScriptRequest (Protocol::Scripts::getHint, { { Protocol::Fields::username, owner->username },
-                                                     { Protocol::Fields::tri, juce::String ((juce::uint32)triId) } }),
-        ReplyTo (this, &GuessScreen::handleHintReply));
+    database.getHint (owner->username, triId, ReplyTo (this, &GuessScreen::handleHintReply));
 }
 
 void GuessScreen::giveUp()
@@ -171,14 +159,11 @@ void GuessScreen::giveUp()
     if (! triOnShow)
         return owner->ToUserScreen();
 
-    const auto request =
-        ScriptRequest (Protocol::Scripts::giveUp, { { Protocol::Fields::username, owner->username },
-                                                    { Protocol::Fields::tri, juce::String ((juce::uint32)triId) } });
     setTriOnShow (false);
     givingUp = true;
     showResult ("Giving up..", juce::Colours::orange);
 
-    database.request (request, ReplyTo (this, &GuessScreen::handleGiveUpReply));
+    database.giveUp (owner->username, triId, ReplyTo (this, &GuessScreen::handleGiveUpReply));
 }
 
 int GuessScreen::secondsSpent() const
@@ -211,19 +196,20 @@ void GuessScreen::offerAnswerForReplacing()
     answerEditor.selectAllForReplacing();
 }
 
-void GuessScreen::handleTriReply (const juce::String& reply)
+void GuessScreen::handleTriReply (const ServerReply<TriToGuess>& reply)
 {
-    if (! BeginsWithSuccess (reply))
+    const auto* tri = reply.answer();
+
+    if (tri == nullptr)
     {
-        showResult (reply, juce::Colours::red);
+        showResult (reply.whyNot(), juce::Colours::red);
         guesser.loadFromString ({}); // shows plain black instead of the previous Tri
         return;
     }
 
-    const auto lines = ReplyFields (reply, Protocol::TriReply::separator);
-    triId = lines[Protocol::TriReply::id].getIntValue();
-    creator = lines[Protocol::TriReply::maker];
-    const auto error = guesser.loadFromString (lines[Protocol::TriReply::data]);
+    triId = tri->id;
+    creator = tri->maker;
+    const auto error = guesser.loadFromString (tri->data);
 
     if (error.isNotEmpty())
         return showResult (error, juce::Colours::red);
@@ -236,17 +222,17 @@ void GuessScreen::handleTriReply (const juce::String& reply)
     offerAnswerForReplacing();
 }
 
-void GuessScreen::handleGuessReply (const juce::String& reply)
+void GuessScreen::handleGuessReply (const ServerReply<GuessVerdict>& reply)
 {
-    if (! BeginsWithSuccess (reply))
+    const auto* verdict = reply.answer();
+
+    if (verdict == nullptr)
     {
-        showResult (reply, juce::Colours::red);
+        showResult (reply.whyNot(), juce::Colours::red);
         return offerAnswerForReplacing();
     }
 
-    const auto fields = ReplyFields (reply, Protocol::GuessReply::separator);
-
-    if (fields[Protocol::GuessReply::verdict].getIntValue() != 0)
+    if (verdict->correct)
     {
         setTriOnShow (false); // solved: no more answers to it
         owner->ShowWellDone();
@@ -257,36 +243,39 @@ void GuessScreen::handleGuessReply (const juce::String& reply)
     ++tries;
     progress.setTries (tries);
     // The editor's text now, which the player may have changed since sending.
-    if (fields[Protocol::GuessReply::closeness] == Protocol::GuessReply::close)
+    if (verdict->close)
         showResult (Verdict (answerEditor.getText(), " is close!"), juce::Colours::orange);
     else
         showResult (Verdict (answerEditor.getText(), " is incorrect"), juce::Colours::black);
     offerAnswerForReplacing();
 }
 
-void GuessScreen::handleHintReply (const juce::String& reply)
+void GuessScreen::handleHintReply (const ServerReply<Hint>& reply)
 {
-    if (! BeginsWithSuccess (reply))
-        return ShowText (hintLabel, reply, juce::Colours::red);
+    const auto* hint = reply.answer();
 
-    const auto fields = ReplyFields (reply, Protocol::HintReply::separator);
-    hints = fields[Protocol::HintReply::count].getIntValue();
-    ShowText (hintLabel, fields[Protocol::HintReply::text], juce::Colours::black);
+    if (hint == nullptr)
+        return ShowText (hintLabel, reply.whyNot(), juce::Colours::red);
+
+    hints = hint->count;
+    ShowText (hintLabel, hint->text, juce::Colours::black);
 }
 
-void GuessScreen::handleGiveUpReply (const juce::String& reply)
+void GuessScreen::handleGiveUpReply (const ServerReply<GivenUp>& reply)
 {
     if (! givingUp)
         return; // the player has left already
 
-    if (! BeginsWithSuccess (reply))
+    const auto* givenUp = reply.answer();
+
+    if (givenUp == nullptr)
     {
         // Back as a player who gives up without telling the server: nothing was recorded, so
         // nothing is lost, and the Tri may come round again.
         return owner->ToUserScreen();
     }
 
-    reveal.show (ReplyFields (reply, Protocol::GiveUpReply::separator)[Protocol::GiveUpReply::subject]);
+    reveal.show (givenUp->subject);
 }
 
 } // namespace prismara

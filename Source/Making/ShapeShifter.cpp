@@ -23,7 +23,7 @@ constexpr int fixedCorners = 4;
 constexpr RefinementBudget fitRefinementBudget{ 7000, 130 };
 } // namespace
 
-ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<NodeMesh>())
+ShapeShifter::ShapeShifter (int width, int height) : canvasSize (width, height), mesh (std::make_unique<NodeMesh>())
 {
     constexpr int nodeSize = 16;
     const juce::Rectangle<int> corners[fixedCorners] = { { 0, 0, nodeSize, nodeSize },
@@ -100,10 +100,18 @@ void ShapeShifter::setImage (juce::Image picture)
         onChange();
 }
 
+PictureJob ShapeShifter::canvasPreparation() const
+{
+    return { canvasSize, [size = canvasSize] (juce::Image picture)
+             { return FitOntoCanvas (std::move (picture), size.x, size.y); } };
+}
+
 void ShapeShifter::setFittedImage (FittedCanvas fitted)
 {
-    if (! fitted.canvas.isValid() || fitted.canvas.getBounds() != getLocalBounds())
-        return setImage (fitted.canvas);
+    if (! fitted.canvas.isValid())
+        return setImage ({});
+
+    jassert (fitted.canvas.getBounds() == juce::Rectangle<int> (canvasSize.x, canvasSize.y));
 
     pictureGiven = true;
     showCanvas (std::move (fitted));

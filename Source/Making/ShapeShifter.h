@@ -38,9 +38,12 @@ public:
         stands for no picture and shows the instructions. The mesh and the mode stay as they are. */
     void setImage (juce::Image picture);
 
-    /** Shows a picture that was fitted onto a canvas of the editor's size already (on a worker,
-        by FitOntoCanvas), as setImage does, without fitting it on the message thread. A canvas of
-        another size is fitted again, as on resized(). */
+    /** The preparation of a picture for this editor, fitted onto a canvas of its size and
+        blurred, as a job for a worker thread: it holds the size and nothing of the editor. */
+    PictureJob canvasPreparation() const;
+
+    /** Shows a canvas that canvasPreparation() made, as setImage does, without fitting it on
+        the message thread. */
     void setFittedImage (FittedCanvas fitted);
 
     /** Whether the editor holds a picture that was given to it, rather than its instructions. */
@@ -88,6 +91,7 @@ private:
     void recordMoves (std::vector<NodeMoves::Move> moves);
     juce::Colour colourOf (const Triangle&) const;
 
+    const juce::Point<int> canvasSize;
     std::array<Node, meshNodeCount> nodes;
     juce::Image canvas;
     juce::Image blurredCanvas;
