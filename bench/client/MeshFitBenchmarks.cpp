@@ -1,6 +1,6 @@
 #include "Pictures/PictureDecoding.h"
 #include "Making/ShapeShifter.h"
-#include "PictureComparison.h"
+#include "PictureChecks.h"
 
 #include <benchmark/benchmark.h>
 
