@@ -2,10 +2,10 @@
 
 #include "BinaryData.h"
 #include "Tri/MeshPainting.h"
-#include "Making/MeshRefinement.h"
-#include "Tri/NodeMesh.h"
+#include "Fit/MeshRefinement.h"
+#include "Mesh/NodeMesh.h"
 #include "Tri/TriDataWriting.h"
-#include "Making/PicturePoints.h"
+#include "Fit/PicturePoints.h"
 #include "common/TriFormat.h"
 
 #include <algorithm>

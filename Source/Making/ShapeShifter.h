@@ -6,7 +6,7 @@
 #include "Making/NodeMoves.h"
 #include "Pictures/CanvasFit.h"
 // The editor comes with the triangle functions: its lines and triangles are made of their types.
-#include "Tri/TriangleGeometry.h"
+#include "Geometry/TriangleGeometry.h"
 
 #include <array>
 #include <functional>
