@@ -3,6 +3,10 @@
 #include "game/Refusal.h"
 #include "game/SubjectList.h"
 #include "game/TriDifficulty.h"
+#include "storage/AccountStore.h"
+#include "storage/ScoreStore.h"
+#include "storage/Storage.h"
+#include "storage/TriStore.h"
 
 #include <fstream>
 #include <iostream>
@@ -96,7 +100,7 @@ int AdminCommands::run (const std::string& command, const std::vector<std::strin
 
 void AdminCommands::listPlayers (std::ostream& out)
 {
-    const auto players = storage.players();
+    const auto players = storage.scores().players();
     out << "name\tTris made\tsolves\n";
     for (const auto& player : players)
         out << player.name << "\t" << player.trisMade << "\t" << player.solves << "\n";
@@ -105,7 +109,7 @@ void AdminCommands::listPlayers (std::ostream& out)
 
 void AdminCommands::listTris (std::ostream& out)
 {
-    const auto tris = storage.tris();
+    const auto tris = storage.tris().tris();
     out << "id\tmaker\tsubject\tguessers\tsolves\tdifficulty\n";
     for (const auto& tri : tris)
         out << tri.id << "\t" << tri.maker << "\t" << tri.subject << "\t" << tri.counts.guessers << "\t"
@@ -120,7 +124,7 @@ void AdminCommands::removeTri (const std::string& idText, std::ostream& out)
                             idText.find_first_not_of ("0123456789") == std::string::npos;
     if (! wellFormed)
         throw std::invalid_argument ("A Tri id is a whole number from 1 up, as list-tris shows it");
-    if (! storage.removeTri (std::stoll (idText)))
+    if (! storage.tris().removeTri (std::stoll (idText)))
         throw std::invalid_argument ("There is no Tri " + idText);
     out << "Tri " << idText
         << " is removed: it is no longer handed out, its answers are deleted, and its maker's and solvers'"
@@ -142,7 +146,7 @@ void AdminCommands::setBanned (const std::string& name, bool banned, std::ostrea
 {
     if (name == GameService::guestName)
         throw std::invalid_argument ("The shared guest account cannot be banned");
-    if (! storage.setBanned (name, banned))
+    if (! storage.accounts().setBanned (name, banned))
         throw std::invalid_argument ("Unknown player");
     if (banned)
         out << name << " is banned: their sessions ended, they cannot log in, and their Tris are not handed out\n";
@@ -160,9 +164,9 @@ void AdminCommands::addSubjects (const std::string& path, std::ostream& out)
     const auto words = SubjectList::parse (text.str());
     if (words.empty())
         throw std::invalid_argument (path + " holds no subjects");
-    const auto before = storage.subjects().size();
-    storage.addMissingSubjects (words);
-    const auto added = storage.subjects().size() - before;
+    const auto before = storage.tris().subjects().size();
+    storage.tris().addMissingSubjects (words);
+    const auto added = storage.tris().subjects().size() - before;
     out << "Added " << added << " new subjects of the " << words.size() << " in " << path
         << "; a running server hands them out after its next start\n";
 }

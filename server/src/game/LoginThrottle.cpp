@@ -1,6 +1,7 @@
 #include "game/LoginThrottle.h"
 
 #include "game/LimitKeys.h"
+#include "storage/LimitBook.h"
 
 namespace prismara
 {
