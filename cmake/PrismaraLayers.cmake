@@ -1,7 +1,7 @@
 # prismara_layer(<target> <folder>)
 #
 # Makes the library <target> a layer whose headers are included by the folder's name
-# ("Tri/NodeMesh.h"), and only by the targets that link it. The include path gets a folder of
+# ("Mesh/NodeMesh.h"), and only by the targets that link it. The include path gets a folder of
 # the build tree that holds a link to <folder> alone, never the folder above it that holds the
 # other layers too; so a header of a layer that a target does not link is not found, and an
 # include against the layers does not compile.

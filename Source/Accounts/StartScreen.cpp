@@ -2,11 +2,9 @@
 
 #include "BinaryData.h"
 #include "Communication/BrowserLauncher.h"
-#include "Communication/DeviceId.h"
 #include "ScreenSupport/ReplyTo.h"
 #include "ScreenSupport/ScreenOwner.h"
 #include "ScreenSupport/ShowText.h"
-#include "Communication/ServerProtocol.h"
 #include "Settings.h"
 
 namespace prismara
@@ -48,8 +46,7 @@ void StartScreen::visibilityChanged()
         return;
 
     statusLabel.setText ({}, juce::dontSendNotification);
-    database.request (ScriptRequest (Protocol::Scripts::versionCheck),
-                      ReplyTo (this, &StartScreen::handleVersionReply));
+    database.checkVersion (ReplyTo (this, &StartScreen::handleVersionReply));
 }
 
 void StartScreen::paint (juce::Graphics& g)
@@ -100,25 +97,16 @@ void StartScreen::tryLogin()
     if (password.length() < 3)
         return showStatus ("Password Too Short", juce::Colours::orange);
 
-    juce::URL request;
-
     if (newUserToggle.getToggleState())
     {
-        request = ScriptRequest (Protocol::Scripts::createUser,
-                                 { { Protocol::Fields::username, name }, { Protocol::Fields::password, password } });
         showStatus ("Creating User", juce::Colours::orange);
+        database.createUser (name, password, ReplyTo (this, &StartScreen::handleAccountReply));
     }
     else
     {
-        const auto deviceId = DeviceId();
-        request = ScriptRequest (Protocol::Scripts::logIn, { { Protocol::Fields::username, name },
-                                                             { Protocol::Fields::password, password },
-                                                             { Protocol::Fields::deviceId, deviceId } });
-        juce::Logger::outputDebugString (deviceId);
         showStatus ("Logging In", juce::Colours::orange);
+        database.logIn (name, password, ReplyTo (this, &StartScreen::handleAccountReply));
     }
-
-    database.request (request, ReplyTo (this, &StartScreen::handleAccountReply));
 }
 
 void StartScreen::showStatus (const juce::String& text, juce::Colour colour)
@@ -144,19 +132,19 @@ void StartScreen::offerName (const juce::String& name)
     passwordEditor.clear();
 }
 
-void StartScreen::handleVersionReply (const juce::String& reply)
+void StartScreen::handleVersionReply (const ServerReply<VersionNews>& reply)
 {
+    const auto* news = reply.answer();
+
     // A server that cannot be reached is worth knowing before a log-in is tried.
-    if (! BeginsWithSuccess (reply))
-        return showStatus (reply, juce::Colours::red);
+    if (news == nullptr)
+        return showStatus (reply.whyNot(), juce::Colours::red);
 
-    const auto lines = ReplyFields (reply, Protocol::VersionReply::separator);
-
-    if (lines[Protocol::VersionReply::version] != Settings::clientVersion)
+    if (news->version != Settings::clientVersion)
     {
-        versionLabel.setText (ShownText (lines[Protocol::VersionReply::message]), juce::dontSendNotification);
+        versionLabel.setText (ShownText (news->message), juce::dontSendNotification);
         goToLinkButton.setVisible (true);
-        linkURL = juce::URL::createWithoutParsing (lines[Protocol::VersionReply::link]);
+        linkURL = juce::URL::createWithoutParsing (news->link);
     }
     else
     {
@@ -166,16 +154,16 @@ void StartScreen::handleVersionReply (const juce::String& reply)
     }
 }
 
-void StartScreen::handleAccountReply (const juce::String& reply)
+void StartScreen::handleAccountReply (const ServerReply<Accepted>& reply)
 {
-    if (IsExactSuccess (reply))
+    if (reply.answer() != nullptr)
     {
         // The account exists now: the next log-in, after a log-out, must not try to make it again.
         newUserToggle.setToggleState (false, juce::dontSendNotification);
         owner->LoginSucceededForUsername (nameEditor.getText());
     }
     else
-        showStatus (reply, juce::Colours::red);
+        showStatus (reply.whyNot(), juce::Colours::red);
 }
 
 } // namespace prismara

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ScreenSupport/ReplacingTextEditor.h"
-#include "Communication/DatabaseCommunication.h"
+#include "Communication/GameServer.h"
 
 namespace prismara
 {
@@ -39,10 +39,10 @@ public:
     void offerName (const juce::String& name);
 
 private:
-    void handleVersionReply (const juce::String& reply);
-    void handleAccountReply (const juce::String& reply);
+    void handleVersionReply (const ServerReply<VersionNews>& reply);
+    void handleAccountReply (const ServerReply<Accepted>& reply);
 
-    DatabaseCommunication database;
+    GameServer database;
     juce::Image background;
     ReplacingTextEditor nameEditor{ "Name" };
     ReplacingTextEditor passwordEditor{ "Password", '*' };

@@ -3,7 +3,6 @@
 #include "BinaryData.h"
 #include "ScreenSupport/ScreenOwner.h"
 #include "ScreenSupport/ShowText.h"
-#include "Communication/ServerProtocol.h"
 
 namespace prismara
 {
@@ -29,25 +28,24 @@ void UserScreen::visibilityChanged()
     if (! isVisible())
         return;
 
-    requestStatistics (Protocol::Scripts::getTriStats, &UserScreen::triStatsLabel);
-    requestStatistics (Protocol::Scripts::getGuessStats, &UserScreen::guessStatsLabel);
+    database.getTriStats (owner->username, showStatistics (&UserScreen::triStatsLabel));
+    database.getGuessStats (owner->username, showStatistics (&UserScreen::guessStatsLabel));
 }
 
-void UserScreen::requestStatistics (const juce::String& script, juce::Label UserScreen::*label)
+GameServer::Handler<Statistics> UserScreen::showStatistics (juce::Label UserScreen::*label)
 {
-    juce::Component::SafePointer<UserScreen> safeThis (this);
+    return [safeThis = juce::Component::SafePointer<UserScreen> (this), label] (const ServerReply<Statistics>& reply)
+    {
+        if (safeThis == nullptr)
+            return;
 
-    database.request (ScriptRequest (script, { { Protocol::Fields::username, owner->username } }),
-                      [safeThis, label] (const juce::String& reply)
-                      {
-                          if (safeThis == nullptr)
-                              return;
+        auto& target = (*safeThis).*label;
 
-                          auto& target = (*safeThis).*label;
-                          const bool accepted = BeginsWithSuccess (reply);
-                          ShowText (target, accepted ? reply.substring (successWord.length()) : reply,
-                                    accepted ? juce::Colours::black : juce::Colours::red);
-                      });
+        if (const auto* statistics = reply.answer())
+            ShowText (target, statistics->text, juce::Colours::black);
+        else
+            ShowText (target, reply.whyNot(), juce::Colours::red);
+    };
 }
 
 void UserScreen::paint (juce::Graphics& g)

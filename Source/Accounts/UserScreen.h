@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "Communication/DatabaseCommunication.h"
+#include "Communication/GameServer.h"
 
 namespace prismara
 {
@@ -27,11 +27,12 @@ public:
     void logOut();
 
 private:
-    void requestStatistics (const juce::String& script, juce::Label UserScreen::*label);
+    /** Shows a statistics reply in the label, or why there is none. */
+    GameServer::Handler<Statistics> showStatistics (juce::Label UserScreen::*label);
 
     ScreenOwner* owner;
     juce::Image background;
-    DatabaseCommunication database;
+    GameServer database;
     juce::Label triStatsLabel{ {}, "Tri\nCreated: 0\nSolved: 0\nAvg Time: n/a" };
     juce::Label guessStatsLabel{ {}, "Guesses\nSolved: 0\nAvg Time: n/a" };
     juce::TextButton triButton{ "Prismara!" };

@@ -1,8 +1,5 @@
 #include "App/MainComponent.h"
 
-#include "Communication/DeviceId.h"
-#include "Communication/ServerProtocol.h"
-
 #include <iostream>
 
 namespace prismara
@@ -98,18 +95,13 @@ void MainContentComponent::ShowWellDone()
 
 void MainContentComponent::LogOut()
 {
-    const auto deviceId = DeviceId();
-    const auto request = ScriptRequest (Protocol::Scripts::logOut, { { Protocol::Fields::username, username },
-                                                                     { Protocol::Fields::deviceId, deviceId } });
-    juce::Logger::outputDebugString (deviceId);
-
     // The player never sees the outcome; a refusal is only worth a line for the operator.
-    database.request (request,
-                      [] (const juce::String& reply)
-                      {
-                          if (! IsExactSuccess (reply))
-                              std::cout << reply << std::endl;
-                      });
+    database.logOut (username,
+                     [] (const ServerReply<Accepted>& reply)
+                     {
+                         if (reply.answer() == nullptr)
+                             std::cout << reply.whyNot() << std::endl;
+                     });
 
     startScreen.forgetPassword();
     showOnly (startScreen);

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "Communication/DatabaseCommunication.h"
+#include "Communication/GameServer.h"
 #include "Guessing/GuessScreen.h"
 #include "Accounts/StartScreen.h"
 #include "App/GameLookAndFeel.h"
@@ -46,8 +46,8 @@ public:
     void ShowWellDone() override;
     void LogOut() override;
 
-    DatabaseCommunication database;
-    GameLookAndFeel lookAndFeel; // before the screens, which use it until they go
+    GameServer database{ DatabaseCommunication::AtStop::sendQueued }; // the log-out queued as the game closes goes out
+    GameLookAndFeel lookAndFeel;                                      // before the screens, which use it until they go
     StartScreen startScreen{ this };
     UserScreen userScreen{ this };
     TriScreen triScreen{ this };

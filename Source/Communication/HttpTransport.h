@@ -2,9 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <curl/curl.h>
-
 #include <atomic>
+#include <memory>
 
 namespace prismara
 {
@@ -41,7 +40,19 @@ public:
             cancelled
         };
 
+        /** Of a failed transfer: what kept the response from arriving whole. */
+        enum class Failure
+        {
+            none,
+            nameNotFound, // the host's name was not found
+            refused,      // the host refused the connection: nothing listens there
+            unreachable,  // no connection could be made
+            timedOut,     // the deadline passed before the response was whole
+            broken        // the connection broke, or the response could not be read
+        };
+
         Outcome outcome = Outcome::failed;
+        Failure failure = Failure::none;
         int statusCode = 0; // the last status received, 0 when none
         juce::MemoryBlock body;
         juce::String cause; // why a transfer failed, naming the address: "example.org:80 refused the connection"
@@ -68,18 +79,12 @@ public:
     bool wasAborted() const { return aborted; }
 
 private:
-    Response perform();
-    juce::String causeOf (CURLcode code) const;
-    CURLcode transfer();
+    struct Curl; // libcurl's handles, which only the transport's source file sees
 
-    static size_t receive (char* data, size_t size, size_t count, void* transport);
+    Response perform();
 
     const Limits limits;
-    CURL* const handle;
-    CURLM* const multi; // holds the open connections between transfers
-    curl_slist* headers = nullptr;
-    juce::MemoryOutputStream* bodyUnderWay = nullptr; // only while a transfer runs
-    bool bodyTooLarge = false;
+    const std::unique_ptr<Curl> curl;
     std::atomic<bool> cancelled{ false };
     std::atomic<bool> aborted{ false };
 

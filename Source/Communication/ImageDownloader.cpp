@@ -9,9 +9,9 @@ namespace prismara
 
 namespace
 {
-PictureResult Decoded (const juce::MemoryBlock& bytes, juce::Point<int> canvasSize)
+PictureResult Decoded (const juce::MemoryBlock& bytes, const PictureJob& job)
 {
-    auto decoded = DecodePicture (bytes.getData(), bytes.getSize(), canvasSize.x, canvasSize.y);
+    auto decoded = DecodePicture (bytes.getData(), bytes.getSize(), job.size.x, job.size.y);
 
     if (decoded.pixelLimit > 0)
         return { {}, PictureResult::Failure::tooLarge, 0, {}, decoded.pixelLimit };
@@ -19,11 +19,11 @@ PictureResult Decoded (const juce::MemoryBlock& bytes, juce::Point<int> canvasSi
     if (! decoded.picture.isValid())
         return { {}, PictureResult::Failure::notAPicture };
 
-    auto fitted = FitOntoCanvas (decoded.picture, canvasSize.x, canvasSize.y);
-    return { std::move (decoded.picture), PictureResult::Failure::none, 0, {}, 0, std::move (fitted) };
+    auto prepared = job.prepare (decoded.picture);
+    return { std::move (decoded.picture), PictureResult::Failure::none, 0, {}, 0, std::move (prepared) };
 }
 
-PictureResult Fetch (const juce::URL& url, HttpTransport& transport, juce::Point<int> canvasSize)
+PictureResult Fetch (const juce::URL& url, HttpTransport& transport, const PictureJob& job)
 {
     using Transfer = HttpTransport::Response::Outcome;
     const auto response = transport.get (url);
@@ -35,17 +35,20 @@ PictureResult Fetch (const juce::URL& url, HttpTransport& transport, juce::Point
             return { {}, PictureResult::Failure::notFound, response.statusCode };
         if (response.statusCode >= 400)
             return { {}, PictureResult::Failure::refused, response.statusCode };
-        return Decoded (response.body, canvasSize);
+        return Decoded (response.body, job);
     case Transfer::tooLarge:
         return { {}, PictureResult::Failure::tooLarge, response.statusCode };
     case Transfer::refusedScheme:
         return { {}, PictureResult::Failure::notWebAddress };
     default:
-        return { {}, PictureResult::Failure::noConnection, response.statusCode, response.cause };
+        return { {},
+                 PictureResult::Failure::noConnection,
+                 response.statusCode,
+                 RequestFailure::of (response, ImageDownloader::downloadDeadlineMs) };
     }
 }
 
-PictureResult Fetch (const juce::File& file, HttpTransport&, juce::Point<int> canvasSize)
+PictureResult Fetch (const juce::File& file, HttpTransport&, const PictureJob& job)
 {
     // Devices and pipes could be read without end; only a plain file of a picture's size is.
     std::error_code error;
@@ -63,16 +66,16 @@ PictureResult Fetch (const juce::File& file, HttpTransport&, juce::Point<int> ca
     if (file.getSize() > ImageDownloader::maxPictureBytes || bytes.getSize() > (size_t)ImageDownloader::maxPictureBytes)
         return { {}, PictureResult::Failure::tooLarge };
 
-    return Decoded (bytes, canvasSize);
+    return Decoded (bytes, job);
 }
 } // namespace
 
-ImageDownloader::ImageDownloader (juce::Point<int> canvasSize)
+ImageDownloader::ImageDownloader (PictureJob job)
     : queue ("ImageDownloader", downloadDeadlineMs, maxPictureBytes,
-             [canvasSize] (Download download, HttpTransport& transport) -> TransferQueue<Download>::Report
+             [job = std::move (job)] (Download download, HttpTransport& transport) -> TransferQueue<Download>::Report
              {
-                 auto result = std::visit ([&] (const auto& source) { return Fetch (source, transport, canvasSize); },
-                                           download.source);
+                 auto result =
+                     std::visit ([&] (const auto& source) { return Fetch (source, transport, job); }, download.source);
                  return [onResult = std::move (download.onResult), result = std::move (result)] { onResult (result); };
              },
              // Many picture hosts refuse clients that do not say what they are and want.

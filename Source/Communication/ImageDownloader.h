@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Communication/RequestFailure.h"
 #include "Communication/TransferQueue.h"
 #include "Pictures/CanvasFit.h"
 #include "Pictures/PictureDecoding.h"
@@ -28,15 +29,15 @@ struct PictureResult
 
     juce::Image picture; // valid exactly when nothing failed
     Failure failure = Failure::none;
-    int statusCode = 0;       // the last status received, 0 when none
-    juce::String cause;       // of a failed connection, as the transport words it
-    long long pixelLimit = 0; // of a picture with too many pixels: the most one of its kind may have
-    FittedCanvas fitted;      // the picture on a canvas of the downloader's size, when nothing failed
+    int statusCode = 0;               // the last status received, 0 when none
+    RequestFailure connectionFailure; // of noConnection: why no response arrived whole
+    long long pixelLimit = 0;         // of a picture with too many pixels: the most one of its kind may have
+    FittedCanvas fitted;              // what the picture's job made of it, when nothing failed
 };
 
 /** Downloads pictures from web addresses, or reads them from picture files, one after another
-    on a worker thread, decodes them and fits them onto a canvas there, and reports each result
-    on the message thread.
+    on a worker thread, decodes them and does its user's job with them there, and reports each
+    result on the message thread.
 
     Only http, https and ftp addresses are fetched, also after a redirect. Downloads and files
     report in the order they were started; those still queued when the downloader is destroyed
@@ -51,10 +52,9 @@ public:
     static constexpr int downloadDeadlineMs = 60000;
     static constexpr juce::int64 maxPictureBytes = maximumPictureMemoryBytes;
 
-    /** A picture is reduced while it is decoded, on the worker, but never below its fit into
-        canvasSize, and then fitted onto a canvas of that size, so the message thread only ever
-        gets a small picture and a canvas ready to show. */
-    explicit ImageDownloader (juce::Point<int> canvasSize);
+    /** Every picture that arrives is decoded for the job's size and handed to the job, both on
+        the worker. */
+    explicit ImageDownloader (PictureJob job);
 
     /** Queues a GET of the URL; on the message thread, onResult then receives the picture, or
         the failure that says why there is none. Returns at once. */

@@ -18,11 +18,4 @@ juce::URL ScriptRequest (const juce::String& script,
     return url;
 }
 
-juce::StringArray ReplyFields (const juce::String& reply, const juce::String& separator)
-{
-    juce::StringArray fields;
-    fields.addTokens (reply, separator, {});
-    return fields;
-}
-
 } // namespace prismara

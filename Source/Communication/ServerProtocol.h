@@ -18,23 +18,4 @@ extern juce::URL globalPHPLocation;
 juce::URL ScriptRequest (const juce::String& script,
                          std::initializer_list<std::pair<juce::String, juce::String>> parameters = {});
 
-/** The server's success word, which begins every accepted reply. */
-inline const juce::String successWord{ Protocol::successWord };
-
-/** True when the reply is the success word and nothing else. */
-inline bool IsExactSuccess (const juce::String& reply)
-{
-    return reply == successWord;
-}
-
-/** True when the reply begins with the success word (its fields may follow). */
-inline bool BeginsWithSuccess (const juce::String& reply)
-{
-    return reply.startsWith (successWord);
-}
-
-/** Splits a reply at every separator, keeping empty fields and trimming nothing;
-    a field past the end reads as empty text through StringArray's operator[]. */
-juce::StringArray ReplyFields (const juce::String& reply, const juce::String& separator = "\n");
-
 } // namespace prismara

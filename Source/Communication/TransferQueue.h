@@ -12,14 +12,6 @@
 namespace prismara
 {
 
-/** The text that stands for a transfer to which no response arrived whole, with the cause
-    where the transport knows it ("example.org:80 refused the connection"). */
-inline juce::String ConnectionFailureText (int statusCode, const juce::String& cause = {})
-{
-    const auto failure = "Failed to connect, status code = " + juce::String (statusCode);
-    return cause.isEmpty() ? failure : failure + ": " + cause;
-}
-
 /** Limits shared by every queue; each owner sets its own deadline and body cap. */
 struct TransferQueueLimits
 {
@@ -51,17 +43,20 @@ public:
     /** Performs one entry on the worker and returns its report. */
     using Performer = std::function<Report (Entry, HttpTransport&)>;
 
-    /** The worker thread is named threadName; extraHeaders go with every transfer. */
+    /** The worker thread is named threadName; extraHeaders go with every transfer. With
+        finishQueuedAtStop, entries queued before the stop are still performed in its time. */
     TransferQueue (const juce::String& threadName, int deadlineMs, juce::int64 maxBodyBytes, Performer performerToUse,
-                   juce::StringArray extraHeaders = {})
-        : performer (std::move (performerToUse)), transport ({ TransferQueueLimits::connectionTimeoutMs, deadlineMs,
-                                                               maxBodyBytes, TransferQueueLimits::maxRedirects },
-                                                             std::move (extraHeaders)),
+                   juce::StringArray extraHeaders = {}, bool finishQueuedAtStop = false)
+        : performer (std::move (performerToUse)), finishQueued (finishQueuedAtStop),
+          transport (
+              { TransferQueueLimits::connectionTimeoutMs, deadlineMs, maxBodyBytes, TransferQueueLimits::maxRedirects },
+              std::move (extraHeaders)),
           worker (threadName, *this)
     {
     }
 
-    /** Ends the worker and drops every queued entry without reporting it. The entry under way
+    /** Ends the worker and drops every queued entry without reporting it, unless the queue
+        finishes them (finishQueuedAtStop). The entry under way
         gets most of the stop time (shared with queues stopped just before, see StopDeadline)
         to finish and still reports; then its transfer is cancelled and it reports nothing, so
         the worker ends by itself. Killing the thread instead would abort the whole process. */
@@ -135,7 +130,7 @@ private:
     {
         const juce::ScopedLock sl (queueLock);
 
-        if (pending.empty() || worker.threadShouldExit())
+        if (pending.empty() || (worker.threadShouldExit() && ! finishQueued))
         {
             workerActive = false;
             return std::nullopt;
@@ -148,6 +143,7 @@ private:
     }
 
     const Performer performer;
+    const bool finishQueued;
     HttpTransport transport;
     juce::CriticalSection queueLock;
     std::deque<Entry> pending;

@@ -4,7 +4,6 @@
 #include "ScreenSupport/ScreenOwner.h"
 #include "ScreenSupport/ShowText.h"
 #include "BinaryData.h"
-#include "Communication/ServerProtocol.h"
 #include "Tri/TriCanvas.h"
 
 #include <algorithm>
@@ -137,8 +136,7 @@ void GuessScreen::loadQuestion()
     hintLabel.setText ({}, juce::dontSendNotification);
     showResult ("Downloading Creation", juce::Colours::orange);
 
-    database.request (ScriptRequest (Protocol::Scripts::getSomethingToGuess),
-                      ReplyTo (this, &GuessScreen::handleTriReply));
+    database.getSomethingToGuess (ReplyTo (this, &GuessScreen::handleTriReply));
 }
 
 void GuessScreen::checkAnswer()
@@ -153,17 +151,10 @@ void GuessScreen::checkAnswer()
         return giveAnswerTheKeys();
     }
 
-    const auto request =
-        ScriptRequest (Protocol::Scripts::takeAGuess, { { Protocol::Fields::username, owner->username },
-                                                        { Protocol::Fields::answer, answerEditor.getText() },
-                                                        { Protocol::Fields::tri, juce::String ((juce::uint32)triId) },
-                                                        { Protocol::Fields::timeSpent, juce::String (secondsSpent()) },
-                                                        { Protocol::Fields::hints, juce::String (hints) },
-                                                        { Protocol::Fields::tries, juce::String (tries) },
-                                                        { Protocol::Fields::close, Protocol::Fields::closeAsked } });
+    const GameServer::Guess guess{ owner->username, answerEditor.getText(), triId, secondsSpent(), hints, tries };
     showResult ("Checking answer..", juce::Colours::orange);
 
-    database.request (request, ReplyTo (this, &GuessScreen::handleGuessReply));
+    database.takeAGuess (guess, ReplyTo (this, &GuessScreen::handleGuessReply));
 }
 
 void GuessScreen::takeHint()
@@ -171,10 +162,7 @@ void GuessScreen::takeHint()
     if (! triOnShow)
         return;
 
-    database.request (
-        ScriptRequest (Protocol::Scripts::getHint, { { Protocol::Fields::username, owner->username },
-                                                     { Protocol::Fields::tri, juce::String ((juce::uint32)triId) } }),
-        ReplyTo (this, &GuessScreen::handleHintReply));
+    database.getHint (owner->username, triId, ReplyTo (this, &GuessScreen::handleHintReply));
     // At once, so that the Return that sends the answer never buys another hint.
     giveAnswerTheKeys();
 }
@@ -188,14 +176,11 @@ void GuessScreen::giveUp()
     if (! triOnShow || giveUpRefused)
         return owner->ToUserScreen();
 
-    const auto request =
-        ScriptRequest (Protocol::Scripts::giveUp, { { Protocol::Fields::username, owner->username },
-                                                    { Protocol::Fields::tri, juce::String ((juce::uint32)triId) } });
     setTriOnShow (false);
     givingUp = true;
     showResult ("Giving up..", juce::Colours::orange);
 
-    database.request (request, ReplyTo (this, &GuessScreen::handleGiveUpReply));
+    database.giveUp (owner->username, triId, ReplyTo (this, &GuessScreen::handleGiveUpReply));
 }
 
 int GuessScreen::secondsSpent() const
@@ -232,19 +217,20 @@ void GuessScreen::offerAnswerForReplacing()
     answerEditor.selectAllForReplacing();
 }
 
-void GuessScreen::handleTriReply (const juce::String& reply)
+void GuessScreen::handleTriReply (const ServerReply<TriToGuess>& reply)
 {
-    if (! BeginsWithSuccess (reply))
+    const auto* tri = reply.answer();
+
+    if (tri == nullptr)
     {
-        showResult (reply, juce::Colours::red);
+        showResult (reply.whyNot(), juce::Colours::red);
         guesser.loadFromString ({}); // shows plain black instead of the previous Tri
         return;
     }
 
-    const auto lines = ReplyFields (reply, Protocol::TriReply::separator);
-    triId = lines[Protocol::TriReply::id].getIntValue();
-    creator = lines[Protocol::TriReply::maker];
-    const auto error = guesser.loadFromString (lines[Protocol::TriReply::data]);
+    triId = tri->id;
+    creator = tri->maker;
+    const auto error = guesser.loadFromString (tri->data);
 
     if (error.isNotEmpty())
         return showResult (error, juce::Colours::red);
@@ -257,17 +243,17 @@ void GuessScreen::handleTriReply (const juce::String& reply)
     offerAnswerForReplacing();
 }
 
-void GuessScreen::handleGuessReply (const juce::String& reply)
+void GuessScreen::handleGuessReply (const ServerReply<GuessVerdict>& reply)
 {
-    if (! BeginsWithSuccess (reply))
+    const auto* verdict = reply.answer();
+
+    if (verdict == nullptr)
     {
-        showResult (reply, juce::Colours::red);
+        showResult (reply.whyNot(), juce::Colours::red);
         return offerAnswerForReplacing();
     }
 
-    const auto fields = ReplyFields (reply, Protocol::GuessReply::separator);
-
-    if (fields[Protocol::GuessReply::verdict].getIntValue() != 0)
+    if (verdict->correct)
     {
         setTriOnShow (false); // solved: no more answers to it
         owner->ShowWellDone();
@@ -278,42 +264,45 @@ void GuessScreen::handleGuessReply (const juce::String& reply)
     ++tries;
     progress.setTries (tries);
     // The editor's text now, which the player may have changed since sending.
-    if (fields[Protocol::GuessReply::closeness] == Protocol::GuessReply::close)
+    if (verdict->close)
         showResult (Verdict (answerEditor.getText(), " is close!"), juce::Colours::orange);
     else
         showResult (Verdict (answerEditor.getText(), " is incorrect"), juce::Colours::black);
     offerAnswerForReplacing();
 }
 
-void GuessScreen::handleHintReply (const juce::String& reply)
+void GuessScreen::handleHintReply (const ServerReply<Hint>& reply)
 {
     giveAnswerTheKeys();
 
-    if (! BeginsWithSuccess (reply))
-        return ShowText (hintLabel, reply, juce::Colours::red);
+    const auto* hint = reply.answer();
 
-    const auto fields = ReplyFields (reply, Protocol::HintReply::separator);
-    hints = fields[Protocol::HintReply::count].getIntValue();
-    ShowText (hintLabel, fields[Protocol::HintReply::text], juce::Colours::black);
+    if (hint == nullptr)
+        return ShowText (hintLabel, reply.whyNot(), juce::Colours::red);
+
+    hints = hint->count;
+    ShowText (hintLabel, hint->text, juce::Colours::black);
 }
 
-void GuessScreen::handleGiveUpReply (const juce::String& reply)
+void GuessScreen::handleGiveUpReply (const ServerReply<GivenUp>& reply)
 {
     if (! givingUp)
         return; // the player has left already
 
-    if (! BeginsWithSuccess (reply))
+    const auto* givenUp = reply.answer();
+
+    if (givenUp == nullptr)
     {
         // Nothing was recorded: the Tri stays, with why, to be answered still or left with a
         // second press, which then asks nothing.
         givingUp = false;
         giveUpRefused = true;
         setTriOnShow (true);
-        showResult (reply, juce::Colours::red);
+        showResult (reply.whyNot(), juce::Colours::red);
         return offerAnswerForReplacing();
     }
 
-    reveal.show (ReplyFields (reply, Protocol::GiveUpReply::separator)[Protocol::GiveUpReply::subject]);
+    reveal.show (givenUp->subject);
 }
 
 } // namespace prismara

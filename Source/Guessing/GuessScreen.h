@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ScreenSupport/ReplacingTextEditor.h"
-#include "Communication/DatabaseCommunication.h"
+#include "Communication/GameServer.h"
 #include "Guessing/GuesserComponent.h"
 #include "Guessing/GuessProgress.h"
 #include "Guessing/SubjectReveal.h"
@@ -53,10 +53,10 @@ public:
 
 private:
     void showResult (const juce::String& text, juce::Colour colour);
-    void handleTriReply (const juce::String& reply);
-    void handleGuessReply (const juce::String& reply);
-    void handleHintReply (const juce::String& reply);
-    void handleGiveUpReply (const juce::String& reply);
+    void handleTriReply (const ServerReply<TriToGuess>& reply);
+    void handleGuessReply (const ServerReply<GuessVerdict>& reply);
+    void handleHintReply (const ServerReply<Hint>& reply);
+    void handleGiveUpReply (const ServerReply<GivenUp>& reply);
     int secondsSpent() const;
     void setTriOnShow (bool shown);
     void giveAnswerTheKeys();
@@ -76,7 +76,7 @@ private:
     juce::String creator;
     ScreenOwner* owner;
     GuesserComponent guesser;
-    DatabaseCommunication database;
+    GameServer database;
     ReplacingTextEditor answerEditor;
     juce::Label resultLabel{ {}, "Result" };
     juce::TextButton giveUpButton{ "Give Up" };

@@ -2,9 +2,10 @@
 
 #include "BinaryData.h"
 #include "Tri/MeshPainting.h"
-#include "Tri/NodeMesh.h"
+#include "Fit/MeshRefinement.h"
+#include "Mesh/NodeMesh.h"
 #include "Tri/TriDataWriting.h"
-#include "Making/PicturePoints.h"
+#include "Fit/PicturePoints.h"
 #include "common/TriFormat.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace
 constexpr RefinementBudget fitRefinementBudget{ 7000, 130 };
 } // namespace
 
-ShapeShifter::ShapeShifter (int width, int height) : mesh (std::make_unique<NodeMesh>())
+ShapeShifter::ShapeShifter (int width, int height) : canvasSize (width, height), mesh (std::make_unique<NodeMesh>())
 {
     constexpr int nodeSize = 16;
     const juce::Rectangle<int> corners[fixedCorners] = { { 0, 0, nodeSize, nodeSize },
@@ -96,10 +97,18 @@ void ShapeShifter::setImage (juce::Image picture)
         onChange();
 }
 
+PictureJob ShapeShifter::canvasPreparation() const
+{
+    return { canvasSize, [size = canvasSize] (juce::Image picture)
+             { return FitOntoCanvas (std::move (picture), size.x, size.y); } };
+}
+
 void ShapeShifter::setFittedImage (FittedCanvas fitted)
 {
-    if (! fitted.canvas.isValid() || fitted.canvas.getBounds() != getLocalBounds())
-        return setImage (fitted.canvas);
+    if (! fitted.canvas.isValid())
+        return setImage ({});
+
+    jassert (fitted.canvas.getBounds() == juce::Rectangle<int> (canvasSize.x, canvasSize.y));
 
     pictureGiven = true;
     showCanvas (std::move (fitted));

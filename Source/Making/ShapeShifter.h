@@ -2,12 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "Making/MeshRefinement.h"
+#include "Fit/MeshRefinement.h"
 #include "Making/Node.h"
 #include "Making/NodeMoves.h"
 #include "Pictures/CanvasFit.h"
 // The editor comes with the triangle functions: its lines and triangles are made of their types.
-#include "Tri/TriangleGeometry.h"
+#include "Geometry/TriangleGeometry.h"
 
 #include <array>
 #include <functional>
@@ -42,9 +42,12 @@ public:
         stands for no picture and shows the instructions. The mesh and the mode stay as they are. */
     void setImage (juce::Image picture);
 
-    /** Shows a picture that was fitted onto a canvas of the editor's size already (on a worker,
-        by FitOntoCanvas), as setImage does, without fitting it on the message thread. A canvas of
-        another size is fitted again, as on resized(). */
+    /** The preparation of a picture for this editor, fitted onto a canvas of its size and
+        blurred, as a job for a worker thread: it holds the size and nothing of the editor. */
+    PictureJob canvasPreparation() const;
+
+    /** Shows a canvas that canvasPreparation() made, as setImage does, without fitting it on
+        the message thread. */
     void setFittedImage (FittedCanvas fitted);
 
     /** Whether the editor holds a picture that was given to it, rather than its instructions. */
@@ -95,6 +98,7 @@ private:
     void recordMoves (std::vector<NodeMoves::Move> moves);
     juce::Colour colourOf (const Triangle&) const;
 
+    const juce::Point<int> canvasSize;
     std::array<Node, meshNodeCount> nodes;
     juce::Image canvas;
     juce::Image blurredCanvas;

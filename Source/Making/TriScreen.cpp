@@ -5,7 +5,6 @@
 #include "ScreenSupport/ShowText.h"
 #include "BinaryData.h"
 #include "Communication/BrowserLauncher.h"
-#include "Communication/ServerProtocol.h"
 #include "Settings.h"
 
 namespace prismara
@@ -51,7 +50,7 @@ juce::String ResultText (const PictureResult& result)
     case PictureResult::Failure::notAFile:
         return NoPicture ("not a file");
     case PictureResult::Failure::noConnection:
-        return ConnectionFailureText (result.statusCode, result.cause);
+        return result.connectionFailure.text();
     }
 
     return notAPicture;
@@ -242,16 +241,15 @@ void TriScreen::newSubject()
     enableWhatIsReady();
     shapeShifter.setPreviewMode (false); // every Tri starts in edit mode
 
-    database.request (ScriptRequest (Protocol::Scripts::getSubject), ReplyTo (this, &TriScreen::handleSubjectReply));
+    database.getSubject (ReplyTo (this, &TriScreen::handleSubjectReply));
 }
 
-void TriScreen::handleSubjectReply (const juce::String& reply)
+void TriScreen::handleSubjectReply (const ServerReply<Subject>& reply)
 {
-    if (BeginsWithSuccess (reply))
+    if (const auto* given = reply.answer())
     {
-        const auto fields = ReplyFields (reply, Protocol::SubjectReply::separator);
-        subjectId = fields[Protocol::SubjectReply::id].getIntValue();
-        subject = fields[Protocol::SubjectReply::word];
+        subjectId = given->id;
+        subject = given->word;
         subjectArrived = true;
         uploadId = juce::Uuid().toString(); // a new Tri; its retries keep the id
         searchAddressBox.setVisible (false);
@@ -259,7 +257,7 @@ void TriScreen::handleSubjectReply (const juce::String& reply)
     }
     else
     {
-        ShowText (subjectLabel, reply, juce::Colours::red);
+        ShowText (subjectLabel, reply.whyNot(), juce::Colours::red);
     }
 
     // Every new Tri starts from the instructions; the nodes stay where they are.
@@ -343,20 +341,16 @@ void TriScreen::send()
     if (! subjectArrived || ! shapeShifter.hasPicture())
         return;
 
-    const auto request = ScriptRequest (Protocol::Scripts::uploadTri,
-                                        { { Protocol::Fields::username, owner->username },
-                                          { Protocol::Fields::answer, juce::String ((juce::uint32)subjectId) },
-                                          { Protocol::Fields::data, shapeShifter.getJSON() },
-                                          { Protocol::Fields::uploadId, uploadId } });
     ShowText (statusLabel, "Uploading your Creation..", juce::Colours::orange);
 
-    database.request (request, ReplyTo (this, &TriScreen::handleUploadReply));
+    database.uploadTri (owner->username, subjectId, shapeShifter.getJSON(), uploadId,
+                        ReplyTo (this, &TriScreen::handleUploadReply));
 }
 
-void TriScreen::handleUploadReply (const juce::String& reply)
+void TriScreen::handleUploadReply (const ServerReply<Accepted>& reply)
 {
-    if (! BeginsWithSuccess (reply))
-        return ShowText (statusLabel, reply, juce::Colours::red);
+    if (reply.answer() == nullptr)
+        return ShowText (statusLabel, reply.whyNot(), juce::Colours::red);
 
     owner->ToUserScreen();
     statusLabel.setText ({}, juce::dontSendNotification);

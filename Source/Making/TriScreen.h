@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ScreenSupport/ReplacingTextEditor.h"
-#include "Communication/DatabaseCommunication.h"
+#include "Communication/GameServer.h"
 #include "Communication/ImageDownloader.h"
 #include "Making/ShapeShifter.h"
 #include "Tri/TriCanvas.h"
@@ -84,8 +84,8 @@ private:
     void switchMode();
     void showMode();
     void enableWhatIsReady();
-    void handleSubjectReply (const juce::String& reply);
-    void handleUploadReply (const juce::String& reply);
+    void handleSubjectReply (const ServerReply<Subject>& reply);
+    void handleUploadReply (const ServerReply<Accepted>& reply);
 
     juce::String subject;
     int subjectId = 0;
@@ -94,8 +94,8 @@ private:
     ScreenOwner* owner;
     juce::Image background;
     ShapeShifter shapeShifter{ TriCanvas::width, TriCanvas::height };
-    ImageDownloader imageDownloader{ { TriCanvas::width, TriCanvas::height } };
-    DatabaseCommunication database;
+    ImageDownloader imageDownloader{ shapeShifter.canvasPreparation() };
+    GameServer database;
     juce::Label subjectLabel;
     juce::TextButton searchButton{ "Search on Google Images" };
     juce::TextButton downloadButton{ "Download Image" };

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace prismara
 {
 
@@ -17,5 +19,17 @@ struct FittedCanvas
     blurs a copy. Uses nothing but its arguments, so it may run on any thread: a downloader's
     worker fits there what the editor then only has to show. */
 FittedCanvas FitOntoCanvas (juce::Image picture, int width, int height);
+
+/** What the user of pictures has a decoding worker make of each one, so that the message thread
+    only ever gets a picture ready to show. */
+struct PictureJob
+{
+    /** A picture is reduced while it is decoded, but never below its fit into this size. */
+    juce::Point<int> size;
+
+    /** Runs on the worker with each decoded picture: it may use only its argument and what it
+        holds by value. */
+    std::function<FittedCanvas (juce::Image)> prepare;
+};
 
 } // namespace prismara

@@ -81,9 +81,9 @@ void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase pictu
 
     ScriptedServer server;
     server.serveFile ("photo", file.getFile(), "image/*");
-    ImageDownloader downloader ({ TriCanvas::width, TriCanvas::height });
     ShapeShifter editor (TriCanvas::width, TriCanvas::height);
     editor.setBounds (0, 0, TriCanvas::width, TriCanvas::height);
+    ImageDownloader downloader (editor.canvasPreparation());
     double peakAboveIdle = 0.0, keptAboveIdle = 0.0, longestStallMs = 0.0, longestReportMs = 0.0;
     juce::Rectangle<int> received;
 

@@ -1,8 +1,8 @@
 #include "FitCeiling.h"
 
-#include "Making/MeshPreviewError.h"
-#include "Making/PreviewErrorModel.h"
-#include "Tri/NodeMesh.h"
+#include "Fit/MeshPreviewError.h"
+#include "Fit/PreviewErrorModel.h"
+#include "Mesh/NodeMesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Making/MeshRefinement.h"
+#include "Fit/MeshRefinement.h"
 
 #include <juce_graphics/juce_graphics.h>
 

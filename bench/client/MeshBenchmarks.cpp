@@ -1,6 +1,6 @@
 #include "MeshGenerators.h"
 #include "MeshOracle.h"
-#include "Tri/NodeMesh.h"
+#include "Mesh/NodeMesh.h"
 
 #include <benchmark/benchmark.h>
 

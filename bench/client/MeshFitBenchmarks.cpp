@@ -1,6 +1,6 @@
 #include "FitCeiling.h"
 #include "Making/ShapeShifter.h"
-#include "PictureComparison.h"
+#include "PictureChecks.h"
 #include "Pictures/PictureDecoding.h"
 
 #include <benchmark/benchmark.h>

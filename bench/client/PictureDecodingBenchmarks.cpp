@@ -1,6 +1,6 @@
 #include "Pictures/PictureDecoding.h"
 #include "Making/ShapeShifter.h"
-#include "PictureComparison.h"
+#include "PictureChecks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,20 +17,13 @@ namespace
 // Written at build time by make-bench-pictures.sh.
 const juce::File benchPictures{ PRISMARA_BENCH_PICTURES };
 
-juce::MemoryBlock FileBytes (const juce::String& name)
-{
-    juce::MemoryBlock block;
-    benchPictures.getChildFile (name).loadFileAsData (block);
-    return block;
-}
-
-using Decoder = juce::Image (*) (const juce::MemoryBlock&);
+using Decoder = juce::Image (*) (const std::string&);
 
 /** Decodes and fits the picture in every iteration; reports the fitted canvas's PSNR, and fails
     when it is under the least required. */
 void DecodeAndFit (benchmark::State& state, Decoder decode, const char* file, double leastPsnr)
 {
-    const auto bytes = FileBytes (file);
+    const auto bytes = FileBytes (benchPictures.getChildFile (file));
     const auto reference =
         juce::ImageFileFormat::loadFrom (benchPictures.getChildFile (juce::String (file) + ".640x480.png"));
     ShapeShifter editor (640, 480);
@@ -55,18 +48,14 @@ void DecodeAndFit (benchmark::State& state, Decoder decode, const char* file, do
 void JuceLoadFromAndFit (benchmark::State& state, const char* file)
 {
     DecodeAndFit (
-        state,
-        [] (const juce::MemoryBlock& bytes)
-        { return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize()); },
+        state, [] (const std::string& bytes) { return juce::ImageFileFormat::loadFrom (bytes.data(), bytes.size()); },
         file, 0.0);
 }
 
 void DecodePictureAndFit (benchmark::State& state, const char* file)
 {
     DecodeAndFit (
-        state,
-        [] (const juce::MemoryBlock& bytes)
-        { return DecodePicture (bytes.getData(), bytes.getSize(), 640, 480).picture; },
+        state, [] (const std::string& bytes) { return DecodePicture (bytes.data(), bytes.size(), 640, 480).picture; },
         file, 40.0);
 }
 } // namespace

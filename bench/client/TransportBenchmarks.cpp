@@ -35,6 +35,9 @@ juce::URL LogIn (const ScriptedServer& server)
         .withParameter ("deviceid", "0123456789abcdef0123456789abcdef");
 }
 
+/** Takes the text of a reply, or of why there is none. */
+using TextHandler = std::function<void (const juce::String&)>;
+
 double Median (std::vector<double> values)
 {
     std::sort (values.begin(), values.end());
@@ -76,7 +79,12 @@ void RequestQueue (benchmark::State& state)
     DatabaseCommunication queue;
     const auto url = LogIn (server);
 
-    MeasureRoundTrips (state, [&] (DatabaseCommunication::ReplyHandler callback) { queue.request (url, callback); });
+    MeasureRoundTrips (state,
+                       [&] (TextHandler callback)
+                       {
+                           queue.request (url, [callback] (const ServerResponse& response)
+                                          { callback (response.failure ? response.failure->text() : response.text); });
+                       });
 }
 
 /** What the request queue did before: a worker opens JUCE's URL stream, reads the reply and
@@ -88,7 +96,7 @@ void JuceUrlStream (benchmark::State& state)
     const auto url = LogIn (server);
 
     MeasureRoundTrips (state,
-                       [&] (DatabaseCommunication::ReplyHandler callback)
+                       [&] (TextHandler callback)
                        {
                            juce::Thread::launch (
                                [&url, callback]

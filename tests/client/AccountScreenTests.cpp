@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "App/MainComponent.h"
+#include "GameWindow.h"
 #include "FakeOpener.h"
 #include "MessageLoop.h"
 #include "ScopedBaseURL.h"
@@ -18,11 +18,6 @@ std::string Repeat (char c, int count)
     return std::string ((size_t)count, c);
 }
 
-juce::Colour TextColour (juce::Label& label)
-{
-    return label.findColour (juce::Label::textColourId);
-}
-
 std::vector<std::string> Keys (const RecordedRequest& request)
 {
     std::vector<std::string> keys;
@@ -36,20 +31,12 @@ std::vector<std::string> Keys (const RecordedRequest& request)
 
 /** The whole game window's content, talking to a scripted server, with handles on the
     start and user screens' controls as a player sees them. */
-class AccountScreens : public ::testing::Test
+class AccountScreens : public GameWindow
 {
 protected:
     AccountScreens()
     {
-        main = std::make_unique<MainContentComponent>();
-        window = std::make_unique<TestWindow> (*main);
         EXPECT_TRUE (PumpUntil ([&] { return server.requestsFor ("VersionCheck.php").size() == 1; }));
-    }
-
-    ~AccountScreens() override
-    {
-        window = nullptr;
-        main = nullptr;
     }
 
     juce::TextEditor& nameEditor() { return *ChildrenOfType<juce::TextEditor> (main->startScreen)[0]; }
@@ -79,11 +66,6 @@ protected:
         ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("VersionCheck.php").size() > before; }));
         PumpFor (250); // the reply is handled on the message thread right after the request
     }
-
-    ScriptedServer server;
-    ScopedBaseURL baseURL{ server.baseURL() };
-    std::unique_ptr<MainContentComponent> main;
-    std::unique_ptr<TestWindow> window;
 };
 
 TEST_F (AccountScreens, StartsWithTheGuestAccountFilledIn)
@@ -339,7 +321,8 @@ TEST_F (AccountScreens, AFailedVersionCheckIsShownAtOnceWithTheAddressAndCause)
     main->startScreen.setVisible (false);
     main->startScreen.setVisible (true);
     ASSERT_TRUE (PumpUntil ([&] { return statusLabel().getText().isNotEmpty(); }));
-    EXPECT_EQ (statusLabel().getText(), "Failed to connect, status code = 0: 127.0.0.1:1 refused the connection");
+    EXPECT_EQ (statusLabel().getText(), "Failed to connect, status code = 0: 127.0.0.1:1 refused the connection: no "
+                                        "server is running there. Try again later.");
     EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red);
     EXPECT_TRUE (ShowsWholeText (statusLabel()));
 }

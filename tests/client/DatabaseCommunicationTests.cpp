@@ -26,6 +26,12 @@ juce::URL UnreachableScript()
     }
     return url;
 }
+
+/** A response as the player would read it: the reply's text, or the failure's. */
+juce::String Said (const ServerResponse& response)
+{
+    return response.failure.has_value() ? response.failure->text() : response.text;
+}
 } // namespace
 
 TEST (DatabaseCommunication, PostsFormParametersInOrderAndDeliversTheBodyUntouched)
@@ -33,16 +39,18 @@ TEST (DatabaseCommunication, PostsFormParametersInOrderAndDeliversTheBodyUntouch
     ScriptedServer server;
     server.reply ("LogIn.php", "succes\n");
     DatabaseCommunication queue;
-    std::optional<juce::String> reply;
+    std::optional<ServerResponse> reply;
 
     queue.request (Script (server, "LogIn.php")
                        .withParameter ("username", juce::String::fromUTF8 ("Zo\xc3\xab & co"))
                        .withParameter ("password", "a=b c")
                        .withParameter ("deviceid", "42"),
-                   [&] (const juce::String& text) { reply = text; });
+                   [&] (const ServerResponse& response) { reply = response; });
 
     ASSERT_TRUE (PumpUntil ([&] { return reply.has_value(); }));
-    EXPECT_EQ (*reply, "succes\n");
+    EXPECT_FALSE (reply->failure.has_value());
+    EXPECT_EQ (reply->statusCode, 200);
+    EXPECT_EQ (reply->text, "succes\n");
 
     const auto requests = server.requests();
     ASSERT_EQ (requests.size(), 1u);
@@ -60,12 +68,13 @@ TEST (DatabaseCommunication, EmptyBodyIsDeliveredAsEmptyText)
     ScriptedServer server;
     server.reply ("GetSubject.php", "");
     DatabaseCommunication queue;
-    std::optional<juce::String> reply;
+    std::optional<ServerResponse> reply;
 
-    queue.request (Script (server, "GetSubject.php"), [&] (const juce::String& text) { reply = text; });
+    queue.request (Script (server, "GetSubject.php"), [&] (const ServerResponse& response) { reply = response; });
 
     ASSERT_TRUE (PumpUntil ([&] { return reply.has_value(); }));
-    EXPECT_TRUE (reply->isEmpty());
+    EXPECT_FALSE (reply->failure.has_value());
+    EXPECT_TRUE (reply->text.isEmpty());
 }
 
 TEST (DatabaseCommunication, BackToBackRequestsAreAnsweredInOrderOnTheMessageThread)
@@ -78,11 +87,11 @@ TEST (DatabaseCommunication, BackToBackRequestsAreAnsweredInOrderOnTheMessageThr
 
     for (int i = 0; i < 3; ++i)
         queue.request (Script (server, "Echo.php").withParameter ("n", juce::String (i)),
-                       [&] (const juce::String& text)
+                       [&] (const ServerResponse& response)
                        {
                            allOnMessageThread =
                                allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
-                           replies.add (text);
+                           replies.add (response.text);
                        });
 
     ASSERT_TRUE (PumpUntil ([&] { return replies.size() == 3; }));
@@ -93,30 +102,33 @@ TEST (DatabaseCommunication, BackToBackRequestsAreAnsweredInOrderOnTheMessageThr
 TEST (DatabaseCommunication, UnreachableServerGivesExactlyOneFailureReply)
 {
     DatabaseCommunication queue;
-    juce::StringArray replies;
+    std::vector<ServerResponse> replies;
 
-    queue.request (UnreachableScript(), [&] (const juce::String& text) { replies.add (text); });
+    queue.request (UnreachableScript(), [&] (const ServerResponse& response) { replies.push_back (response); });
 
     ASSERT_TRUE (PumpUntil ([&] { return replies.size() == 1; }, 15000));
     PumpFor (200);
-    ASSERT_EQ (replies.size(), 1);
-    EXPECT_TRUE (replies[0].startsWith ("Failed to connect, status code = ")) << replies[0];
+    ASSERT_EQ (replies.size(), 1u);
+    ASSERT_TRUE (replies[0].failure.has_value());
+    EXPECT_EQ (replies[0].failure->cause, RequestFailure::Cause::connectionRefused);
+    EXPECT_TRUE (Said (replies[0]).startsWith ("Failed to connect, status code = 0: ")) << Said (replies[0]);
 }
 
-TEST (DatabaseCommunication, AFailureNamesTheAddressAndTheCause)
+TEST (DatabaseCommunication, AFailureSaysInPlainWordsWhatHappenedAndWhatToDo)
 {
     const auto closed = UnreachableScript();
     const std::pair<juce::URL, juce::String> cases[] = {
         { closed, "Failed to connect, status code = 0: 127.0.0.1:" + juce::String (closed.getPort()) +
-                      " refused the connection" },
+                      " refused the connection: no server is running there. Try again later." },
         { juce::URL ("http://prismara-no-such-host.invalid/VersionCheck.php"),
-          "Failed to connect, status code = 0: the name prismara-no-such-host.invalid was not found" },
+          "Failed to connect, status code = 0: the name prismara-no-such-host.invalid was not found. Check the "
+          "connection and try again." },
     };
     DatabaseCommunication queue;
     juce::StringArray replies;
 
     for (const auto& [url, expected] : cases)
-        queue.request (url, [&] (const juce::String& text) { replies.add (text); });
+        queue.request (url, [&] (const ServerResponse& response) { replies.add (Said (response)); });
 
     ASSERT_TRUE (PumpUntil ([&] { return replies.size() == 2; }, 15000));
     EXPECT_EQ (replies[0], cases[0].second);
@@ -132,10 +144,12 @@ TEST (DatabaseCommunication, ReplyLargerThanTheCapIsAFailure)
     juce::StringArray replies;
 
     for (auto* script : { "Huge.php", "Fits.php" })
-        queue.request (Script (server, script), [&] (const juce::String& text) { replies.add (text); });
+        queue.request (Script (server, script),
+                       [&] (const ServerResponse& response) { replies.add (Said (response)); });
 
     ASSERT_TRUE (PumpUntil ([&] { return replies.size() == 2; }));
-    EXPECT_EQ (replies[0], "Failed to connect, status code = 200");
+    // The 200 came with a reply that was never read, so it is not given as the reply's status.
+    EXPECT_EQ (replies[0], "Failed to connect, status code = 0: the answer was too large to be read. Try again later.");
     EXPECT_EQ (replies[1].length(), DatabaseCommunication::maxReplyBytes);
 }
 
@@ -152,10 +166,12 @@ TEST (DatabaseCommunication, DestructionDropsQueuedRequestsWithoutCallingThem)
 
     {
         DatabaseCommunication queue;
-        queue.request (Script (server, "Slow.php"), [&] (const juce::String& text) { replies.add (text); });
+        queue.request (Script (server, "Slow.php"),
+                       [&] (const ServerResponse& response) { replies.add (response.text); });
 
         for (int i = 0; i < 5; ++i)
-            queue.request (Script (server, "Queued.php"), [&] (const juce::String& text) { replies.add (text); });
+            queue.request (Script (server, "Queued.php"),
+                           [&] (const ServerResponse& response) { replies.add (response.text); });
 
         ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("Slow.php").size() == 1; }));
     }
@@ -173,7 +189,7 @@ TEST (DatabaseCommunication, DestructionDuringANeverEndingReplyReturnsWithinTheS
 
     {
         DatabaseCommunication queue;
-        queue.request (Script (server, "Slow.php"), [] (const juce::String&) {});
+        queue.request (Script (server, "Slow.php"), [] (const ServerResponse&) {});
         ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("Slow.php").size() == 1; }));
     }
 
@@ -189,8 +205,8 @@ TEST (DatabaseCommunication, QueuesStoppedTogetherShareOneStopTime)
     server.trickle ("Slow.php");
     auto first = std::make_unique<DatabaseCommunication>();
     auto second = std::make_unique<DatabaseCommunication>();
-    first->request (Script (server, "Slow.php"), [] (const juce::String&) {});
-    second->request (Script (server, "Slow.php"), [] (const juce::String&) {});
+    first->request (Script (server, "Slow.php"), [] (const ServerResponse&) {});
+    second->request (Script (server, "Slow.php"), [] (const ServerResponse&) {});
     ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("Slow.php").size() == 2; }));
 
     const auto start = juce::Time::getMillisecondCounter();
@@ -201,6 +217,33 @@ TEST (DatabaseCommunication, QueuesStoppedTogetherShareOneStopTime)
     EXPECT_LT (elapsed, (juce::uint32)TransferQueueLimits::stopTimeoutMs + 250);
 }
 
+TEST (DatabaseCommunication, AQueueThatSendsQueuedRequestsAtItsStopSendsThoseQueuedBehindOneUnderWay)
+{
+    using AtStop = DatabaseCommunication::AtStop;
+    ScriptedServer server;
+    server.replyWith ("Slow.php",
+                      [] (const RecordedRequest&)
+                      {
+                          juce::Thread::sleep (300);
+                          return std::string ("succes");
+                      });
+    server.reply ("LogOut.php", "succes");
+
+    for (const auto& [atStop, sent] : { std::pair{ AtStop::dropQueued, 0u }, std::pair{ AtStop::sendQueued, 1u } })
+    {
+        SCOPED_TRACE (sent);
+        {
+            DatabaseCommunication queue (atStop);
+            queue.request (Script (server, "Slow.php"), [] (const ServerResponse&) {});
+            ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("Slow.php").size() == 1; }));
+            queue.request (Script (server, "LogOut.php"), [] (const ServerResponse&) {});
+        }
+
+        EXPECT_EQ (server.requestsFor ("LogOut.php").size(), sent);
+        server.clearRequests();
+    }
+}
+
 TEST (DatabaseCommunication, TricklingReplyFailsAtTheDeadlineAndTheQueueMovesOn)
 {
     ScriptedServer server;
@@ -209,11 +252,14 @@ TEST (DatabaseCommunication, TricklingReplyFailsAtTheDeadlineAndTheQueueMovesOn)
     DatabaseCommunication queue;
     juce::StringArray replies;
 
-    queue.request (Script (server, "Slow.php"), [&] (const juce::String& text) { replies.add (text); });
-    queue.request (Script (server, "Next.php"), [&] (const juce::String& text) { replies.add (text); });
+    queue.request (Script (server, "Slow.php"),
+                   [&] (const ServerResponse& response) { replies.add (Said (response)); });
+    queue.request (Script (server, "Next.php"),
+                   [&] (const ServerResponse& response) { replies.add (Said (response)); });
 
     ASSERT_TRUE (PumpUntil ([&] { return replies.size() == 2; }, DatabaseCommunication::requestDeadlineMs + 10000));
-    EXPECT_TRUE (replies[0].startsWith ("Failed to connect, status code = ")) << replies[0];
+    EXPECT_EQ (replies[0], "Failed to connect, status code = 0: no answer came in 30 s. Check the connection and "
+                           "try again.");
     EXPECT_EQ (replies[1], "succes");
 }
 
@@ -223,7 +269,10 @@ TEST (DatabaseCommunication, RequestsRacingTheWorkersEndAreNeverStranded)
 {
     // Answered at once without a network, so the worker empties its queue and ends thousands
     // of times within the test.
-    DatabaseCommunication queue ([] (const juce::URL& url, HttpTransport&) { return url.getParameterValues()[0]; });
+    DatabaseCommunication queue (
+        [] (const juce::URL& url, HttpTransport&) {
+            return ServerResponse{ 200, url.getParameterValues()[0], std::nullopt };
+        });
     juce::Random random (1234);
     std::vector<int> answered;
     constexpr int count = 5000;
@@ -231,7 +280,8 @@ TEST (DatabaseCommunication, RequestsRacingTheWorkersEndAreNeverStranded)
     for (int i = 0; i < count; ++i)
     {
         queue.request (juce::URL ("http://127.0.0.1/Echo.php").withParameter ("n", juce::String (i)),
-                       [&answered] (const juce::String& text) { answered.push_back (text.getIntValue()); });
+                       [&answered] (const ServerResponse& response)
+                       { answered.push_back (response.text.getIntValue()); });
 
         // Spin for a random few microseconds: about as long as the worker takes to answer
         // and find its queue empty, so many requests land in that window.

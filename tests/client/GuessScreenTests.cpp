@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "App/MainComponent.h"
+#include "GameWindow.h"
 #include "Communication/ServerProtocol.h"
 #include "MessageLoop.h"
 #include "ScopedBaseURL.h"
@@ -21,30 +21,17 @@ const std::string oneTriangle{ "[1,[0.5,0,1,1,0,1,10,20,30]]" };
 
 // A moment well after the epoch at which the tests' clock starts.
 constexpr juce::int64 startMs = 1700000000000LL;
-
-juce::Colour TextColour (juce::Label& label)
-{
-    return label.findColour (juce::Label::textColourId);
-}
 } // namespace
 
 /** The game's content logged in as Ann, with the guess screen's clock in the test's hand and
     handles on the screen's controls as a player sees them. */
-class GuessScreenTest : public ::testing::Test
+class GuessScreenTest : public GameWindow
 {
 protected:
     GuessScreenTest()
     {
-        main = std::make_unique<MainContentComponent>();
-        window = std::make_unique<TestWindow> (*main);
         screen().setClock ([this] { return now; });
         main->LoginSucceededForUsername ("Ann");
-    }
-
-    ~GuessScreenTest() override
-    {
-        window = nullptr;
-        main = nullptr;
     }
 
     GuessScreen& screen() { return main->guessScreen; }
@@ -123,11 +110,7 @@ protected:
         EXPECT_EQ (server.requestsFor ("TakeAGuess.php").size(), before);
     }
 
-    ScriptedServer server;
-    ScopedBaseURL baseURL{ server.baseURL() };
     juce::Time now{ startMs };
-    std::unique_ptr<MainContentComponent> main;
-    std::unique_ptr<TestWindow> window;
 };
 
 TEST_F (GuessScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Communication/ImageDownloader.h"
+#include "Making/ShapeShifter.h"
 #include "Pictures/PictureDecoding.h"
 #include "MessageLoop.h"
+#include "PictureChecks.h"
 #include "ScriptedServer.h"
 #include "Tri/TriCanvas.h"
 
@@ -19,14 +21,18 @@ namespace
 // The size below which the downloader reduces no picture, as in the game.
 const juce::Point<int> smallestUsefulSize{ TriCanvas::width, TriCanvas::height };
 
+/** The job the editor of the game gives its downloader; it holds nothing of the editor. */
+PictureJob CanvasJob()
+{
+    return ShapeShifter (smallestUsefulSize.x, smallestUsefulSize.y).canvasPreparation();
+}
+
 // Written at build time by make-test-pictures.sh.
 const juce::File testPictures{ PRISMARA_TEST_PICTURES };
 
-std::string FileBytes (const juce::String& name)
+std::string PictureBytes (const juce::String& name)
 {
-    juce::MemoryBlock block;
-    EXPECT_TRUE (testPictures.getChildFile (name).loadFileAsData (block)) << name;
-    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+    return FileBytes (testPictures.getChildFile (name));
 }
 
 /** A photo larger than the editor's canvas, as JUCE writes it. */
@@ -42,20 +48,7 @@ std::string LargeJpeg()
     return std::string (static_cast<const char*> (bytes.getData()), bytes.getDataSize());
 }
 
-bool SamePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
-
-/** A result in words: "picture", "not a picture" or "no connection, status N"; a result that
+/** A result in words: "picture", "not a picture" or "no connection: " and what the player reads; a result that
     contradicts itself is named so. */
 juce::String Describe (const PictureResult& result)
 {
@@ -81,7 +74,7 @@ juce::String Describe (const PictureResult& result)
     case PictureResult::Failure::notAFile:
         return "not a file";
     case PictureResult::Failure::noConnection:
-        return "no connection, status " + juce::String (result.statusCode) + ": " + result.cause;
+        return "no connection: " + result.connectionFailure.text();
     }
 
     return "unknown failure";
@@ -113,12 +106,12 @@ protected:
     ImageDownloaderTest()
     {
         for (const auto* name : { "jpeg-baseline.jpg", "png-alpha.png", "gif-opaque.gif", "webp-lossy.webp" })
-            server.answer (name, { 200, "image/*", FileBytes (name), "" });
+            server.answer (name, { 200, "image/*", PictureBytes (name), "" });
 
         server.answer ("large.jpg", { 200, "image/jpeg", largeJpeg, "" });
         server.answer ("page.html", { 200, "text/html", "<html><body>A cat</body></html>", "" });
         server.answer ("missing.png", { 404, "text/html", "<h1>Not Found</h1>", "" });
-        server.trickle ("slow.png", FileBytes ("png-rgb.png"), "image/png");
+        server.trickle ("slow.png", PictureBytes ("png-rgb.png"), "image/png");
         server.trickle ("endless.jpg");
         server.redirect ("moved.gif", url ("gif-opaque.gif").toString (false).toStdString());
         server.redirect ("file.jpg", "file:///etc/passwd");
@@ -153,13 +146,13 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsResult)
     };
 
     const Case cases[] = {
-        { "a JPEG", url ("jpeg-baseline.jpg"), FileBytes ("jpeg-baseline.jpg"), "picture" },
-        { "a PNG", url ("png-alpha.png"), FileBytes ("png-alpha.png"), "picture" },
-        { "a GIF", url ("gif-opaque.gif"), FileBytes ("gif-opaque.gif"), "picture" },
-        { "a WebP", url ("webp-lossy.webp"), FileBytes ("webp-lossy.webp"), "picture" },
+        { "a JPEG", url ("jpeg-baseline.jpg"), PictureBytes ("jpeg-baseline.jpg"), "picture" },
+        { "a PNG", url ("png-alpha.png"), PictureBytes ("png-alpha.png"), "picture" },
+        { "a GIF", url ("gif-opaque.gif"), PictureBytes ("gif-opaque.gif"), "picture" },
+        { "a WebP", url ("webp-lossy.webp"), PictureBytes ("webp-lossy.webp"), "picture" },
         { "a JPEG larger than the canvas", url ("large.jpg"), largeJpeg, "picture" },
-        { "a picture that trickles in", url ("slow.png"), FileBytes ("png-rgb.png"), "picture" },
-        { "a redirect to a picture", url ("moved.gif"), FileBytes ("gif-opaque.gif"), "picture" },
+        { "a picture that trickles in", url ("slow.png"), PictureBytes ("png-rgb.png"), "picture" },
+        { "a redirect to a picture", url ("moved.gif"), PictureBytes ("gif-opaque.gif"), "picture" },
         { "an HTML page", url ("page.html"), {}, "not a picture" },
         { "a 404 page", url ("missing.png"), {}, "not found" },
         { "a body over the cap", url ("huge.png"), {}, "too large" },
@@ -168,11 +161,14 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsResult)
         { "a host that does not exist",
           juce::URL ("http://prismara-no-such-host.invalid/cat.jpg"),
           {},
-          "no connection, status 0: the name prismara-no-such-host.invalid was not found" },
+          "no connection: Failed to connect, status code = 0: the name prismara-no-such-host.invalid was not "
+          "found. Check the connection and try again." },
         { "a reply that never ends",
           url ("endless.jpg"),
           {},
-          "no connection, status 200: 127.0.0.1:" + juce::String (server.baseURL().getPort()) + " timed out" },
+          // The 200 before the stall is no status of a picture that arrived.
+          "no connection: Failed to connect, status code = 0: no answer came in 60 s. Check the connection and try "
+          "again." },
     };
 
     constexpr auto count = std::size (cases);
@@ -181,7 +177,7 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsResult)
 
     for (size_t i = 0; i < count; ++i)
     {
-        downloaders.push_back (std::make_unique<ImageDownloader> (smallestUsefulSize));
+        downloaders.push_back (std::make_unique<ImageDownloader> (CanvasJob()));
         downloaders.back()->startDownload (cases[i].address, reports[i].onResult());
     }
 
@@ -223,7 +219,7 @@ TEST_F (ImageDownloaderTest, EachKindOfAnswerGivesExactlyItsResult)
 
 TEST_F (ImageDownloaderTest, BackToBackDownloadsReportInOrder)
 {
-    ImageDownloader downloader (smallestUsefulSize);
+    ImageDownloader downloader (CanvasJob());
     Reports reports;
 
     // The first arrives slowly: had the second overtaken it, its picture would come first.
@@ -236,8 +232,8 @@ TEST_F (ImageDownloaderTest, BackToBackDownloadsReportInOrder)
 
     EXPECT_EQ (reports.order, juce::StringArray ("picture", "not a picture", "picture"));
     ASSERT_EQ (reports.pictures.size(), 2u);
-    EXPECT_TRUE (SamePixels (reports.pictures[0], Expected (FileBytes ("png-rgb.png"))));
-    EXPECT_TRUE (SamePixels (reports.pictures[1], Expected (FileBytes ("jpeg-baseline.jpg"))));
+    EXPECT_TRUE (SamePixels (reports.pictures[0], Expected (PictureBytes ("png-rgb.png"))));
+    EXPECT_TRUE (SamePixels (reports.pictures[1], Expected (PictureBytes ("jpeg-baseline.jpg"))));
     EXPECT_TRUE (reports.allOnMessageThread);
 }
 
@@ -246,7 +242,7 @@ TEST_F (ImageDownloaderTest, DestructionDropsQueuedDownloadsWithoutCallingThem)
     Reports underWay, queued;
 
     {
-        ImageDownloader downloader (smallestUsefulSize);
+        ImageDownloader downloader (CanvasJob());
         downloader.startDownload (url ("slow.png"), underWay.onResult());
 
         for (int i = 0; i < 3; ++i)
@@ -267,7 +263,7 @@ TEST_F (ImageDownloaderTest, DestructionDuringANeverEndingDownloadReturnsWithinT
     const auto start = juce::Time::getMillisecondCounter();
 
     {
-        ImageDownloader downloader (smallestUsefulSize);
+        ImageDownloader downloader (CanvasJob());
         downloader.startDownload (url ("endless.jpg"), reports.onResult());
         ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("endless.jpg").size() == 1; }));
     }
@@ -281,7 +277,7 @@ TEST_F (ImageDownloaderTest, DestructionDuringANeverEndingDownloadReturnsWithinT
 
 TEST_F (ImageDownloaderTest, CancellingEndsAStalledDownloadSoTheNextNeverWaitsBehindIt)
 {
-    ImageDownloader downloader{ smallestUsefulSize };
+    ImageDownloader downloader{ CanvasJob() };
     Reports stalled, dropped, next;
     downloader.startDownload (url ("endless.jpg"), stalled.onResult());
     downloader.startDownload (url ("png-alpha.png"), dropped.onResult());

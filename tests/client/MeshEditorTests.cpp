@@ -149,24 +149,23 @@ TEST (MeshEditor, PictureGivenBeforeTheEditorHasASizeIsFittedWhenItGetsOne)
     EXPECT_EQ (editor.getCanvas().getPixelAt (320, 240), juce::Colours::white);
 }
 
-TEST (MeshEditor, ACanvasFittedBeforehandIsShownAndOneOfAnotherSizeIsFittedAgain)
+TEST (MeshEditor, ACanvasPreparedByItsJobIsShownAsItCameWithoutASecondFit)
 {
-    const auto picture = SolidPicture (1280, 480, juce::Colours::white);
+    Editor e;
+    const auto job = e.editor.canvasPreparation();
+    ASSERT_EQ (job.size, juce::Point<int> (640, 480));
 
-    for (const auto fittedSize : { juce::Point<int> (640, 480), juce::Point<int> (320, 240) })
-    {
-        SCOPED_TRACE (fittedSize.toString());
-        Editor e;
-        e.editor.setFittedImage (FitOntoCanvas (picture, fittedSize.x, fittedSize.y));
+    auto prepared = job.prepare (SolidPicture (1280, 480, juce::Colours::white));
+    const auto* preparedPixels = prepared.canvas.getPixelData();
+    e.editor.setFittedImage (std::move (prepared));
 
-        EXPECT_TRUE (e.editor.hasPicture());
-        ASSERT_EQ (e.editor.getCanvas().getBounds(), juce::Rectangle<int> (640, 480));
-        ASSERT_EQ (e.editor.getBlurredCanvas().getBounds(), juce::Rectangle<int> (640, 480));
-        EXPECT_EQ (e.editor.getCanvas().getPixelAt (320, 100), juce::Colours::black);
-        EXPECT_EQ (e.editor.getCanvas().getPixelAt (320, 240), juce::Colours::white);
-        EXPECT_TRUE (IsBlack (e.editor.getBlurredCanvas().getPixelAt (320, 20), 8));
-        EXPECT_GE (e.editor.getBlurredCanvas().getPixelAt (320, 240).getBrightness(), 0.97f);
-    }
+    EXPECT_TRUE (e.editor.hasPicture());
+    EXPECT_EQ (e.editor.getCanvas().getPixelData(), preparedPixels); // the very canvas, not a copy fitted again
+    ASSERT_EQ (e.editor.getBlurredCanvas().getBounds(), juce::Rectangle<int> (640, 480));
+    EXPECT_EQ (e.editor.getCanvas().getPixelAt (320, 100), juce::Colours::black);
+    EXPECT_EQ (e.editor.getCanvas().getPixelAt (320, 240), juce::Colours::white);
+    EXPECT_TRUE (IsBlack (e.editor.getBlurredCanvas().getPixelAt (320, 20), 8));
+    EXPECT_GE (e.editor.getBlurredCanvas().getPixelAt (320, 240).getBrightness(), 0.97f);
 }
 
 TEST (MeshEditor, ResizingFitsTheCanvasAgain)

@@ -1,5 +1,7 @@
 #include "Tri/MeshPainting.h"
 
+#include "PictureChecks.h"
+
 #include <gtest/gtest.h>
 
 namespace prismara
@@ -25,18 +27,6 @@ std::vector<Triangle> SomeTriangles()
     triangles.push_back ({ { { -100, -100 }, { -10, -50 }, { -1, -1 } } });
     triangles.push_back ({ { { 700, 10 }, { 639, 240 }, { 800, 470 } } });
     return triangles;
-}
-
-bool SamePixels (const juce::Image& a, const juce::Image& b)
-{
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t)(a.getWidth() * da.pixelStride)) != 0)
-            return false;
-
-    return true;
 }
 
 TEST (MeshPainting, ClippingEachTriangleDrawsTheSamePixels)

@@ -1,9 +1,9 @@
-#include "Making/EdgeSumsCache.h"
-#include "Making/MeshJoins.h"
-#include "Making/MeshPreviewError.h"
-#include "Making/MeshRefinement.h"
-#include "Tri/NodeMesh.h"
-#include "Making/PreviewErrorModel.h"
+#include "Fit/EdgeSumsCache.h"
+#include "Fit/MeshJoins.h"
+#include "Fit/MeshPreviewError.h"
+#include "Fit/MeshRefinement.h"
+#include "Mesh/NodeMesh.h"
+#include "Fit/PreviewErrorModel.h"
 
 #include "MeshGenerators.h"
 

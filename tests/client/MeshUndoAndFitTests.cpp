@@ -1,5 +1,5 @@
 #include "Making/Node.h"
-#include "Making/PicturePoints.h"
+#include "Fit/PicturePoints.h"
 #include "Making/ShapeShifter.h"
 
 #include "MessageLoop.h"

@@ -1,4 +1,4 @@
-#include "Tri/NodeMesh.h"
+#include "Mesh/NodeMesh.h"
 #include "Making/ShapeShifter.h"
 
 #include "MeshGenerators.h"

@@ -1,5 +1,7 @@
 #include "Pictures/PictureDecoding.h"
 
+#include "PictureChecks.h"
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -22,12 +24,10 @@ using Bytes = std::vector<juce::uint8>;
 // it as straight RGBA beside it.
 const juce::File testPictures{ PRISMARA_TEST_PICTURES };
 
-Bytes FileBytes (const juce::String& name)
+Bytes PictureBytes (const juce::String& name)
 {
-    juce::MemoryBlock block;
-    testPictures.getChildFile (name).loadFileAsData (block);
-    const auto* data = static_cast<const juce::uint8*> (block.getData());
-    return Bytes (data, data + block.getSize());
+    const auto bytes = FileBytes (testPictures.getChildFile (name));
+    return Bytes (bytes.begin(), bytes.end());
 }
 
 juce::Image Decode (const Bytes& bytes, int boxWidth = 0, int boxHeight = 0)
@@ -80,7 +80,7 @@ juce::Image BlockAverages (const Bytes& rgba, int width, int height, int factor)
 }
 
 /** The largest difference in any channel between two pictures of the same size, premultiplied. */
-int LargestDifference (const juce::Image& a, const juce::Image& b)
+int LargestPremultipliedDifference (const juce::Image& a, const juce::Image& b)
 {
     const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
@@ -121,8 +121,8 @@ class RealPictures : public ::testing::TestWithParam<PictureCase>
 TEST_P (RealPictures, DecodeToThePixelsImageMagickReads)
 {
     const auto& c = GetParam();
-    const auto bytes = FileBytes (c.file);
-    const auto reference = FileBytes (juce::String (c.file) + ".rgba");
+    const auto bytes = PictureBytes (c.file);
+    const auto reference = PictureBytes (juce::String (c.file) + ".rgba");
     ASSERT_FALSE (bytes.empty());
     ASSERT_EQ (reference.size(), 97u * 61u * 4u);
 
@@ -132,7 +132,7 @@ TEST_P (RealPictures, DecodeToThePixelsImageMagickReads)
     ASSERT_EQ (picture.getWidth(), 97);
     ASSERT_EQ (picture.getHeight(), 61);
     EXPECT_EQ (picture.getFormat(), c.hasAlpha ? juce::Image::ARGB : juce::Image::RGB);
-    EXPECT_LE (LargestDifference (picture, BlockAverages (reference, 97, 61, 1)), c.tolerance);
+    EXPECT_LE (LargestPremultipliedDifference (picture, BlockAverages (reference, 97, 61, 1)), c.tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -187,7 +187,7 @@ juce::uint32 Crc32 (const juce::uint8* data, size_t size)
 /** A real PNG whose header states another size, with the header's checksum made right. */
 Bytes PngClaiming (juce::uint32 width, juce::uint32 height)
 {
-    auto bytes = FileBytes ("png-rgb.png");
+    auto bytes = PictureBytes ("png-rgb.png");
     constexpr size_t ihdrType = 12, ihdrData = 16, ihdrCrc = 29;
 
     for (int i = 0; i < 4; ++i)
@@ -207,7 +207,7 @@ Bytes PngClaiming (juce::uint32 width, juce::uint32 height)
 /** A real lossless WebP whose header states 16384 x 16384, the most the format can. */
 Bytes WebpClaimingLargestSize()
 {
-    auto bytes = FileBytes ("webp-lossless.webp");
+    auto bytes = PictureBytes ("webp-lossless.webp");
     constexpr size_t sizeBits = 21; // after the RIFF and VP8L chunk headers and the signature byte
 
     // Width - 1 and height - 1 in 14 bits each, all ones.
@@ -230,7 +230,7 @@ void AppendChunk (Bytes& bytes, const char* name, const Bytes& contents)
 /** An animated WebP of two frames, each the lossy test picture. */
 Bytes AnimatedWebp()
 {
-    const auto still = FileBytes ("webp-lossy.webp");
+    const auto still = PictureBytes ("webp-lossy.webp");
     const Bytes frameChunk (still.begin() + 12, still.end()); // after "RIFF", the length and "WEBP"
     const auto append24 = [] (Bytes& bytes, int value) { AppendLittleEndian (bytes, (juce::uint32)value, 3); };
 
@@ -402,16 +402,17 @@ INSTANTIATE_TEST_SUITE_P (
                                            "<body><img src=\"cat.jpg\"></body></html>\n");
                      } },
         RefusalCase{ "RandomBytes", [] { return RandomBytes (4096); } },
-        RefusalCase{ "PngSignatureOnly", [] { return FirstHalf (FirstHalf (FirstHalf (FileBytes ("png-rgb.png")))); } },
-        RefusalCase{ "TruncatedPng", [] { return FirstHalf (FileBytes ("png-rgb.png")); } },
-        RefusalCase{ "TruncatedInterlacedPng", [] { return FirstHalf (FileBytes ("png-interlaced.png")); } },
-        RefusalCase{ "TruncatedJpeg", [] { return FirstHalf (FileBytes ("jpeg-baseline.jpg")); } },
-        RefusalCase{ "TruncatedProgressiveJpeg", [] { return FirstHalf (FileBytes ("jpeg-progressive.jpg")); } },
-        RefusalCase{ "TruncatedWebp", [] { return FirstHalf (FileBytes ("webp-lossy.webp")); } },
+        RefusalCase{ "PngSignatureOnly",
+                     [] { return FirstHalf (FirstHalf (FirstHalf (PictureBytes ("png-rgb.png")))); } },
+        RefusalCase{ "TruncatedPng", [] { return FirstHalf (PictureBytes ("png-rgb.png")); } },
+        RefusalCase{ "TruncatedInterlacedPng", [] { return FirstHalf (PictureBytes ("png-interlaced.png")); } },
+        RefusalCase{ "TruncatedJpeg", [] { return FirstHalf (PictureBytes ("jpeg-baseline.jpg")); } },
+        RefusalCase{ "TruncatedProgressiveJpeg", [] { return FirstHalf (PictureBytes ("jpeg-progressive.jpg")); } },
+        RefusalCase{ "TruncatedWebp", [] { return FirstHalf (PictureBytes ("webp-lossy.webp")); } },
         RefusalCase{ "PngWithDamagedData",
                      []
                      {
-                         auto bytes = FileBytes ("png-rgb.png");
+                         auto bytes = PictureBytes ("png-rgb.png");
                          std::fill (bytes.begin() + 200, bytes.begin() + 264, (juce::uint8)0x5a);
                          return bytes;
                      } },
@@ -422,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P (
         RefusalCase{ "GifImageLargerThanItsScreen", [] { return GifStating (1, 1, 65535, 65535); } },
         RefusalCase{ "GifOfZeroWidth", [] { return GifStating (0, 1, 0, 1); } },
         RefusalCase{ "GifWithCyclicCodes", [] { return GifWithCyclicCodes(); } },
-        RefusalCase{ "TruncatedGif", [] { return FirstHalf (FileBytes ("gif-opaque.gif")); } },
+        RefusalCase{ "TruncatedGif", [] { return FirstHalf (PictureBytes ("gif-opaque.gif")); } },
         RefusalCase{ "GifCodeSizeBeyondItsTables", [] { return GifStating (1, 1, 1, 1, 12); } },
         RefusalCase{ "PngClaiming60000Square", [] { return PngClaiming (60000, 60000); } },
         RefusalCase{ "WebpClaiming16384Square", [] { return WebpClaimingLargestSize(); } }),
@@ -557,14 +558,14 @@ class ReducedPictures : public ::testing::TestWithParam<ReductionCase>
 TEST_P (ReducedPictures, AverageBlocksOfTheFullPicture)
 {
     const auto& c = GetParam();
-    const auto reference = FileBytes (juce::String (c.file) + ".rgba");
+    const auto reference = PictureBytes (juce::String (c.file) + ".rgba");
     ASSERT_EQ (reference.size(), 97u * 61u * 4u);
 
-    const auto picture = Decode (FileBytes (c.file), 10, 10);
+    const auto picture = Decode (PictureBytes (c.file), 10, 10);
 
     ASSERT_TRUE (picture.isValid());
     ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (11, 7));
-    EXPECT_LE (LargestDifference (picture, BlockAverages (reference, 97, 61, 9)), c.tolerance);
+    EXPECT_LE (LargestPremultipliedDifference (picture, BlockAverages (reference, 97, 61, 9)), c.tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P (

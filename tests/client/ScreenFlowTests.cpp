@@ -126,4 +126,26 @@ TEST_F (ScreenFlow, ClosingLogsOutOnlyWhenSomebodyIsLoggedIn)
     EXPECT_EQ (server.requestsFor ("LogOut.php")[0].field ("username"), "Ann");
 }
 
+TEST_F (ScreenFlow, TheLogOutQueuedAsTheGameClosesIsSentEvenBehindAnotherUnderWay)
+{
+    server.replyWith ("LogOut.php",
+                      [] (const RecordedRequest&)
+                      {
+                          juce::Thread::sleep (300);
+                          return std::string ("succes");
+                      });
+
+    {
+        MainContentComponent main;
+        main.LoginSucceededForUsername ("Ann");
+        main.LogOut();
+        ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("LogOut.php").size() == 1; }));
+        main.LoginSucceededForUsername ("Bea");
+    } // closes while Ann's log-out is still answered
+
+    const auto logOuts = server.requestsFor ("LogOut.php");
+    ASSERT_EQ (logOuts.size(), 2u);
+    EXPECT_EQ (logOuts[1].field ("username"), "Bea");
+}
+
 } // namespace prismara

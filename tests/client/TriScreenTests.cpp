@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "App/MainComponent.h"
+#include "GameWindow.h"
 #include "Communication/ImageDownloader.h"
 #include "Communication/ServerProtocol.h"
 #include "Making/Node.h"
 #include "MessageLoop.h"
+#include "PictureChecks.h"
 #include "ScopedBaseURL.h"
 #include "ScreenSupport/ShowText.h"
 #include "ScriptedServer.h"
@@ -21,36 +22,6 @@ namespace prismara
 namespace
 {
 using Form = std::vector<std::pair<std::string, std::string>>;
-
-juce::Colour TextColour (juce::Label& label)
-{
-    return label.findColour (juce::Label::textColourId);
-}
-
-/** The largest difference of any colour channel at any pixel; 255 when the sizes differ. */
-int LargestDifference (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return 255;
-
-    int largest = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y);
-            const auto q = b.getPixelAt (x, y);
-            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                  std::abs (p.getBlue() - q.getBlue()) });
-        }
-
-    return largest;
-}
-
-bool SamePixels (const juce::Image& a, const juce::Image& b)
-{
-    return LargestDifference (a, b) == 0;
-}
 
 /** What the editor's canvas holds when it shows its instructions. */
 juce::Image InstructionsCanvas()
@@ -76,13 +47,11 @@ juce::String FromUTF8 (const std::string& text)
 /** The game's content logged in as Ann, with the Tri screen's browser replaced by a list of
     the addresses it was asked to open, and handles on the screen's controls as a player
     sees them. */
-class TriScreenTest : public ::testing::Test
+class TriScreenTest : public GameWindow
 {
 protected:
     TriScreenTest()
     {
-        main = std::make_unique<MainContentComponent>();
-        window = std::make_unique<TestWindow> (*main);
         screen().setBrowserOpener (
             [this] (const juce::URL& url)
             {
@@ -90,12 +59,6 @@ protected:
                 return true;
             });
         main->LoginSucceededForUsername ("Ann");
-    }
-
-    ~TriScreenTest() override
-    {
-        window = nullptr;
-        main = nullptr;
     }
 
     TriScreen& screen() { return main->triScreen; }
@@ -158,11 +121,7 @@ protected:
         return opened.empty() ? juce::URL() : opened.back();
     }
 
-    ScriptedServer server;
-    ScopedBaseURL baseURL{ server.baseURL() };
     std::vector<juce::URL> opened;
-    std::unique_ptr<MainContentComponent> main;
-    std::unique_ptr<TestWindow> window;
 };
 
 TEST_F (TriScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)

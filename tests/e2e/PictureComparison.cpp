@@ -1,8 +1,8 @@
 #include "PictureComparison.h"
+#include "PictureChecks.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace prismara
 {
@@ -13,13 +13,6 @@ int LargestChannelDifference (juce::Colour a, juce::Colour b)
 {
     return std::max ({ std::abs ((int)a.getRed() - (int)b.getRed()), std::abs ((int)a.getGreen() - (int)b.getGreen()),
                        std::abs ((int)a.getBlue() - (int)b.getBlue()) });
-}
-
-double SquaredDifference (juce::Colour a, juce::Colour b)
-{
-    const auto square = [] (int d) { return (double)d * d; };
-    return square ((int)a.getRed() - (int)b.getRed()) + square ((int)a.getGreen() - (int)b.getGreen()) +
-           square ((int)a.getBlue() - (int)b.getBlue());
 }
 
 void MarkNearSegment (std::vector<bool>& mask, int width, int height, juce::Point<float> from, juce::Point<float> to)
@@ -62,7 +55,6 @@ PictureAgreement PictureComparison::compare (const juce::Image& first, const juc
     const auto height = first.getHeight();
     const auto nearEdge = edgeMask (width, height, triangles);
     PictureAgreement agreement;
-    double squares = 0.0;
 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -71,7 +63,6 @@ PictureAgreement PictureComparison::compare (const juce::Image& first, const juc
             const auto b = second.getPixelAt (x, y);
             const auto largest = LargestChannelDifference (a, b);
             const bool differs = largest > tolerance;
-            squares += SquaredDifference (a, b);
             agreement.pixelsDiffering += differs ? 1 : 0;
 
             if (nearEdge[(size_t)(y * width + x)])
@@ -85,9 +76,7 @@ PictureAgreement PictureComparison::compare (const juce::Image& first, const juc
             agreement.largestInnerDifference = std::max (agreement.largestInnerDifference, largest);
         }
 
-    const auto meanSquare = squares / (3.0 * width * height);
-    agreement.psnr =
-        meanSquare == 0.0 ? std::numeric_limits<double>::infinity() : 10.0 * std::log10 (255.0 * 255.0 / meanSquare);
+    agreement.psnr = Psnr (first, second);
     return agreement;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tri/TriangleGeometry.h"
+#include "Geometry/TriangleGeometry.h"
 
 #include <functional>
 #include <vector>

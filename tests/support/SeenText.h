@@ -5,6 +5,12 @@
 namespace prismara
 {
 
+/** The colour the label's text is drawn in. */
+inline juce::Colour TextColour (juce::Label& label)
+{
+    return label.findColour (juce::Label::textColourId);
+}
+
 /** Whether a label shows the whole of its text. JUCE's look fits the text into the label's
     area on as many lines as the height holds and ends it with an ellipsis where it does not
     fit; this lays the text out the same way and compares what would be drawn. */

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Tri/MeshLineFinder.h"
-#include "Tri/MeshTriangleFinder.h"
-#include "Tri/TriangleGeometry.h"
+#include "Mesh/MeshLineFinder.h"
+#include "Mesh/MeshTriangleFinder.h"
+#include "Geometry/TriangleGeometry.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Making/PicturePoints.h"
+#include "Fit/PicturePoints.h"
 
 #include <algorithm>
 #include <cmath>

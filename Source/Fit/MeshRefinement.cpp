@@ -1,7 +1,7 @@
-#include "Making/MeshRefinement.h"
+#include "Fit/MeshRefinement.h"
 
-#include "Making/MeshPreviewError.h"
-#include "Making/PreviewErrorModel.h"
+#include "Fit/MeshPreviewError.h"
+#include "Fit/PreviewErrorModel.h"
 
 namespace prismara
 {

@@ -1,4 +1,4 @@
-#include "Making/EdgeSumsCache.h"
+#include "Fit/EdgeSumsCache.h"
 
 #include <utility>
 

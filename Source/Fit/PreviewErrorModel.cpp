@@ -1,4 +1,4 @@
-#include "Making/PreviewErrorModel.h"
+#include "Fit/PreviewErrorModel.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,6 +1,6 @@
-#include "Making/MeshPreviewError.h"
+#include "Fit/MeshPreviewError.h"
 
-#include "Tri/NodeMesh.h"
+#include "Mesh/NodeMesh.h"
 
 #include <algorithm>
 #include <utility>

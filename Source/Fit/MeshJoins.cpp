@@ -1,7 +1,7 @@
-#include "Making/MeshJoins.h"
+#include "Fit/MeshJoins.h"
 
-#include "Tri/NodeMesh.h"
-#include "Tri/PointBounds.h"
+#include "Mesh/NodeMesh.h"
+#include "Geometry/PointBounds.h"
 
 #include <algorithm>
 #include <cmath>

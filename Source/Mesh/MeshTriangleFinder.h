@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tri/KeyIds.h"
-#include "Tri/TriangleGeometry.h"
+#include "Mesh/KeyIds.h"
+#include "Geometry/TriangleGeometry.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "Tri/MeshTriangleFinder.h"
+#include "Mesh/MeshTriangleFinder.h"
 
-#include "Tri/CompilerSupport.h"
-#include "Tri/PointBounds.h"
+#include "Geometry/CompilerSupport.h"
+#include "Geometry/PointBounds.h"
 
 #include <algorithm>
 #include <climits>

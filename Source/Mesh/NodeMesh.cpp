@@ -1,4 +1,4 @@
-#include "Tri/NodeMesh.h"
+#include "Mesh/NodeMesh.h"
 
 namespace prismara
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Making/EdgeSumsCache.h"
-#include "Making/MeshJoins.h"
-#include "Making/PreviewErrorModel.h"
-#include "Tri/TriangleGeometry.h"
+#include "Fit/EdgeSumsCache.h"
+#include "Fit/MeshJoins.h"
+#include "Fit/PreviewErrorModel.h"
+#include "Geometry/TriangleGeometry.h"
 
 #include <array>
 #include <optional>

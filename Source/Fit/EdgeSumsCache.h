@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Making/PreviewErrorModel.h"
+#include "Fit/PreviewErrorModel.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Tri/TriangleGeometry.h"
+#include "Geometry/TriangleGeometry.h"
 
 #include <algorithm>
 
