@@ -57,6 +57,10 @@ inline constexpr const char* tries = "tries";
     close (GuessReply::closeness); without it the reply is the verdict alone. */
 inline constexpr const char* close = "close";
 inline constexpr const char* closeAsked = "1";
+/** UploadTri, from clients that send it: an id the client makes for each Tri it uploads, the
+    same when the player sends that Tri again after a failure, so that a repeat is stored
+    once; a new one for each new Tri. */
+inline constexpr const char* uploadId = "uploadid";
 } // namespace Fields
 
 /** The layouts of accepted replies that carry fields: the success word, then each field

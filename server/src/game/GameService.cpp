@@ -31,6 +31,11 @@ namespace
 constexpr std::size_t maxNameBytes = 4 * 250;
 constexpr std::size_t maxPasswordBytes = 1024;
 constexpr std::size_t maxDeviceIdBytes = 128;
+constexpr std::size_t maxUploadIdBytes = 128;
+// A client without upload ids that sends a Tri again, after its request timed out while
+// the server stored it, does so within minutes; an hour later the same mesh from the same
+// maker is a Tri made again on purpose.
+constexpr std::int64_t uploadRepeatSeconds = 3600;
 constexpr std::size_t maxAnswerBytes = 1000;
 // Tris handed out are drawn from this many of the least solved ones and as many from a
 // random place in the pool.
@@ -267,11 +272,18 @@ Subject GameService::randomSubject() const
 std::int64_t GameService::uploadTri (const NewTri& tri, const std::string& address)
 {
     requireSession (tri.maker, address);
-    limits.upload (tri.maker, PlayLimits::Clock::now());
+    if (tri.uploadId.size() > maxUploadIdBytes || ! IsPrintableText (tri.uploadId))
+        throw Refusal (RefusalKind::badInput, "The upload id is not valid");
     const auto subject = subjectWords.find (tri.subjectId);
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");
-    const auto id = tris.addTri (tri.maker, subject->first, TriData::validated (tri.data));
+    const TriUpload upload{ tri.maker, subject->first, TriData::validated (tri.data), tri.uploadId,
+                            SecondsSinceEpoch() - uploadRepeatSeconds };
+    // A repeat is answered as the upload it repeats was, and takes nothing from the limit.
+    if (const auto stored = tris.repeatedUpload (upload))
+        return *stored;
+    limits.upload (tri.maker, PlayLimits::Clock::now());
+    const auto id = tris.addUpload (upload);
     triSubjects.remember (id, subject->first);
     return id;
 }
@@ -283,7 +295,11 @@ TriToGuess GameService::triToGuess (const std::string& address)
     const auto alone = accounts.onlyPlayerAt (address, oldestLiveSessionStart());
     const auto excluded = alone && *alone != guestName ? *alone : std::string();
     std::uniform_real_distribution<double> share (0.0, 1.0);
-    const auto candidates = tris.guessCandidates (guessCandidates, share (RandomEngine()), excluded);
+    const auto startShare = share (RandomEngine());
+    // Tris of a subject the player knows only once no other is left.
+    auto candidates = tris.guessCandidates (guessCandidates, startShare, excluded, true);
+    if (candidates.empty() && ! excluded.empty())
+        candidates = tris.guessCandidates (guessCandidates, startShare, excluded, false);
     if (candidates.empty())
         throw Refusal (RefusalKind::notFound, excluded.empty() ? "There are no Tris to guess yet, why not make one?"
                                                                : "You have seen every Tri there is, why not make one?");
@@ -302,6 +318,9 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
         throw NotLoggedIn();
     if (guess.answer.size() > maxAnswerBytes || ! Utf8Text::isValid (guess.answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
+    // Nothing typed is no answer: it is not stored, takes no quota and costs no points.
+    if (Utf8Text::comparable (guess.answer).empty())
+        throw Refusal (RefusalKind::badInput, "Please type an answer before sending it");
     const auto word = subjectWordOfTri (guess.triId);
     Attempt attempt{
         guess.triId,     guess.guesser,

@@ -48,10 +48,14 @@ AttemptRecording Play::answer (const Attempt& attempt, const PlayContext& contex
             steps.countGuesser (attempt.triId, attempt.guesser);
             if (firstSolve)
             {
+                // A word the guesser knew from another Tri earns nobody anything.
                 const auto difficulty = TriDifficulty::of (tri->counts);
-                steps.addSolve ({ attempt.triId, attempt.guesser, attempt.timeSpent,
-                                  Points::forGuesser (difficulty, wrongAnswers, tri->hints, attempt.timeSpent),
-                                  Points::forMaker (difficulty) });
+                const bool scores = ! tri->knowsSubject;
+                steps.addSolve (
+                    { attempt.triId, attempt.guesser, attempt.timeSpent,
+                      scores ? Points::forGuesser (difficulty, wrongAnswers, tri->hints, attempt.timeSpent) : 0,
+                      scores ? Points::forMaker (difficulty) : 0 });
+                steps.learnSubject (attempt.triId, attempt.guesser);
             }
             else if (! attempt.correct && ! tri->solved)
                 steps.countWrongAnswer (attempt.triId);
@@ -75,6 +79,7 @@ HelpRecording Play::giveUp (std::int64_t triId, const std::string& guesser, cons
                      if (tri.gaveUp || tri.solved)
                          return;
                      steps.addGiveUp (triId, guesser);
+                     steps.learnSubject (triId, guesser);
                      // A guesser who gave up is one who did not solve it.
                      steps.countGuesser (triId, guesser);
                  });

@@ -53,6 +53,8 @@ public:
     virtual std::int64_t addHint (std::int64_t triId, const std::string& guesser, std::int64_t mostHints) = 0;
     // Stores that the guesser gave up on the Tri and counts it in their statistics.
     virtual void addGiveUp (std::int64_t triId, const std::string& guesser) = 0;
+    // Keeps that the guesser knows the Tri's subject, for every Tri of that subject.
+    virtual void learnSubject (std::int64_t triId, const std::string& guesser) = 0;
 };
 
 // Where answers, hints and give-ups are recorded.

@@ -32,7 +32,8 @@ public:
                         row[2].as<bool>(),
                         row[3].as<bool>(),
                         { row[4].as<std::int64_t>(), row[5].as<std::int64_t>(), row[6].as<std::int64_t>(),
-                          row[7].as<std::int64_t>() } };
+                          row[7].as<std::int64_t>() },
+                        row[8].as<bool>() };
     }
 
     std::int64_t wrongAnswers (std::int64_t triId, const std::string& guesser) override
@@ -88,6 +89,11 @@ public:
         work.exec_prepared ("count_give_up", guesser);
     }
 
+    void learnSubject (std::int64_t triId, const std::string& guesser) override
+    {
+        work.exec_prepared ("learn_subject", triId, guesser);
+    }
+
 private:
     pqxx::transaction_base& work;
 };
@@ -134,7 +140,8 @@ const PostgresStatements& PostgresPlayStatements()
         // The Tri is locked, so an operator's removal waits for the answer or help given.
         { "tri_play", "SELECT t.maker, coalesce(h.hints, 0), coalesce(h.gave_up, FALSE),"
                       " EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $2),"
-                      " t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
+                      " t.guessers, t.solves, t.wrong_answers, t.solve_seconds,"
+                      " EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = $2 AND k.subject_id = t.subject_id)"
                       " FROM tris t LEFT JOIN tri_help h ON h.tri_id = t.id AND h.guesser = $2 WHERE t.id = $1"
                       " FOR KEY SHARE OF t" },
         { "wrong_answers", "SELECT count(*) FROM attempts WHERE tri_id = $1 AND guesser = $2 AND NOT correct" },
@@ -164,6 +171,8 @@ const PostgresStatements& PostgresPlayStatements()
           "UPDATE tri_help SET hints = least(hints + 1, $3) WHERE tri_id = $1 AND guesser = $2 RETURNING hints" },
         { "give_up", "UPDATE tri_help SET gave_up = TRUE WHERE tri_id = $1 AND guesser = $2" },
         { "count_give_up", "UPDATE users SET gave_up = gave_up + 1 WHERE name = $1" },
+        { "learn_subject", "INSERT INTO known_subjects (guesser, subject_id) SELECT $2, subject_id FROM tris"
+                           " WHERE id = $1 ON CONFLICT DO NOTHING" },
     };
     return statements;
 }

@@ -24,7 +24,8 @@ public:
         std::optional<TriPlay> found;
         db.statement ("SELECT t.maker, coalesce(h.hints, 0), coalesce(h.gave_up, 0),"
                       " EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1),"
-                      " t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
+                      " t.guessers, t.solves, t.wrong_answers, t.solve_seconds,"
+                      " EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = ?1 AND k.subject_id = t.subject_id)"
                       " FROM tris t LEFT JOIN tri_help h ON h.tri_id = t.id AND h.guesser = ?1 WHERE t.id = ?2")
             .bind (guesser, triId)
             .forEachRow (
@@ -34,7 +35,8 @@ public:
                                      row.integer (1),
                                      row.integer (2) != 0,
                                      row.integer (3) != 0,
-                                     { row.integer (4), row.integer (5), row.integer (6), row.integer (7) } };
+                                     { row.integer (4), row.integer (5), row.integer (6), row.integer (7) },
+                                     row.integer (8) != 0 };
                 });
         return found;
     }
@@ -115,6 +117,14 @@ public:
         addHelp (triId, guesser);
         db.statement ("UPDATE tri_help SET gave_up = 1 WHERE tri_id = ? AND guesser = ?").bind (triId, guesser).run();
         db.statement ("UPDATE users SET gave_up = gave_up + 1 WHERE name = ?").bind (guesser).run();
+    }
+
+    void learnSubject (std::int64_t triId, const std::string& guesser) override
+    {
+        db.statement ("INSERT INTO known_subjects (guesser, subject_id) SELECT ?, subject_id FROM tris WHERE id = ?"
+                      " ON CONFLICT DO NOTHING")
+            .bind (guesser, triId)
+            .run();
     }
 
 private:
