@@ -17,6 +17,7 @@ AttemptRecording Play::answer (const Attempt& attempt, const PlayContext& contex
     store.inTransaction (
         [&] (PlayTransaction& steps)
         {
+            // A group commit that failed runs its writes again one by one: the first run counts for nothing.
             recording = {};
             if (! steps.hasSession (attempt.guesser, context.address, context.notBefore))
                 return;
@@ -94,6 +95,7 @@ HelpRecording Play::help (std::int64_t triId, const std::string& guesser, const 
     store.inTransaction (
         [&] (PlayTransaction& steps)
         {
+            // As for answers, a second run starts afresh.
             recording = {};
             if (! steps.hasSession (guesser, context.address, context.notBefore))
                 return;
