@@ -3,6 +3,7 @@
 #include "BackendNames.h"
 #include "GameFixture.h"
 
+#include <functional>
 #include <set>
 
 namespace prismara::test
@@ -13,14 +14,26 @@ namespace
 class FairPlayTest : public GameFixture
 {
 protected:
-    // A server whose answer limits are small enough to reach in a test.
-    void restartWithAnswerLimits (int perPlayerAndTri, int perNetworkAndTri)
+    // A server whose limits are small enough to reach in a test.
+    void restartWithLimits (const std::function<void (PlayLimitSettings&)>& change)
     {
         auto settings = TestServer::defaultSettings();
-        settings.limits.answersPerPlayerAndTri = perPlayerAndTri;
-        settings.limits.answersPerNetworkAndTri = perNetworkAndTri;
+        change (settings.limits);
         server.reset();
         server = std::make_unique<TestServer> (GetParam(), dataDirectory(), settings);
+    }
+
+    // Two Tris of one subject by two makers, and one of another subject.
+    struct SameAndOther
+    {
+        long long firstLemon, secondLemon, lighthouse;
+    };
+    SameAndOther uploadTwoLemonsAndALighthouse()
+    {
+        createAndLogIn ("first");
+        createAndLogIn ("second");
+        const auto lemon = shippedSubjectId ("lemon");
+        return { upload ("first", lemon), upload ("second", lemon), upload ("first", shippedSubjectId ("lighthouse")) };
     }
 
     Reply answer (const std::string& name, long long triId, const std::string& text)
@@ -71,7 +84,12 @@ protected:
 TEST_P (FairPlayTest, BlankAnswersAreRefusedAndCountedNowhere)
 {
     // One answer per player and Tri: a blank that took it would leave no room for the right one.
-    restartWithAnswerLimits (1, 1);
+    restartWithLimits (
+        [] (PlayLimitSettings& limits)
+        {
+            limits.answersPerPlayerAndTri = 1;
+            limits.answersPerNetworkAndTri = 1;
+        });
     createAndLogIn ("maker");
     const auto triId = upload ("maker", shippedSubjectId ("lemon"));
     createAndLogIn ("amy");
@@ -90,10 +108,7 @@ TEST_P (FairPlayTest, BlankAnswersAreRefusedAndCountedNowhere)
 
 TEST_P (FairPlayTest, AnUploadSentAgainWithItsIdIsStoredOnceAndAnsweredAsBefore)
 {
-    auto settings = TestServer::defaultSettings();
-    settings.limits.uploadsPerPlayer = 2;
-    server.reset();
-    server = std::make_unique<TestServer> (GetParam(), dataDirectory(), settings);
+    restartWithLimits ([] (PlayLimitSettings& limits) { limits.uploadsPerPlayer = 2; });
     createAndLogIn ("maker");
     createAndLogIn ("other");
     const auto subjectId = std::to_string (shippedSubjectId ("lemon"));
@@ -149,12 +164,7 @@ TEST_P (FairPlayTest, AnOldClientsSameTriFromTheSameMakerWithinTheHourIsStoredOn
 
 TEST_P (FairPlayTest, ASubjectSolvedOrGivenUpEarnsNothingOnAnotherTri)
 {
-    createAndLogIn ("first");
-    createAndLogIn ("second");
-    const auto lemon = shippedSubjectId ("lemon");
-    const auto firstLemon = upload ("first", lemon);
-    const auto secondLemon = upload ("second", lemon);
-    const auto lighthouse = upload ("first", shippedSubjectId ("lighthouse"));
+    const auto [firstLemon, secondLemon, lighthouse] = uploadTwoLemonsAndALighthouse();
 
     createAndLogIn ("solver");
     EXPECT_EQ (answer ("solver", firstLemon, "lemon").body, "succes\n1");
@@ -179,12 +189,7 @@ TEST_P (FairPlayTest, ASubjectSolvedOrGivenUpEarnsNothingOnAnotherTri)
 
 TEST_P (FairPlayTest, ATriOfAKnownSubjectIsHandedOutOnlyOnceNoOtherIsLeft)
 {
-    createAndLogIn ("first");
-    createAndLogIn ("second");
-    const auto lemon = shippedSubjectId ("lemon");
-    const auto firstLemon = upload ("first", lemon);
-    const auto secondLemon = upload ("second", lemon);
-    const auto lighthouse = upload ("second", shippedSubjectId ("lighthouse"));
+    const auto [firstLemon, secondLemon, lighthouse] = uploadTwoLemonsAndALighthouse();
     struct Case
     {
         const char* name;
@@ -215,6 +220,43 @@ TEST_P (FairPlayTest, ATriOfAKnownSubjectIsHandedOutOnlyOnceNoOtherIsLeft)
             200);
         EXPECT_EQ (handedTo (c.address, 10), std::set<long long>{ secondLemon });
     }
+}
+
+TEST_P (FairPlayTest, AGuestsGiveUpAndHintsBindThatGuestNotEveryGuest)
+{
+    createAndLogIn ("maker");
+    const auto tri = std::to_string (upload ("maker", shippedSubjectId ("lemon")));
+    const std::string quitter = "127.0.0.5", helped = "127.0.0.6", other = "127.0.0.7";
+    for (const auto& place : { quitter, helped, other })
+        ASSERT_EQ (server
+                       ->postFrom (place, "LogIn.php",
+                                   { { "username", "Anonymous" }, { "password", "417" }, { "deviceid", place } })
+                       .body,
+                   "succes");
+    const auto ask = [&] (const std::string& place, const char* script) {
+        return server->postFrom (place, script, { { "username", "Anonymous" }, { "tri", tri } }).body;
+    };
+    const auto solve = [&] (const std::string& place)
+    {
+        return server->postFrom (place, "TakeAGuess.php",
+                                 { { "username", "Anonymous" },
+                                   { "answer", "lemon" },
+                                   { "tri", tri },
+                                   { "timespent", "5" },
+                                   { "hints", "0" },
+                                   { "tries", "0" } });
+    };
+
+    EXPECT_EQ (ask (quitter, "GiveUp.php"), "succes\nlemon");
+    EXPECT_EQ (ask (helped, "GetHint.php"), "succes\n1\n_ _ _ _ _");
+    EXPECT_EQ (ask (helped, "GetHint.php"), "succes\n2\nl _ _ _ _");
+    // Each guest's help is their own: the next guest starts with the first hint.
+    EXPECT_EQ (ask (other, "GetHint.php"), "succes\n1\n_ _ _ _ _");
+    EXPECT_EQ (solve (quitter).status, 409);
+    EXPECT_EQ (solve (other).body, "succes\n1");
+    // The guest account scored that first solve with the guest's own single hint:
+    // 50 + difficulty 60 (one guesser who gave up) - 10.
+    EXPECT_EQ (guessStats ("Anonymous"), "succesGuesses\nSolved: 1\nGiven up: 1\nAvg Time: 5 s\nPoints: 100");
 }
 
 PRISMARA_ON_BOTH_BACKENDS (FairPlayTest);

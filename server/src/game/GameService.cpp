@@ -334,7 +334,7 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
     // removed after its subject was read here is refused as gone, and an answer refused for
     // any of these counts against no limit, so made-up names leave nothing behind.
     const auto quotas = answerQuotas (guess.guesser, guess.triId, address);
-    const auto recording = play.answer (attempt, { address, oldestLiveSessionStart(), quotas });
+    const auto recording = play.answer (attempt, playContext (guess.guesser, address, quotas));
     switch (recording.outcome)
     {
     case AttemptOutcome::noSession:
@@ -355,7 +355,7 @@ Hint GameService::hint (const HelpRequest& request, const std::string& address)
 {
     const auto word = subjectToHelpWith (request);
     const auto quotas = answerQuotas (request.guesser, request.triId, address);
-    const auto given = play.hint (request.triId, request.guesser, { address, oldestLiveSessionStart(), quotas },
+    const auto given = play.hint (request.triId, request.guesser, playContext (request.guesser, address, quotas),
                                   HintText::mostHints (word));
     RefuseHelp (given, true);
     return { given.hints, HintText::after (given.hints, word) };
@@ -365,7 +365,7 @@ std::string GameService::giveUp (const HelpRequest& request, const std::string& 
 {
     auto word = subjectToHelpWith (request);
     const auto quotas = answerQuotas (request.guesser, request.triId, address);
-    RefuseHelp (play.giveUp (request.triId, request.guesser, { address, oldestLiveSessionStart(), quotas }), false);
+    RefuseHelp (play.giveUp (request.triId, request.guesser, playContext (request.guesser, address, quotas)), false);
     return word;
 }
 
@@ -382,6 +382,14 @@ std::string GameService::subjectToHelpWith (const HelpRequest& request)
 AttemptQuotas GameService::answerQuotas (const std::string& name, std::int64_t triId, const std::string& address) const
 {
     return limits.answerQuotas (name, name == guestName, address, triId, PlayLimits::Clock::now());
+}
+
+PlayContext GameService::playContext (const std::string& name, const std::string& address,
+                                      const AttemptQuotas& quotas) const
+{
+    // Guests share one account and are told apart by their session's address alone, so what
+    // one guest gave up on or was hinted binds that guest, not every guest.
+    return { address, oldestLiveSessionStart(), quotas, name == guestName ? address : std::string() };
 }
 
 std::string GameService::subjectWordOfTri (std::int64_t triId)

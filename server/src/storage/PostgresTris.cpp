@@ -111,8 +111,11 @@ const PostgresStatements& PostgresTriStatements()
         { "unsolve_tri",
           "UPDATE users SET solves = users.solves - 1, solve_seconds = users.solve_seconds - s.time_spent,"
           " points = users.points - s.points FROM solves s WHERE s.tri_id = $1 AND users.name = s.guesser" },
-        { "take_back_give_ups", "UPDATE users SET gave_up = users.gave_up - 1"
-                                " FROM tri_help h WHERE h.tri_id = $1 AND h.gave_up AND users.name = h.guesser" },
+        // The shared guest account may have given up at several places.
+        { "take_back_give_ups",
+          "UPDATE users SET gave_up = users.gave_up - h.given_up"
+          " FROM (SELECT guesser, count(*) AS given_up FROM tri_help WHERE tri_id = $1 AND gave_up"
+          "       GROUP BY guesser) h WHERE users.name = h.guesser" },
         { "delete_tri_help", "DELETE FROM tri_help WHERE tri_id = $1" },
         { "delete_tri_uploads", "DELETE FROM tri_uploads WHERE tri_id = $1" },
         { "delete_tri_attempts", "DELETE FROM attempts WHERE tri_id = $1" },

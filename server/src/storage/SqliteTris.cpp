@@ -256,8 +256,10 @@ bool SqliteTriStore::removeTri (std::int64_t id)
                   " points = users.points - s.points FROM solves s WHERE s.tri_id = ? AND users.name = s.guesser")
                 .bind (id)
                 .run();
-            db.statement ("UPDATE users SET gave_up = users.gave_up - 1"
-                          " FROM tri_help h WHERE h.tri_id = ? AND h.gave_up = 1 AND users.name = h.guesser")
+            // The shared guest account may have given up at several places.
+            db.statement ("UPDATE users SET gave_up = users.gave_up - h.given_up"
+                          " FROM (SELECT guesser, count(*) AS given_up FROM tri_help WHERE tri_id = ? AND gave_up = 1"
+                          "       GROUP BY guesser) h WHERE users.name = h.guesser")
                 .bind (id)
                 .run();
             db.statement ("DELETE FROM tri_help WHERE tri_id = ?").bind (id).run();
