@@ -144,21 +144,23 @@ TEST_P (FairPlayTest, AnOldClientsSameTriFromTheSameMakerWithinTheHourIsStoredOn
 {
     createAndLogIn ("maker");
     createAndLogIn ("other");
-    const auto lemon = shippedSubjectId ("lemon");
-    const auto first = upload ("maker", lemon);
-    EXPECT_EQ (upload ("maker", lemon), first);
+    const auto lemon = std::to_string (shippedSubjectId ("lemon"));
+    // A client that sends no upload id.
+    const auto send = [&] (const std::string& maker, const std::string& subjectId, const std::string& data) {
+        return post ("UploadTri.php", { { "username", maker }, { "answer", subjectId }, { "data", data } }).body;
+    };
+    const auto first = send ("maker", lemon, smallTri());
+    ASSERT_EQ (first.rfind ("succes\n", 0), 0u) << first;
+    EXPECT_EQ (send ("maker", lemon, smallTri()), first);
     // A different mesh, subject or maker is a new Tri.
-    const auto otherData = post ("UploadTri.php", { { "username", "maker" },
-                                                    { "answer", std::to_string (lemon) },
-                                                    { "data", "[1,[0.25,0.5,0.75,0.5,0.5,1,255,128,1]]" } });
-    EXPECT_NE (otherData.body, "succes\n" + std::to_string (first));
-    EXPECT_NE (upload ("maker", shippedSubjectId ("lighthouse")), first);
-    EXPECT_NE (upload ("other", lemon), first);
+    EXPECT_NE (send ("maker", lemon, "[1,[0.25,0.5,0.75,0.5,0.5,1,255,128,1]]"), first);
+    EXPECT_NE (send ("maker", std::to_string (shippedSubjectId ("lighthouse")), smallTri()), first);
+    EXPECT_NE (send ("other", lemon, smallTri()), first);
     EXPECT_EQ (runOnDatabase ("SELECT count(*) FROM tris"), 4);
 
     // Made again more than an hour later, it is a new Tri.
     runOnDatabase ("UPDATE tris SET created_at = created_at - 3601");
-    EXPECT_NE (upload ("maker", lemon), first);
+    EXPECT_NE (send ("maker", lemon, smallTri()), first);
     EXPECT_EQ (runOnDatabase ("SELECT count(*) FROM tris"), 5);
 }
 
