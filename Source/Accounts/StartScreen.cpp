@@ -48,10 +48,6 @@ void StartScreen::visibilityChanged()
         return;
 
     statusLabel.setText ({}, juce::dontSendNotification);
-
-    if (isShowing())
-        nameEditor.grabKeyboardFocus();
-
     database.request (ScriptRequest (Protocol::Scripts::versionCheck),
                       ReplyTo (this, &StartScreen::handleVersionReply));
 }
@@ -84,7 +80,9 @@ void StartScreen::buttonClicked (juce::Button* button)
 
 void StartScreen::textEditorReturnKeyPressed (juce::TextEditor& editor)
 {
-    if (&editor == &passwordEditor)
+    if (&editor == &nameEditor)
+        passwordEditor.grabKeyboardFocus();
+    else if (&editor == &passwordEditor)
         logInButton.triggerClick();
 }
 
@@ -126,6 +124,15 @@ void StartScreen::tryLogin()
 void StartScreen::showStatus (const juce::String& text, juce::Colour colour)
 {
     ShowText (statusLabel, text, colour);
+}
+
+void StartScreen::forgetPassword()
+{
+    // The guest's password is no secret: it stands in the box for anyone to use.
+    if (nameEditor.getText() == guestName)
+        passwordEditor.setText (Settings::guestPassword);
+    else
+        passwordEditor.clear();
 }
 
 void StartScreen::offerName (const juce::String& name)

@@ -30,6 +30,10 @@ public:
     /** Shows a line of progress, validation or refusal under the log-in button. */
     void showStatus (const juce::String& text, juce::Colour colour);
 
+    /** Empties the password box at a log-out, so that the next player at this computer cannot
+        log in as the last; the name stays. The guest's password, which anyone may use, stays. */
+    void forgetPassword();
+
     /** Puts a remembered player's name in place of the guest's, with an empty password for
         them to type. The guest's own name, or none, leaves the guest account filled in. */
     void offerName (const juce::String& name);

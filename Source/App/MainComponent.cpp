@@ -42,6 +42,20 @@ void MainContentComponent::paint (juce::Graphics& g)
 
 void MainContentComponent::resized() {}
 
+bool MainContentComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::spaceKey)
+        return false;
+
+    auto* button = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
+
+    if (button == nullptr || ! isParentOf (button) || ! button->isEnabled())
+        return false;
+
+    button->triggerClick();
+    return true;
+}
+
 void MainContentComponent::LoginSucceededForUsername (const juce::String& name)
 {
     // Stored first: showing the user screen sends the name with its statistics requests.
@@ -97,6 +111,7 @@ void MainContentComponent::LogOut()
                               std::cout << reply << std::endl;
                       });
 
+    startScreen.forgetPassword();
     showOnly (startScreen);
 }
 
@@ -106,6 +121,22 @@ void MainContentComponent::showOnly (juce::Component& screen)
     for (auto* candidate :
          std::initializer_list<juce::Component*>{ &startScreen, &triScreen, &guessScreen, &userScreen })
         candidate->setVisible (candidate == &screen);
+
+    giveKeysToShownScreen();
+}
+
+void MainContentComponent::giveKeysToShownScreen()
+{
+    // A picture over the screens keeps the keys until a key or a click takes it away; the
+    // screen beneath then gets them back from JUCE, which hands a hidden component's keys on.
+    if (thanksScreen.isVisible() || welldoneScreen.isVisible())
+        return;
+
+    // The first control in the keys' order (top to bottom, then left to right) takes them,
+    // unless a control of the screen has them already.
+    for (auto* screen : std::initializer_list<juce::Component*>{ &startScreen, &triScreen, &guessScreen, &userScreen })
+        if (screen->isShowing())
+            screen->grabKeyboardFocus();
 }
 
 } // namespace prismara

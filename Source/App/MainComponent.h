@@ -34,6 +34,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Space presses the button that has the keys, as Return does; the Tri screen keeps Space
+        for its editor before it gets here. */
+    bool keyPressed (const juce::KeyPress&) override;
+
     void LoginSucceededForUsername (const juce::String& name) override;
     void StartNewTri() override;
     void StartNewGuess() override;
@@ -55,6 +59,7 @@ private:
     PlayerSettings* settings;
 
     void showOnly (juce::Component& screen);
+    void giveKeysToShownScreen();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

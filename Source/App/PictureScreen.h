@@ -5,12 +5,15 @@
 namespace prismara
 {
 
-/** A full-window picture laid over the other screens; the next click or key press on it
-    hides it and goes no further. */
+/** A full-window picture laid over the other screens, with a line on how to go on; the next
+    click or key press on it hides it and goes no further. */
 class PictureScreen : public juce::Component
 {
 public:
     PictureScreen (const void* jpegData, int jpegSize);
+
+    /** Written over the picture, so that the player knows how it goes away. */
+    static constexpr const char* howToGoOn = "Click or press any key";
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;

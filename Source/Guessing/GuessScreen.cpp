@@ -45,6 +45,8 @@ GuessScreen::GuessScreen (ScreenOwner* ownerToUse)
 
     addAndMakeVisible (answerEditor);
     answerEditor.setText ("Answer");
+    // Every Tri starts with an empty box, which still says what it is for.
+    answerEditor.setTextToShowWhenEmpty ("Answer", juce::Colours::grey);
     answerEditor.addListener (this);
 
     for (auto* button : { &giveUpButton, &sendAnswerButton })
@@ -80,11 +82,13 @@ void GuessScreen::resized()
     answerEditor.setBounds (column, 168, 150, 24);
     sendAnswerButton.setBounds (column, 196, 150, 24);
     // Down to the gap above "Give Up": room for a verdict or a message on several lines.
-    resultLabel.setBounds (column, 232, 150, 64);
+    // Wider than the column, into the free background on its right, so that the server's
+    // longest refusals, such as the answer limit's, stand whole.
+    resultLabel.setBounds (column, 232, textWidth, 64);
     giveUpButton.setBounds (column, 304, 150, 24);
     hintButton.setBounds (column, 340, 150, 24);
-    // Room for the blanks of a subject of two long words.
-    hintLabel.setBounds (column, 368, 150, 64);
+    // Room for the blanks of a subject of two long words, or a refusal.
+    hintLabel.setBounds (column, 368, textWidth, 64);
     reveal.setBounds (getLocalBounds());
 }
 
@@ -93,7 +97,7 @@ void GuessScreen::visibilityChanged()
     // However the player left, the Tri is no longer in front of them: its clock stops, and a
     // give-up whose word has not come yet shows nothing.
     if (isVisible())
-        return;
+        return giveAnswerTheKeys();
 
     setTriOnShow (false);
     givingUp = false;
@@ -125,7 +129,10 @@ void GuessScreen::setClock (Clock newClock)
 void GuessScreen::loadQuestion()
 {
     setTriOnShow (false);
-    // Nothing of the Tri before stays beside the one coming, or beside a failure.
+    giveUpRefused = false;
+    // Nothing of the Tri before stays beside the one coming, or beside a failure: above all
+    // not its answer, which a Return would send to the next Tri.
+    answerEditor.clear();
     progress.setText ({}, juce::dontSendNotification);
     hintLabel.setText ({}, juce::dontSendNotification);
     showResult ("Downloading Creation", juce::Colours::orange);
@@ -138,6 +145,13 @@ void GuessScreen::checkAnswer()
 {
     if (! triOnShow)
         return;
+
+    // A blank answer cannot be right; sent, it would only count as a wrong try.
+    if (answerEditor.getText().trim().isEmpty())
+    {
+        showResult ("Type your answer first", juce::Colours::orange);
+        return giveAnswerTheKeys();
+    }
 
     const auto request =
         ScriptRequest (Protocol::Scripts::takeAGuess, { { Protocol::Fields::username, owner->username },
@@ -161,6 +175,8 @@ void GuessScreen::takeHint()
         ScriptRequest (Protocol::Scripts::getHint, { { Protocol::Fields::username, owner->username },
                                                      { Protocol::Fields::tri, juce::String ((juce::uint32)triId) } }),
         ReplyTo (this, &GuessScreen::handleHintReply));
+    // At once, so that the Return that sends the answer never buys another hint.
+    giveAnswerTheKeys();
 }
 
 void GuessScreen::giveUp()
@@ -168,7 +184,8 @@ void GuessScreen::giveUp()
     if (givingUp)
         return;
 
-    if (! triOnShow)
+    // Once refused, a second press leaves without asking again: the player is never held here.
+    if (! triOnShow || giveUpRefused)
         return owner->ToUserScreen();
 
     const auto request =
@@ -203,11 +220,15 @@ void GuessScreen::setTriOnShow (bool shown)
         progress.stop();
 }
 
+void GuessScreen::giveAnswerTheKeys()
+{
+    if (isShowing() && ! answerEditor.hasKeyboardFocus (false))
+        answerEditor.grabKeyboardFocus();
+}
+
 void GuessScreen::offerAnswerForReplacing()
 {
-    if (isShowing())
-        answerEditor.grabKeyboardFocus();
-
+    giveAnswerTheKeys();
     answerEditor.selectAllForReplacing();
 }
 
@@ -266,6 +287,8 @@ void GuessScreen::handleGuessReply (const juce::String& reply)
 
 void GuessScreen::handleHintReply (const juce::String& reply)
 {
+    giveAnswerTheKeys();
+
     if (! BeginsWithSuccess (reply))
         return ShowText (hintLabel, reply, juce::Colours::red);
 
@@ -281,9 +304,13 @@ void GuessScreen::handleGiveUpReply (const juce::String& reply)
 
     if (! BeginsWithSuccess (reply))
     {
-        // Back as a player who gives up without telling the server: nothing was recorded, so
-        // nothing is lost, and the Tri may come round again.
-        return owner->ToUserScreen();
+        // Nothing was recorded: the Tri stays, with why, to be answered still or left with a
+        // second press, which then asks nothing.
+        givingUp = false;
+        giveUpRefused = true;
+        setTriOnShow (true);
+        showResult (reply, juce::Colours::red);
+        return offerAnswerForReplacing();
     }
 
     reveal.show (ReplyFields (reply, Protocol::GiveUpReply::separator)[Protocol::GiveUpReply::subject]);

@@ -37,14 +37,15 @@ public:
     void loadQuestion();
 
     /** Sends the typed answer for the Tri on show, as it stands, with the time spent. Without
-        a Tri on show (none arrived, or it was solved) nothing is sent. */
+        a Tri on show (none arrived, or it was solved), or for a blank answer, nothing is sent. */
     void checkAnswer();
 
     /** Asks the server for the next hint to the Tri on show. */
     void takeHint();
 
     /** Tells the server that the player gives up on the Tri on show, shows its word for a
-        moment and goes back to the user screen. Without a Tri on show it goes back at once. */
+        moment and goes back to the user screen. Without a Tri on show it goes back at once; so
+        it does after the server refused to give the word up, which stays on show with why. */
     void giveUp();
 
     /** Replaces the wall clock that times the answers; tests drive time through this. */
@@ -58,14 +59,19 @@ private:
     void handleGiveUpReply (const juce::String& reply);
     int secondsSpent() const;
     void setTriOnShow (bool shown);
+    void giveAnswerTheKeys();
     void offerAnswerForReplacing();
+
+    /** The width of the labels that show the server's texts. */
+    static constexpr int textWidth = 240;
 
     juce::Image background;
     int triId = 0;
-    int hints = 0;          // hints to the Tri on show, as the server counted them
-    int tries = 0;          // answers to the Tri on show that the server judged incorrect
-    bool triOnShow = false; // a Tri that loaded and is not yet solved: only it takes answers
-    bool givingUp = false;  // asked the server for the word; leaves once it was shown
+    int hints = 0;              // hints to the Tri on show, as the server counted them
+    int tries = 0;              // answers to the Tri on show that the server judged incorrect
+    bool triOnShow = false;     // a Tri that loaded and is not yet solved: only it takes answers
+    bool givingUp = false;      // asked the server for the word; leaves once it was shown
+    bool giveUpRefused = false; // the server kept the word of the Tri on show: leaving asks no more
     juce::Time startTime;
     juce::String creator;
     ScreenOwner* owner;

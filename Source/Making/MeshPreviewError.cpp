@@ -20,13 +20,7 @@ void MeshPreviewError::reset (const NodeCentres& newCentres)
 
 bool MeshPreviewError::adoptIfCloser (const NodeCentres& newCentres)
 {
-    auto mesh = meshOf (newCentres);
-
-    if (mesh.error >= current.error)
-        return false;
-
-    take (newCentres, std::move (mesh));
-    return true;
+    return adoptIf (newCentres, [this] (double error) { return error < current.error; });
 }
 
 std::optional<double> MeshPreviewError::changeIfMoved (int node, juce::Point<int> to)

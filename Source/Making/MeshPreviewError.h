@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace prismara
@@ -29,6 +30,19 @@ public:
 
     /** Takes the centres as the current ones when the mesh they make has a smaller error. */
     bool adoptIfCloser (const NodeCentres& centres);
+
+    /** Takes the centres as the current ones when the acceptance, given the error of the mesh
+        they make, says yes. */
+    template <typename Acceptance> bool adoptIf (const NodeCentres& newCentres, Acceptance&& accepts)
+    {
+        auto mesh = meshOf (newCentres);
+
+        if (! accepts (mesh.error))
+            return false;
+
+        take (newCentres, std::move (mesh));
+        return true;
+    }
 
     const NodeCentres& getCentres() const noexcept { return centres; }
 

@@ -25,9 +25,8 @@ using NodeFlags = std::array<bool, meshNodeCount>;
 class NodeDescent
 {
 public:
-    NodeDescent (MeshPreviewError& errorToUse, int firstFreeNode, juce::Rectangle<int> reachToUse, int gapToUse,
-                 RefinementBudget& budgetToUse)
-        : error (errorToUse), firstFree (firstFreeNode), reach (reachToUse), gap (gapToUse), budget (budgetToUse)
+    NodeDescent (MeshPreviewError& errorToUse, int firstFreeNode, NodeRoom roomToUse, RefinementBudget& budgetToUse)
+        : error (errorToUse), firstFree (firstFreeNode), room (roomToUse), budget (budgetToUse)
     {
     }
 
@@ -61,20 +60,7 @@ public:
         error.forEachNeighbour (node, [&] (int neighbour) { unsettled[(size_t)neighbour] = true; });
     }
 
-    /** Whether a node at the point would stay within reach and apart from all but the given one. */
-    bool canTake (int node, juce::Point<int> place) const
-    {
-        const auto& centres = error.getCentres();
-
-        if (reach.getConstrainedPoint (place) != place)
-            return false;
-
-        for (int other = 0; other < meshNodeCount; ++other)
-            if (other != node && centres[(size_t)other].getDistanceSquaredFrom (place) < gap * gap)
-                return false;
-
-        return true;
-    }
+    bool canTake (int node, juce::Point<int> place) const { return room.allows (error.getCentres(), node, place); }
 
 private:
     bool tryStep (int node, int step)
@@ -87,7 +73,7 @@ private:
 
         for (const auto direction : directions)
         {
-            const auto to = reach.getConstrainedPoint (from + direction * step);
+            const auto to = room.reach.getConstrainedPoint (from + direction * step);
 
             if (to == from || ! canTake (node, to) || budget.trials <= 0)
                 continue;
@@ -118,8 +104,7 @@ private:
 
     MeshPreviewError& error;
     const int firstFree;
-    const juce::Rectangle<int> reach;
-    const int gap;
+    const NodeRoom room;
     RefinementBudget& budget;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NodeDescent)
@@ -136,9 +121,20 @@ void SettleFrom (int firstStep, NodeDescent& descent, const NodeFlags& marked)
 }
 } // namespace
 
+bool NodeRoom::allows (const NodeCentres& centres, int node, juce::Point<int> place) const
+{
+    if (reach.getConstrainedPoint (place) != place)
+        return false;
+
+    for (int other = 0; other < meshNodeCount; ++other)
+        if (other != node && centres[(size_t)other].getDistanceSquaredFrom (place) < gap * gap)
+            return false;
+
+    return true;
+}
+
 void RefineNodeCentres (NodeCentres& centres, int firstFree, const juce::Image& picture,
-                        const juce::Image& colourSource, juce::Rectangle<int> reach, int gap, RefinementBudget budget,
-                        NodeMesh& mesh)
+                        const juce::Image& colourSource, NodeRoom room, RefinementBudget budget, NodeMesh& mesh)
 {
     if (! picture.isValid() || ! colourSource.isValid() || budget.meshComputations <= 0 ||
         (long long)picture.getWidth() * picture.getHeight() > PreviewErrorModel::maxPixels)
@@ -149,7 +145,7 @@ void RefineNodeCentres (NodeCentres& centres, int firstFree, const juce::Image& 
     error.reset (centres);
     --budget.meshComputations;
 
-    NodeDescent descent (error, firstFree, reach, gap, budget);
+    NodeDescent descent (error, firstFree, room, budget);
     NodeFlags freeNodes{};
     std::fill (freeNodes.begin() + firstFree, freeNodes.end(), true);
     SettleFrom (longestStep, descent, freeNodes);
@@ -164,7 +160,7 @@ void RefineNodeCentres (NodeCentres& centres, int firstFree, const juce::Image& 
         const auto before = error.getCentres();
         const auto errorBefore = error.getError();
         auto pushed = before;
-        pushed[(size_t)node] = reach.getConstrainedPoint (
+        pushed[(size_t)node] = room.reach.getConstrainedPoint (
             before[(size_t)node] + juce::Point<int> (random.nextInt ({ -pushReach, pushReach + 1 }),
                                                      random.nextInt ({ -pushReach, pushReach + 1 })));
 

@@ -17,6 +17,17 @@ struct RefinementBudget
     int meshComputations = 0;
 };
 
+/** Where a free node may go: within the reach, and never closer than the gap to another node, so
+    that each can still be grabbed. */
+struct NodeRoom
+{
+    juce::Rectangle<int> reach;
+    int gap = 0;
+
+    /** Whether the node may stand at the place, the other nodes standing where they are. */
+    bool allows (const NodeCentres& centres, int node, juce::Point<int> place) const;
+};
+
 /** Moves the free node centres (those from firstFree on) while the mesh's preview comes closer
     to the picture: each triangle filled with the colour of the colour source at its centroid,
     against the picture's own pixels, in summed squared differences.
@@ -28,11 +39,9 @@ struct RefinementBudget
     neighbourhood settles again, and the push is kept when the whole has come closer. The pushes
     are drawn from a fixed seed: the same picture and start always give the same result.
 
-    Nodes stay within the reach and never come closer than the gap to another, so that each can
-    still be grabbed. The budget bounds the cost whatever the picture. Pictures larger than
+    Nodes keep to the room. The budget bounds the cost whatever the picture. Pictures larger than
     PreviewErrorModel::maxPixels are left as they are. */
 void RefineNodeCentres (NodeCentres& centres, int firstFree, const juce::Image& picture,
-                        const juce::Image& colourSource, juce::Rectangle<int> reach, int gap, RefinementBudget budget,
-                        NodeMesh& mesh);
+                        const juce::Image& colourSource, NodeRoom room, RefinementBudget budget, NodeMesh& mesh);
 
 } // namespace prismara

@@ -30,6 +30,10 @@ public:
 
 private:
     void keepWhollyInsideParent();
+    void drawRing (juce::Graphics&) const;
+
+    // The ring drawn once per size: every frame of a drag paints all the nodes again.
+    juce::Image ring;
 
     juce::ComponentDragger dragger;
     juce::ComponentBoundsConstrainer constrainer;

@@ -2,7 +2,6 @@
 
 #include "BinaryData.h"
 #include "Tri/MeshPainting.h"
-#include "Making/MeshRefinement.h"
 #include "Tri/NodeMesh.h"
 #include "Tri/TriDataWriting.h"
 #include "Making/PicturePoints.h"
@@ -15,9 +14,6 @@ namespace prismara
 
 namespace
 {
-// The fixed corner nodes come first among the nodes.
-constexpr int fixedCorners = 4;
-
 // What the fit may spend on refining the nodes' places, some 25 ms for a 640 x 480 picture; the
 // first few thousand trials bring most of the gain.
 constexpr RefinementBudget fitRefinementBudget{ 7000, 130 };
@@ -238,20 +234,25 @@ bool ShapeShifter::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+NodeRoom ShapeShifter::getNodeRoom() const
+{
+    const auto size = nodes.front().getWidth();
+    return { getLocalBounds().reduced (size / 2), size };
+}
+
 void ShapeShifter::fitToPicture()
 {
     const auto half = nodes.front().getWidth() / 2;
+    const auto room = getNodeRoom();
     auto centres = getNodeCentres();
 
-    // The fixed nodes' centres are taken already; a moved node stays wholly inside the editor.
+    // The fixed nodes' centres are taken already.
     const std::vector<juce::Point<int>> fixedCentres (centres.begin(), centres.begin() + fixedCorners);
-    const auto reach = getLocalBounds().reduced (half);
-    const auto points = StrongestPicturePoints (canvas, meshNodeCount - fixedCorners, reach, fixedCentres);
+    const auto points = StrongestPicturePoints (canvas, meshNodeCount - fixedCorners, room.reach, fixedCentres);
     std::copy (points.begin(), points.end(), centres.begin() + fixedCorners);
 
     // Then the nodes are moved while the triangles come closer to the picture.
-    RefineNodeCentres (centres, fixedCorners, canvas, blurredCanvas, reach, nodes.front().getWidth(),
-                       fitRefinementBudget, *mesh);
+    RefineNodeCentres (centres, fixedCorners, canvas, blurredCanvas, room, fitRefinementBudget, *mesh);
 
     std::vector<NodeMoves::Move> moves;
 

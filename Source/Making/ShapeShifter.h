@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Making/MeshRefinement.h"
 #include "Making/Node.h"
 #include "Making/NodeMoves.h"
 #include "Pictures/CanvasFit.h"
@@ -23,6 +24,9 @@ class NodeMesh;
 class ShapeShifter : public juce::Component
 {
 public:
+    /** The fixed corner nodes come first among the nodes. */
+    static constexpr int fixedCorners = 4;
+
     /** Lays the nodes out within a width x height area: the corners fixed, the others at random. */
     ShapeShifter (int width, int height);
     ~ShapeShifter() override;
@@ -68,6 +72,9 @@ public:
     /** Edit mode shows the picture, the translucent triangles and the lines under the nodes;
         preview mode only the opaque triangles on black, as a guessing player sees them. */
     void paint (juce::Graphics&) override;
+
+    /** Where a free node may stand: wholly inside the editor, a node's width from every other. */
+    NodeRoom getNodeRoom() const;
 
     /** Moves the free nodes onto the picture's strongest corners and edges, spread over it, as
         one step that can be undone; the fixed corner nodes stay. */

@@ -86,6 +86,8 @@ TriScreen::TriScreen (ScreenOwner* ownerToUse)
     addAndMakeVisible (downloadButton);
     addAndMakeVisible (statusLabel);
     addAndMakeVisible (openButton);
+    addChildComponent (searchAddressBox);
+    searchAddressBox.setReadOnly (true);
 
     for (auto* button : { &searchButton, &downloadButton, &previewButton, &uploadButton, &backButton, &openButton })
         button->addListener (this);
@@ -121,6 +123,7 @@ void TriScreen::resized()
     backButton.setBounds (column, 376, 150, 24);
     // The column's free place under the designed controls.
     openButton.setBounds (column, 412, 150, 24);
+    searchAddressBox.setBounds (column, 448, 150, 24);
 }
 
 void TriScreen::buttonClicked (juce::Button* button)
@@ -147,6 +150,11 @@ void TriScreen::textEditorReturnKeyPressed (juce::TextEditor& editor)
 
 bool TriScreen::keyPressed (const juce::KeyPress& key)
 {
+    // What the editor did not take, and what the column's buttons do not take (Space, F), is
+    // the editor's, whichever button was clicked last: its keys work without a click on it.
+    if (! shapeShifter.hasKeyboardFocus (false) && shapeShifter.keyPressed (key))
+        return true;
+
     if (key == juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0))
     {
         const auto address = juce::SystemClipboard::getTextFromClipboard().trim();
@@ -245,6 +253,8 @@ void TriScreen::handleSubjectReply (const juce::String& reply)
         subjectId = fields[Protocol::SubjectReply::id].getIntValue();
         subject = fields[Protocol::SubjectReply::word];
         subjectArrived = true;
+        uploadId = juce::Uuid().toString(); // a new Tri; its retries keep the id
+        searchAddressBox.setVisible (false);
         ShowText (subjectLabel, subject, juce::Colours::black);
     }
     else
@@ -270,7 +280,15 @@ void TriScreen::searchForPictures()
                             .withParameter ("q", subject)
                             .withParameter ("source", "lnms")
                             .withParameter ("tbm", "isch");
-    openInBrowser (search);
+    if (openInBrowser (search))
+        return searchAddressBox.setVisible (false);
+
+    // Without a browser the player can still take the address to one.
+    ShowText (statusLabel, "No web browser could be opened: copy the search's address from the box below into one",
+              juce::Colours::red);
+    searchAddressBox.setText (search.toString (true));
+    searchAddressBox.setVisible (true);
+    searchAddressBox.grabKeyboardFocus();
 }
 
 void TriScreen::downloadPicture()
@@ -328,7 +346,8 @@ void TriScreen::send()
     const auto request = ScriptRequest (Protocol::Scripts::uploadTri,
                                         { { Protocol::Fields::username, owner->username },
                                           { Protocol::Fields::answer, juce::String ((juce::uint32)subjectId) },
-                                          { Protocol::Fields::data, shapeShifter.getJSON() } });
+                                          { Protocol::Fields::data, shapeShifter.getJSON() },
+                                          { Protocol::Fields::uploadId, uploadId } });
     ShowText (statusLabel, "Uploading your Creation..", juce::Colours::orange);
 
     database.request (request, ReplyTo (this, &TriScreen::handleUploadReply));
@@ -349,6 +368,7 @@ void TriScreen::goBack()
     // A picture still on its way is not wanted any more; requests to the server go on.
     imageDownloader.cancelAll();
     statusLabel.setText ({}, juce::dontSendNotification);
+    searchAddressBox.setVisible (false);
     owner->ToUserScreen();
 }
 

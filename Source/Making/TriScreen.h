@@ -45,7 +45,8 @@ public:
     /** Return in the address box downloads, as "Download Image" does. */
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
 
-    /** Ctrl+V downloads the address on the clipboard, Ctrl+O asks for a picture file. */
+    /** Ctrl+V downloads the address on the clipboard, Ctrl+O asks for a picture file; the
+        editor's keys (Space, F, ...) reach the editor wherever the keys are but in a text box. */
     bool keyPressed (const juce::KeyPress&) override;
 
     /** A file manager drops paths; a browser drops a picture's address the same way. */
@@ -89,6 +90,7 @@ private:
     juce::String subject;
     int subjectId = 0;
     bool subjectArrived = false; // for the Tri under way: the search and the upload wait for it
+    juce::String uploadId;       // made when the subject arrives; sent with every upload of this Tri
     ScreenOwner* owner;
     juce::Image background;
     ShapeShifter shapeShifter{ TriCanvas::width, TriCanvas::height };
@@ -103,6 +105,7 @@ private:
     juce::TextButton previewButton{ "Preview" };
     juce::TextButton backButton{ "Go Back" };
     juce::TextButton openButton{ "Open Picture File" };
+    ReplacingTextEditor searchAddressBox; // the image search's address, when no browser opened it
     juce::FileChooser fileChooser{ "Open a picture", {}, "*.jpg;*.jpeg;*.png;*.gif;*.webp" };
     BrowserOpener openInBrowser;
     FileAsker askForFile;

@@ -4,9 +4,6 @@
 
 #include <turbojpeg.h>
 
-#include <csetjmp>
-#include <cstdio> // before jpeglib.h, which uses FILE
-#include <jpeglib.h>
 #include <memory>
 #include <vector>
 
@@ -67,63 +64,6 @@ void CmykToRgb (const std::vector<juce::uint8>& cmyk, juce::Image& image)
     }
 }
 
-/** libjpeg decodes a JPEG whose picture arrives in one scan a row of blocks at a time. One that
-    arrives in several (progressive, or its colours one after another) it decodes from all of its
-    coefficients, which it keeps whatever the reduction: 128 bytes for every 8 x 8 block of every
-    colour, 3 bytes a pixel with the usual 4:2:0 colours, 6 without subsampling, 2 for grey. Such
-    JPEGs are accepted only while those stay within this, so that no picture takes more memory
-    than a photo does: about 14 megapixels with 4:2:0 colours, 7 without subsampling, 21 grey. */
-constexpr long long maximumJpegCoefficientBytes = 40 << 20;
-
-struct JpegHeaderErrors
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpBack (j_common_ptr info)
-{
-    std::longjmp (reinterpret_cast<JpegHeaderErrors*> (info->err)->jump, 1);
-}
-
-void Silence (j_common_ptr) {}
-
-/** The bytes of coefficients that libjpeg keeps while it decodes this JPEG: none for a JPEG in
-    one scan, -1 when the header cannot be read. The header is read by libjpeg itself, under
-    TurboJPEG, as TurboJPEG does not tell the scans. */
-long long JpegCoefficientBytes (const juce::uint8* bytes, size_t numBytes)
-{
-    // libjpeg reports an error by a long jump back here; nothing below needs destroying.
-    jpeg_decompress_struct info{};
-    JpegHeaderErrors errors{};
-    info.err = jpeg_std_error (&errors.manager);
-    errors.manager.error_exit = JumpBack;
-    errors.manager.output_message = Silence;
-
-    if (setjmp (errors.jump))
-    {
-        jpeg_destroy_decompress (&info);
-        return -1;
-    }
-
-    jpeg_create_decompress (&info);
-    jpeg_mem_src (&info, bytes, (unsigned long)numBytes);
-    jpeg_read_header (&info, TRUE);
-    long long total = 0;
-
-    // libjpeg rounds each colour's blocks up to whole units of its sampling.
-    for (int i = 0; jpeg_has_multiple_scans (&info) && i < info.num_components; ++i)
-    {
-        const auto& colour = info.comp_info[i];
-        const auto columns = (colour.width_in_blocks + colour.h_samp_factor - 1) / colour.h_samp_factor;
-        const auto rows = (colour.height_in_blocks + colour.v_samp_factor - 1) / colour.v_samp_factor;
-        total += (long long)columns * colour.h_samp_factor * rows * colour.v_samp_factor * (long long)sizeof (JBLOCK);
-    }
-
-    jpeg_destroy_decompress (&info);
-    return total;
-}
-
 } // namespace
 
 DecodedPicture DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int boxWidth, int boxHeight)
@@ -135,19 +75,12 @@ DecodedPicture DecodeJpeg (const juce::uint8* bytes, size_t numBytes, int boxWid
                                                    &subsampling, &colourSpace) != 0)
         return {};
 
+    // A JPEG in several scans (progressive, above all) is decoded from all of its coefficients,
+    // which libjpeg keeps until the decode ends, whatever the reduction: 2 bytes each, so 3 bytes
+    // a pixel with the usual 4:2:0 colours, 4 with 4:2:2, 6 without subsampling. That is the
+    // price of the ordinary photographs that come so; the pixel limit bounds it.
     if (const auto refusal = SizeRefusal (width, height))
         return *refusal;
-
-    const auto coefficientBytes = JpegCoefficientBytes (bytes, numBytes);
-
-    if (coefficientBytes < 0)
-        return {};
-
-    // The limit for this JPEG's colours and sampling, and for its file's size.
-    const auto allowed = WholePictureBytesAllowed (numBytes, maximumJpegCoefficientBytes);
-
-    if (coefficientBytes > allowed)
-        return TooLarge (allowed * width * height / coefficientBytes);
 
     const auto reduction = ReductionFor (width, height, boxWidth, boxHeight);
     const auto reducedWidth = TJSCALED (width, reduction);

@@ -29,9 +29,10 @@ struct DecodedPicture
     format, a damaged or cut-off file, a side of zero or over 65535, or an animated WebP; or,
     with the pixel limit that it passed, a picture too large, which is known from the header
     before any pixel is allocated: more than maximumPicturePixels, or a lossless or transparent
-    WebP or a JPEG in several scans (a progressive one above all) whose decoder's whole-picture
-    buffer would take more than a photo does, or, with the file, more than
-    maximumPictureMemoryBytes. Of an animated GIF the first picture is shown.
+    WebP whose decoder's whole-picture buffer would take more than a photo does, or, with the
+    file, more than maximumPictureMemoryBytes. A JPEG in several scans (a progressive one above
+    all) is decoded up to maximumPicturePixels, with libjpeg's buffer of all its coefficients
+    for the time of the decode. Of an animated GIF the first picture is shown.
 
     The picture comes back as JUCE draws it: ARGB, premultiplied, when it has transparency, RGB
     otherwise. When a box is given, the picture is reduced while it is decoded, as far as it

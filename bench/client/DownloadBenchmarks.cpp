@@ -84,7 +84,7 @@ void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase pictu
     ImageDownloader downloader ({ TriCanvas::width, TriCanvas::height });
     ShapeShifter editor (TriCanvas::width, TriCanvas::height);
     editor.setBounds (0, 0, TriCanvas::width, TriCanvas::height);
-    double peakAboveIdle = 0.0, longestStallMs = 0.0, longestReportMs = 0.0;
+    double peakAboveIdle = 0.0, keptAboveIdle = 0.0, longestStallMs = 0.0, longestReportMs = 0.0;
     juce::Rectangle<int> received;
 
     for (auto _ : state)
@@ -116,6 +116,8 @@ void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase pictu
         }
 
         peakAboveIdle = std::max (peakAboveIdle, ProcessStatus ("VmHWM:") - idle);
+        // What the decode still holds once the editor shows the picture: its buffers must be gone.
+        keptAboveIdle = std::max (keptAboveIdle, ProcessStatus ("VmRSS:") - idle);
 
         if (result->failure != PictureResult::Failure::none)
         {
@@ -128,6 +130,7 @@ void PeakMemoryAndStallOfOneDownload (benchmark::State& state, PictureCase pictu
 
     state.counters["file_MiB"] = (double)file.getFile().getSize() / (1 << 20);
     state.counters["peak_above_idle_MiB"] = peakAboveIdle / (1 << 20);
+    state.counters["kept_above_idle_MiB"] = keptAboveIdle / (1 << 20);
     state.counters["longest_stall_ms"] = longestStallMs;
     state.counters["longest_report_ms"] = longestReportMs;
     state.counters["received_width"] = received.getWidth();
@@ -147,9 +150,14 @@ constexpr float photoGrain = 0.1f, fineGrain = 0.01f, noGrain = 0.0f;
 PICTURE_DOWNLOAD_BENCHMARK (Jpeg4000x3000, 4000, 3000, PictureFileFormat::jpeg, photoGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png2000x1500, 2000, 1500, PictureFileFormat::png, photoGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Jpeg8000x8000, 8000, 8000, PictureFileFormat::jpeg, fineGrain);
-// The largest progressive JPEG accepted with 4:2:0 colours (about 14 megapixels), with a phone
-// photo's grain, as its file adds to the coefficients kept.
+// Progressive JPEGs, whose decoder keeps every coefficient (2 bytes each) for the time of the
+// decode: a phone photo, a desktop wallpaper of 17.9 megapixels with 4:2:2 colours, and the most
+// pixels with every colour whole (384 MiB of coefficients).
 PICTURE_DOWNLOAD_BENCHMARK (ProgressiveJpeg4320x3232, 4320, 3232, PictureFileFormat::progressiveJpeg, photoGrain);
+PICTURE_DOWNLOAD_BENCHMARK (ProgressiveJpeg422At5640x3172, 5640, 3172, PictureFileFormat::progressiveJpeg422,
+                            photoGrain);
+PICTURE_DOWNLOAD_BENCHMARK (ProgressiveJpeg444At8000x8000, 8000, 8000, PictureFileFormat::progressiveJpeg444,
+                            fineGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png8000x8000, 8000, 8000, PictureFileFormat::png, noGrain);
 PICTURE_DOWNLOAD_BENCHMARK (Png65535x976, 65535, 976, PictureFileFormat::png, noGrain);
 // A file of nearly the downloader's largest size, whose bytes are held while it is decoded.

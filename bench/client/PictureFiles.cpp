@@ -17,13 +17,17 @@ void WriteBytes (const void* data, size_t size, const juce::File& file)
     file.replaceWithData (data, size);
 }
 
-void WriteJpeg (const juce::Image::BitmapData& pixels, bool progressive, const juce::File& file)
+void WriteJpeg (const juce::Image::BitmapData& pixels, PictureFileFormat format, const juce::File& file)
 {
+    const auto progressive = format != PictureFileFormat::jpeg;
+    const auto subsampling = format == PictureFileFormat::progressiveJpeg422   ? TJSAMP_422
+                             : format == PictureFileFormat::progressiveJpeg444 ? TJSAMP_444
+                                                                               : TJSAMP_420;
     auto* compressor = tjInitCompress();
     unsigned char* encoded = nullptr;
     unsigned long size = 0;
     tjCompress2 (compressor, pixels.data, pixels.width, pixels.lineStride, pixels.height, TJPF_BGR, &encoded, &size,
-                 TJSAMP_420, 90, progressive ? TJFLAG_PROGRESSIVE : 0);
+                 subsampling, 90, progressive ? TJFLAG_PROGRESSIVE : 0);
     WriteBytes (encoded, size, file);
     tjFree (encoded);
     tjDestroy (compressor);
@@ -114,7 +118,9 @@ void WritePictureFile (const juce::Image& picture, PictureFileFormat format, con
     {
     case PictureFileFormat::jpeg:
     case PictureFileFormat::progressiveJpeg:
-        return WriteJpeg (pixels, format == PictureFileFormat::progressiveJpeg, file);
+    case PictureFileFormat::progressiveJpeg422:
+    case PictureFileFormat::progressiveJpeg444:
+        return WriteJpeg (pixels, format, file);
     case PictureFileFormat::gif:
         return WriteGif (pixels, file);
     case PictureFileFormat::webp:

@@ -10,7 +10,9 @@ enum class PictureFileFormat
 {
     png,
     jpeg,
-    progressiveJpeg,
+    progressiveJpeg, // with 4:2:0 colours, as the others
+    progressiveJpeg422,
+    progressiveJpeg444,
     gif,
     webp,
     losslessWebp,
@@ -18,7 +20,8 @@ enum class PictureFileFormat
 };
 
 /** Writes the picture to the file in the format; a GIF with a fixed palette of 6 x 6 x 6
-    colours, a JPEG or lossy WebP at quality 90, a transparent WebP with every pixel at alpha 200. */
+    colours, a JPEG or lossy WebP at quality 90, a JPEG with 4:2:0 colours unless the format says
+    otherwise, a transparent WebP with every pixel at alpha 200. */
 void WritePictureFile (const juce::Image& picture, PictureFileFormat format, const juce::File& file);
 
 } // namespace prismara

@@ -311,6 +311,7 @@ TEST_F (AccountScreens, AnAccountOnceMadeIsLoggedIntoNextTime)
     EXPECT_FALSE (newUserToggle().getToggleState()) << "the account exists now";
 
     main->LogOut();
+    passwordEditor().setText ("seashells"); // a log-out empties it
     main->startScreen.tryLogin();
     ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("LogIn.php").size() == 1; }));
     EXPECT_EQ (server.requestsFor ("CreateUser.php").size(), 1u);
@@ -320,6 +321,7 @@ TEST_F (AccountScreens, AnAccountOnceMadeIsLoggedIntoNextTime)
     // A refused creation leaves the tick for another try with another name.
     server.reply ("CreateUser.php", "Username already taken");
     main->LogOut();
+    passwordEditor().setText ("seashells");
     newUserToggle().setToggleState (true, juce::dontSendNotification);
     main->startScreen.tryLogin();
     ASSERT_TRUE (PumpUntil ([&] { return TextColour (statusLabel()) == juce::Colours::red; }));
@@ -381,6 +383,30 @@ TEST_F (AccountScreens, TheNameBoxHasTheKeysAndTypingReplacesWhatABoxHolds)
     main->LoginSucceededForUsername ("Cid");
     main->LogOut();
     EXPECT_TRUE (nameEditor().hasKeyboardFocus (false));
+}
+
+// On a shared computer the next player must not log in as the last one; the guest's password
+// is no secret and stays for anyone.
+TEST_F (AccountScreens, ALogOutEmptiesThePasswordButKeepsTheName)
+{
+    const auto guestPassword = passwordEditor().getText();
+
+    struct Case
+    {
+        juce::String name, password, passwordAfter;
+    };
+
+    for (const auto& c : { Case{ "Bea", "seashells", "" }, Case{ "Anonymous", guestPassword, guestPassword } })
+    {
+        server.reply ("LogIn.php", "succes");
+        logInWith (c.name.toStdString(), c.password.toStdString());
+        ASSERT_TRUE (PumpUntil ([&] { return main->userScreen.isVisible(); }));
+
+        ClickAt (*ButtonWithText (main->userScreen, "Log Out"), { 10, 10 });
+        ASSERT_TRUE (main->startScreen.isVisible());
+        EXPECT_EQ (nameEditor().getText(), c.name);
+        EXPECT_EQ (passwordEditor().getText(), c.passwordAfter) << c.name;
+    }
 }
 
 } // namespace prismara

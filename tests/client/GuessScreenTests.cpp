@@ -147,11 +147,11 @@ TEST_F (GuessScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)
     EXPECT_EQ (viewer().getBounds(), juce::Rectangle<int> (48, 48, 640, 480));
     EXPECT_EQ (answerEditor().getBounds(), juce::Rectangle<int> (763, 168, 150, 24));
     EXPECT_EQ (sendAnswerButton().getBounds(), juce::Rectangle<int> (763, 196, 150, 24));
-    EXPECT_EQ (resultLabel().getBounds(), juce::Rectangle<int> (763, 232, 150, 64)) << "room for a long verdict";
+    EXPECT_EQ (resultLabel().getBounds(), juce::Rectangle<int> (763, 232, 240, 64)) << "room for a long refusal";
     EXPECT_EQ (giveUpButton().getBounds(), juce::Rectangle<int> (763, 304, 150, 24));
     EXPECT_EQ (progress().getBounds(), juce::Rectangle<int> (763, 120, 150, 40)) << "two lines";
     EXPECT_EQ (hintButton().getBounds(), juce::Rectangle<int> (763, 340, 150, 24));
-    EXPECT_EQ (hintLabel().getBounds(), juce::Rectangle<int> (763, 368, 150, 64));
+    EXPECT_EQ (hintLabel().getBounds(), juce::Rectangle<int> (763, 368, 240, 64));
     EXPECT_EQ (reveal().getBounds(), screen().getLocalBounds());
     EXPECT_FALSE (reveal().isVisible());
 
@@ -436,7 +436,7 @@ TEST_F (GuessScreenTest, AnswersGoOutAsTyped)
         std::string sent;
     };
 
-    for (const auto& c : { Case{ "Answer", "Answer" }, Case{ "", "" },
+    for (const auto& c : { Case{ "Answer", "Answer" }, Case{ " a", " a" },
                            Case{ juce::String::fromUTF8 ("\t Zo\xc3\xab \t"), "\t Zo\xc3\xab \t" } })
     {
         const auto sent = answer (c.typed, "succes\n0");
@@ -467,8 +467,8 @@ TEST_F (GuessScreenTest, ACorrectVerdictOnItsWayWhenThePlayerGivesUpStandsAndNoW
 }
 
 /** How giving up ends: the word is shown until a key, a click or a few seconds, then the user
-    screen comes back; a refusal goes back at once, as a player who gives up without telling
-    the server. */
+    screen comes back. A refusal stays, with why, and the player may answer on or leave with a
+    second press, which asks nothing. */
 struct GiveUpCase
 {
     const char* name;
@@ -500,7 +500,7 @@ TEST_P (GivingUp, ShowsTheWordThenGoesBack)
     EXPECT_FALSE (sendAnswerButton().isEnabled());
     ClickAt (giveUpButton(), { 10, 10 }); // a second click while the word is on its way does nothing
 
-    ASSERT_TRUE (PumpUntil ([&] { return reveal().isVisible() || main->userScreen.isVisible(); }));
+    ASSERT_TRUE (PumpUntil ([&] { return reveal().isVisible() || TextColour (resultLabel()) == juce::Colours::red; }));
     const auto sent = server.requestsFor ("GiveUp.php");
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0].form, (Form{ { "username", "Ann" }, { "tri", "5" } }));
@@ -508,7 +508,17 @@ TEST_P (GivingUp, ShowsTheWordThenGoesBack)
     if (c.shown.isEmpty())
     {
         EXPECT_FALSE (reveal().isVisible());
-        EXPECT_FALSE (screen().isVisible());
+        EXPECT_TRUE (screen().isVisible());
+        EXPECT_EQ (resultLabel().getText(), juce::String (c.reply));
+        EXPECT_EQ (TextColour (resultLabel()), juce::Colours::red);
+        EXPECT_TRUE (ShowsWholeText (resultLabel()));
+        EXPECT_TRUE (sendAnswerButton().isEnabled()) << "the Tri is still on show";
+        EXPECT_TRUE (answerEditor().hasKeyboardFocus (false));
+
+        ClickAt (giveUpButton(), { 10, 10 });
+        EXPECT_TRUE (main->userScreen.isVisible());
+        PumpFor (300);
+        EXPECT_EQ (server.requestsFor ("GiveUp.php").size(), 1u) << "the second press asks nothing";
         return;
     }
 
@@ -690,6 +700,143 @@ TEST_F (GuessScreenTest, AClickIntoTheBoxAndTypingReplaceItsWordAndEachVerdictSe
     type ("dog");
     EXPECT_EQ (answerEditor().getText(), "dog") << "the next guess replaces the last";
     EXPECT_EQ (server.requestsFor ("TakeAGuess.php").at (0).field ("answer"), "cat");
+}
+
+} // namespace prismara
+
+namespace prismara
+{
+
+// The next Tri, here another of the same subject, must not be answered by a Return on the word
+// that solved the last one.
+TEST_F (GuessScreenTest, EveryTriOnShowStartsWithAnEmptyAnswerBox)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+    answer ("lighthouse", "succes\n1");
+    ASSERT_TRUE (main->welldoneScreen.isVisible());
+    main->welldoneScreen.setVisible (false);
+
+    main->StartNewGuess();
+    EXPECT_EQ (answerEditor().getText(), "") << "while the next Tri is on its way";
+    server.reply ("GetSomethingToGuess.php", "succes\n6\nCid\n" + oneTriangle);
+    ASSERT_TRUE (PumpUntil ([&] { return resultLabel().getText() == "Created by Cid"; }));
+    EXPECT_EQ (answerEditor().getText(), "");
+    EXPECT_TRUE (answerEditor().hasKeyboardFocus (false));
+
+    PressKey (*main, juce::KeyPress (juce::KeyPress::returnKey));
+    PumpFor (300);
+    EXPECT_EQ (server.requestsFor ("TakeAGuess.php").size(), 1u) << "only the answer to the first Tri";
+}
+
+// A blank answer cannot be right; sent, it would cost a wrong try.
+TEST_F (GuessScreenTest, ABlankAnswerIsNotSent)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+
+    for (const auto* blank : { "", " ", "   ", "\t \t" })
+    {
+        answerEditor().setText (blank);
+        screen().checkAnswer();
+        ClickAt (sendAnswerButton(), { 10, 10 });
+        EXPECT_TRUE (answerEditor().hasKeyboardFocus (false)) << "the keys go back to the box";
+        PressKey (*main, juce::KeyPress (juce::KeyPress::returnKey));
+        PumpFor (200);
+
+        EXPECT_TRUE (server.requestsFor ("TakeAGuess.php").empty()) << "'" << blank << "'";
+        EXPECT_EQ (resultLabel().getText(), "Type your answer first");
+        EXPECT_EQ (TextColour (resultLabel()), juce::Colours::orange);
+        EXPECT_EQ (progress().getText().upToFirstOccurrenceOf ("\n", false, false), "Tries: 0");
+    }
+
+    EXPECT_EQ (answer ("cat", "succes\n0").field ("tries"), "0") << "no try was counted";
+}
+
+/** What the player does before typing the next answer and pressing Return: whatever it is,
+    the answer box has the keys afterwards, so the Return sends the answer and buys nothing. */
+struct KeysCase
+{
+    const char* name;
+    std::function<void (GuessScreenTest&)> act;
+};
+
+void PrintTo (const KeysCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AnswerBoxKeys : public GuessScreenTest, public ::testing::WithParamInterface<KeysCase>
+{
+public:
+    /** Clicks the button, the server answering its request with the reply, and waits until
+        the reply is handled. */
+    void click (const juce::String& buttonText, const std::string& script, const std::string& reply)
+    {
+        server.reply (script, reply);
+        const auto before = server.requestsFor (script).size();
+        ClickAt (*ButtonWithText (screen(), buttonText), { 10, 10 });
+        EXPECT_TRUE (PumpUntil ([&] { return server.requestsFor (script).size() > before; }));
+        PumpFor (300);
+    }
+};
+
+TEST_P (AnswerBoxKeys, AfterAHintAVerdictOrARefusedGiveUp)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+    answerEditor().setText ("cat");
+    GetParam().act (*this);
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_TRUE (answerEditor().hasKeyboardFocus (false))
+        << (focused != nullptr ? typeid (*focused).name() + (" " + focused->getName()) : "nobody") << " has the keys";
+    const auto hints = server.requestsFor ("GetHint.php").size();
+    const auto answers = server.requestsFor ("TakeAGuess.php").size();
+    server.reply ("TakeAGuess.php", "succes\n0");
+    for (auto c : juce::String ("dog"))
+        PressKey (*main, juce::KeyPress (c, {}, c));
+    PressKey (*main, juce::KeyPress (juce::KeyPress::returnKey));
+
+    ASSERT_TRUE (PumpUntil ([&] { return server.requestsFor ("TakeAGuess.php").size() == answers + 1; }));
+    EXPECT_EQ (server.requestsFor ("TakeAGuess.php").back().field ("answer"), "dog");
+    EXPECT_EQ (server.requestsFor ("GetHint.php").size(), hints) << "the Return bought no hint";
+}
+
+const std::string limitRefusal{
+    "You have used up your answers to this Tri for this hour, please try another Tri and come back to this one later"
+};
+
+INSTANTIATE_TEST_SUITE_P (
+    GuessScreen, AnswerBoxKeys,
+    ::testing::Values (
+        KeysCase{ "AHint", [] (GuessScreenTest& t)
+                  { static_cast<AnswerBoxKeys&> (t).click ("Hint", "GetHint.php", "succes\n1\n_ _ _"); } },
+        KeysCase{ "ARefusedHint", [] (GuessScreenTest& t)
+                  { static_cast<AnswerBoxKeys&> (t).click ("Hint", "GetHint.php", limitRefusal); } },
+        KeysCase{ "AWrongVerdict", [] (GuessScreenTest& t)
+                  { static_cast<AnswerBoxKeys&> (t).click ("Send Answer", "TakeAGuess.php", "succes\n0"); } },
+        KeysCase{ "ARefusedAnswer", [] (GuessScreenTest& t)
+                  { static_cast<AnswerBoxKeys&> (t).click ("Send Answer", "TakeAGuess.php", limitRefusal); } },
+        KeysCase{ "ARefusedGiveUp", [] (GuessScreenTest& t)
+                  { static_cast<AnswerBoxKeys&> (t).click ("Give Up", "GiveUp.php", limitRefusal); } }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// The server's longest refusals, the answer limits', stand whole where they are shown.
+TEST_F (GuessScreenTest, TheAnswerLimitsRefusalsStandWhole)
+{
+    startGuessAnswering ("succes\n5\nBob\n" + oneTriangle);
+
+    for (const std::string& refusal :
+         { limitRefusal,
+           std::string (
+               "Players on your network have used up the answers to this Tri for this hour, please try another Tri and "
+               "come back to this one later") })
+    {
+        answer ("cat", refusal);
+        EXPECT_EQ (resultLabel().getText(), juce::String (refusal));
+        EXPECT_TRUE (ShowsWholeText (resultLabel())) << refusal;
+
+        takeHint (refusal);
+        EXPECT_TRUE (ShowsWholeText (hintLabel())) << refusal;
+    }
 }
 
 } // namespace prismara

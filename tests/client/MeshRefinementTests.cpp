@@ -415,7 +415,7 @@ TEST (RefineNodeCentres, ComesCloserWithinTheRulesAndTheSameEachTime)
     };
 
     auto refined = start;
-    RefineNodeCentres (refined, 4, shapes.picture, shapes.colours, editorReach, 16, { 4000, 100 }, mesh);
+    RefineNodeCentres (refined, 4, shapes.picture, shapes.colours, { editorReach, 16 }, { 4000, 100 }, mesh);
     EXPECT_LT (errorOf (refined), 0.8 * errorOf (start));
 
     for (size_t i = 0; i < 4; ++i)
@@ -430,12 +430,12 @@ TEST (RefineNodeCentres, ComesCloserWithinTheRulesAndTheSameEachTime)
     }
 
     auto again = start;
-    RefineNodeCentres (again, 4, shapes.picture, shapes.colours, editorReach, 16, { 4000, 100 }, mesh);
+    RefineNodeCentres (again, 4, shapes.picture, shapes.colours, { editorReach, 16 }, { 4000, 100 }, mesh);
     EXPECT_EQ (again, refined);
 
     // Without a mesh computation to spare nothing is weighed, and nothing moves.
     auto unrefined = start;
-    RefineNodeCentres (unrefined, 4, shapes.picture, shapes.colours, editorReach, 16, { 4000, 0 }, mesh);
+    RefineNodeCentres (unrefined, 4, shapes.picture, shapes.colours, { editorReach, 16 }, { 4000, 0 }, mesh);
     EXPECT_EQ (unrefined, start);
 }
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace prismara
 {
 
@@ -129,6 +132,44 @@ TEST (NodePainting, DrawsARingAndLeavesItsMiddleClear)
         brightest = std::max (brightest, image.getPixelAt (8, y).getBrightness());
 
     EXPECT_GT (brightest, 0.3f);
+}
+
+TEST (NodePainting, RingFromItsPictureMatchesTheRingDrawnOverEachBackground)
+{
+    Node node;
+    node.setBounds (0, 0, 16, 16);
+
+    for (const auto background : { juce::Colours::black, juce::Colours::white, juce::Colour (200, 40, 90) })
+    {
+        juce::Image painted (juce::Image::RGB, 16, 16, true), drawn (juce::Image::RGB, 16, 16, true);
+        painted.clear (painted.getBounds(), background);
+        drawn.clear (drawn.getBounds(), background);
+        {
+            juce::Graphics g (painted);
+            node.paintEntireComponent (g, false);
+        }
+        {
+            juce::Graphics g (drawn);
+            g.setColour (juce::Colours::black);
+            g.drawEllipse ({ 2.0f, 2.0f, 12.0f, 12.0f }, 4.0f);
+            g.setColour (juce::Colours::white);
+            g.drawEllipse ({ 2.0f, 2.0f, 12.0f, 12.0f }, 1.0f);
+        }
+
+        int largest = 0, ringPixels = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const auto a = painted.getPixelAt (x, y), b = drawn.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()),
+                                      std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+                ringPixels += a != background ? 1 : 0;
+            }
+
+        // Rounding in the ring's own transparent picture may move a level or two.
+        EXPECT_LE (largest, 2) << background.toDisplayString (false);
+        EXPECT_GT (ringPixels, 40) << background.toDisplayString (false);
+    }
 }
 
 TEST (MeshNodes, CornersAreFixedAndTheOthersScatteredInsideTheLayout)

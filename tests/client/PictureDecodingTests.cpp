@@ -745,9 +745,8 @@ TEST_P (SizeLimits, AcceptUpToTheLimitReducedAndRefuseBeyondIt)
 
 // 8000 x 8000 is the most pixels; 65535 the longest side, and a longer one is no picture; a
 // lossless WebP's decoder keeps 4 bytes a pixel, a transparent lossy one's 2, in 32 MiB; a
-// progressive JPEG's 3 with 4:2:0 colours, 2 for grey, in 40 MiB (the case over it is one column
-// of 16 x 16 units wider).
-constexpr long long webpPlaneBytes = 32 << 20, jpegCoefficientBytes = 40 << 20;
+// progressive JPEG is taken up to the most pixels, whatever its decoder keeps.
+constexpr long long webpPlaneBytes = 32 << 20;
 
 INSTANTIATE_TEST_SUITE_P (
     Formats, SizeLimits,
@@ -769,22 +768,22 @@ INSTANTIATE_TEST_SUITE_P (
                    halfAlpha },
         LimitCase{ "TransparentWebpOverItsLimit", [] { return FlatWebp (4097, 4096, false, true); }, 0, 0,
                    webpPlaneBytes / 2 },
-        LimitCase{ "ProgressiveJpegAtItsLimit", [] { return FlatProgressiveJpeg (4320, 3232, TJSAMP_420); }, 1080,
+        LimitCase{ "ProgressiveJpegAsAPhoneTakesIt", [] { return FlatProgressiveJpeg (4320, 3232, TJSAMP_420); }, 1080,
                    808 },
-        LimitCase{ "ProgressiveJpegOverItsLimit", [] { return FlatProgressiveJpeg (4336, 3232, TJSAMP_420); }, 0, 0,
-                   jpegCoefficientBytes / 3 },
-        LimitCase{ "GreyProgressiveJpegOverItsLimit", [] { return FlatProgressiveJpeg (5136, 4096, TJSAMP_GRAY); }, 0,
-                   0, jpegCoefficientBytes / 2 }),
+        // A desktop wallpaper: 17.9 megapixels with 4:2:2 colours, 72 MB of coefficients.
+        LimitCase{ "ProgressiveJpegWallpaper", [] { return FlatProgressiveJpeg (5640, 3172, TJSAMP_422); }, 705, 397 },
+        LimitCase{ "ProgressiveJpegOfTheMostPixels", [] { return FlatProgressiveJpeg (8000, 8000, TJSAMP_420); }, 1000,
+                   1000 }),
     [] (const ::testing::TestParamInfo<LimitCase>& info) { return std::string (info.param.name); });
 
-// The file is held while it is decoded: a progressive JPEG within its coefficients' limit is
-// refused when its file, here swollen by comments, would take the two past the memory allowed.
-TEST (PictureDecoding, AProgressiveJpegsFileCountsAgainstItsDecodersMemory)
+// A photograph's file is as large as its detail makes it: a progressive wallpaper in a file of
+// 15.6 MiB, here swollen so by comments, loads as a flat one does.
+TEST (PictureDecoding, AProgressiveJpegInALargeFileLoads)
 {
-    const auto jpeg = FlatProgressiveJpeg (4320, 3232, TJSAMP_420);
+    const auto jpeg = FlatProgressiveJpeg (5640, 3172, TJSAMP_422);
     Bytes swollen (jpeg.begin(), jpeg.begin() + 2); // the start-of-image marker
 
-    for (int i = 0; i < 320; ++i) // 20 MiB of the largest comment segments
+    for (int i = 0; i < 250; ++i) // 15.6 MiB of the largest comment segments
     {
         const juce::uint8 comment[] = { 0xff, 0xfe, 0xff, 0xff };
         swollen.insert (swollen.end(), std::begin (comment), std::end (comment));
@@ -792,12 +791,11 @@ TEST (PictureDecoding, AProgressiveJpegsFileCountsAgainstItsDecodersMemory)
     }
 
     swollen.insert (swollen.end(), jpeg.begin() + 2, jpeg.end());
-    ASSERT_TRUE (DecodePicture (jpeg.data(), jpeg.size(), 640, 480).picture.isValid());
 
     const auto [picture, pixelLimit] = DecodePicture (swollen.data(), swollen.size(), 640, 480);
-    EXPECT_FALSE (picture.isValid());
-    EXPECT_GT (pixelLimit, 0);
-    EXPECT_LT (pixelLimit, 4320LL * 3232);
+    EXPECT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (705, 397));
+    EXPECT_EQ (pixelLimit, 0);
 }
 
 TEST (PictureDecoding, NoBytesAtAllGiveANullImage)

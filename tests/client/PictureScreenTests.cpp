@@ -86,4 +86,32 @@ TEST_F (PictureScreens, AnyKeyHidesThePictureAndIsConsumed)
     EXPECT_TRUE (main.userScreen.isVisible());
 }
 
+// The pictures stay until a click or a key; a line in the corner the artwork leaves free says so,
+// in white letters over the picture, which stays as it is elsewhere.
+TEST_F (PictureScreens, EachSaysHowToGoOnInItsFreeCorner)
+{
+    const std::vector<std::pair<PictureScreen*, juce::Image>> screens{
+        { &main.thanksScreen, juce::ImageFileFormat::loadFrom (BinaryData::thanks_jpg, BinaryData::thanks_jpgSize) },
+        { &main.welldoneScreen,
+          juce::ImageFileFormat::loadFrom (BinaryData::welldone_jpg, BinaryData::welldone_jpgSize) }
+    };
+
+    for (const auto& [screen, picture] : screens)
+    {
+        const auto shown = screen->createComponentSnapshot (screen->getLocalBounds());
+        const auto whiteInCorner = [&] (const juce::Image& image)
+        {
+            int white = 0;
+            for (int y = 528; y < 552; ++y)
+                for (int x = 24; x < 240; ++x)
+                    white += image.getPixelAt (x, y).getBrightness() > 0.9f ? 1 : 0;
+            return white;
+        };
+
+        EXPECT_EQ (whiteInCorner (picture), 0) << "the artwork's corner is plain";
+        EXPECT_GT (whiteInCorner (shown), 100) << "the line is written there";
+        EXPECT_EQ (shown.getPixelAt (500, 300), picture.getPixelAt (500, 300)) << "the rest is the picture";
+    }
+}
+
 } // namespace prismara

@@ -103,6 +103,7 @@ protected:
     juce::Label& subjectLabel() { return *ChildrenOfType<juce::Label> (screen())[0]; }
     juce::Label& statusLabel() { return *ChildrenOfType<juce::Label> (screen())[1]; }
     juce::TextEditor& urlEditor() { return *ChildrenOfType<juce::TextEditor> (screen())[0]; }
+    juce::TextEditor& searchAddressBox() { return *ChildrenOfType<juce::TextEditor> (screen())[1]; }
     juce::Button& button (const juce::String& text) { return *ButtonWithText (screen(), text); }
 
     /** Opens the Tri screen from the user screen, the server answering the subject request
@@ -170,7 +171,7 @@ TEST_F (TriScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)
                                                        &button ("Upload Tri"), &button ("Preview"), &button ("Go Back"),
                                                        &urlEditor(), &button ("Download Image"), &statusLabel(),
                                                        // Added after the designed controls.
-                                                       &button ("Open Picture File") };
+                                                       &button ("Open Picture File"), &searchAddressBox() };
     EXPECT_EQ (std::vector<juce::Component*> (screen().getChildren().begin(), screen().getChildren().end()),
                expectedOrder);
 
@@ -187,9 +188,11 @@ TEST_F (TriScreenTest, ControlsStandInTheirPlacesWithTheirFirstTexts)
            Place{ &urlEditor(), { 763, 168, 150, 24 } }, Place{ &button ("Download Image"), { 763, 196, 150, 24 } },
            Place{ &statusLabel(), { 763, 232, 150, 96 } }, Place{ &button ("Upload Tri"), { 763, 340, 150, 24 } },
            Place{ &button ("Go Back"), { 763, 376, 150, 24 } },
-           Place{ &button ("Open Picture File"), { 763, 412, 150, 24 } } })
+           Place{ &button ("Open Picture File"), { 763, 412, 150, 24 } },
+           Place{ &searchAddressBox(), { 763, 448, 150, 24 } } })
         EXPECT_EQ (place.child->getBounds(), place.bounds) << place.child->getName();
 
+    EXPECT_FALSE (searchAddressBox().isVisible()) << "only when no browser opens the search";
     EXPECT_EQ (urlEditor().getText(), "URL to Image");
     EXPECT_FALSE (urlEditor().isMultiLine());
     EXPECT_EQ (subjectLabel().getText(), "");
@@ -287,6 +290,33 @@ TEST_F (TriScreenTest, TheSearchGivesTheSubjectAsOneEncodedQueryValue)
     }
 }
 
+TEST_F (TriScreenTest, WithoutABrowserTheSearchsAddressStandsInABoxToCopy)
+{
+    screen().setBrowserOpener ([] (const juce::URL&) { return false; });
+    startTriAnswering ("succes,1,fire truck");
+    ClickAt (button ("Search on Google Images"), { 10, 10 });
+
+    const auto expected =
+        "https://" + juce::String (Settings::imageSearchHost) + "/search?q=fire%20truck&source=lnms&tbm=isch";
+    ASSERT_TRUE (searchAddressBox().isVisible());
+    EXPECT_EQ (searchAddressBox().getText(), expected);
+    EXPECT_TRUE (searchAddressBox().isReadOnly());
+    EXPECT_TRUE (searchAddressBox().hasKeyboardFocus (false));
+    EXPECT_EQ (searchAddressBox().getHighlightedText(), expected) << "selected, for Ctrl+C";
+    EXPECT_EQ (TextColour (statusLabel()), juce::Colours::red);
+    EXPECT_TRUE (statusLabel().getText().contains ("copy")) << statusLabel().getText();
+
+    // A browser that opens it, or the next Tri, takes the box away.
+    screen().setBrowserOpener ([] (const juce::URL&) { return true; });
+    ClickAt (button ("Search on Google Images"), { 10, 10 });
+    EXPECT_FALSE (searchAddressBox().isVisible());
+    screen().setBrowserOpener ([] (const juce::URL&) { return false; });
+    ClickAt (button ("Search on Google Images"), { 10, 10 });
+    main->ToUserScreen();
+    startTriAnswering ("succes,2,pear");
+    EXPECT_FALSE (searchAddressBox().isVisible());
+}
+
 TEST_F (TriScreenTest, OnlyWebAddressesAreDownloaded)
 {
     startTriAnswering ("succes,1,apple");
@@ -356,6 +386,38 @@ TEST_F (TriScreenTest, PreviewAndEditSwitchTheEditorAsTheSpaceKeyDoes)
     EXPECT_EQ (nodesShown(), 49);
 }
 
+// The editor's keys work without a click on it, whichever of the screen's buttons was clicked
+// last: a button keeps only Return.
+TEST_F (TriScreenTest, SpaceAndFReachTheEditorWhicheverButtonWasClickedLast)
+{
+    startTriAnswering ("succes,1,apple");
+    editor().setImage (FilledPicture (320, 240, juce::Colours::darkgreen));
+
+    auto& modeButton = button ("Preview");
+    ClickAt (modeButton, { 10, 10 });
+    ASSERT_TRUE (modeButton.hasKeyboardFocus (false));
+    EXPECT_TRUE (PressKey (*main, juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (editor().isPreviewing()) << "Space switched back, once";
+    EXPECT_EQ (modeButton.getButtonText(), "Preview");
+
+    ClickAt (button ("Search on Google Images"), { 10, 10 });
+    ASSERT_TRUE (button ("Search on Google Images").hasKeyboardFocus (false));
+    const auto before = editor().getJSON();
+    EXPECT_TRUE (PressKey (*main, juce::KeyPress ('f', {}, 'f')));
+    EXPECT_NE (editor().getJSON(), before) << "F fitted the mesh";
+    EXPECT_TRUE (PressKey (*main, juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (editor().isPreviewing());
+    EXPECT_EQ (opened.size(), 1u) << "Space did not press the search again";
+
+    // In the address box, the keys are letters.
+    urlEditor().grabKeyboardFocus();
+    urlEditor().setText ({});
+    PressKey (*main, juce::KeyPress ('f', {}, 'f'));
+    PressKey (*main, juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '));
+    EXPECT_EQ (urlEditor().getText(), "f ");
+    EXPECT_TRUE (editor().isPreviewing());
+}
+
 TEST_F (TriScreenTest, TheUploadCarriesNameSubjectIdAndOneLineOfTriData)
 {
     startTriAnswering ("succes,12,apple");
@@ -363,11 +425,36 @@ TEST_F (TriScreenTest, TheUploadCarriesNameSubjectIdAndOneLineOfTriData)
 
     const auto sent = upload ("succes");
 
-    ASSERT_EQ (sent.form.size(), 3u);
-    EXPECT_EQ (sent.form,
-               (Form{ { "username", "Ann" }, { "answer", "12" }, { "data", editor().getJSON().toStdString() } }));
+    ASSERT_EQ (sent.form.size(), 4u);
+    EXPECT_EQ (sent.form, (Form{ { "username", "Ann" },
+                                 { "answer", "12" },
+                                 { "data", editor().getJSON().toStdString() },
+                                 { "uploadid", sent.field ("uploadid") } }));
+    EXPECT_EQ (sent.field ("uploadid").size(), 32u);
+    EXPECT_TRUE (juce::String (sent.field ("uploadid")).containsOnly ("0123456789abcdef"));
     EXPECT_EQ (sent.field ("data").find ('\n'), std::string::npos);
     EXPECT_EQ (sent.field ("data").rfind ("[1,", 0), 0u) << "Tri data of the current version";
+}
+
+// A retry must not store the Tri twice: the server knows a repeat by its id. The player may
+// have changed the Tri between the tries; it is still the one Tri of its subject.
+TEST_F (TriScreenTest, AnUploadSentAgainCarriesItsIdAndEachNewTriANewOne)
+{
+    startTriAnswering ("succes,12,apple");
+    editor().setImage (FilledPicture (64, 48, juce::Colours::red));
+    const auto first = upload ("Failed to connect, status code = 0 (timed out)").field ("uploadid");
+    const auto again = upload ("Failed to connect, status code = 0 (timed out)").field ("uploadid");
+    editor().fitToPicture();
+    const auto changed = upload ("succes").field ("uploadid");
+
+    startTriAnswering ("succes,12,apple"); // the same subject, handed out again: another Tri
+    editor().setImage (FilledPicture (64, 48, juce::Colours::red));
+    const auto next = upload ("succes").field ("uploadid");
+
+    EXPECT_FALSE (first.empty());
+    EXPECT_EQ (again, first);
+    EXPECT_EQ (changed, first);
+    EXPECT_NE (next, first);
 }
 
 TEST_F (TriScreenTest, AnAcceptedUploadEndsOnTheUserScreenWithTheThanksPicture)

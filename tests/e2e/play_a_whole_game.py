@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A whole game as two players play it: the shipped game, twice, against the real game server
 on a fresh SQLite database, driven only through its windows with xdotool on a display of its
-own. Screenshots of every step are kept in the artefact folder.
+own: the first Tri and all the guessing with the keys alone, the second Tri, of an 18-megapixel
+progressive photograph, with the mouse. Screenshots of every step are kept in the artefact folder.
 
     play_a_whole_game.py GAME SERVER PHOTO_FOLDER ARTEFACT_FOLDER
 
@@ -119,7 +120,14 @@ class World:
             return db.execute(sql, parameters).fetchall()
 
     def start_photo_server(self):
-        photos = PHOTOS
+        # The photographs, and a desktop wallpaper made of one: a progressive JPEG of 5640 x 3172
+        # (17.9 megapixels) with 4:2:2 colours, as ordinary photographs come.
+        photos = os.path.join(self.folder, "photos")
+        os.makedirs(photos)
+        shutil.copy(os.path.join(PHOTOS, "chelsea.jpg"), photos)
+        self.wallpaper = os.path.join(photos, "wallpaper.jpg")
+        run("convert", os.path.join(PHOTOS, "coffee.jpg"), "-resize", "5640x3172!", "-interlace", "Plane",
+            "-sampling-factor", "2x1", "-quality", "92", self.wallpaper)
         downloads = self.photo_downloads = []
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -133,6 +141,7 @@ class World:
         self.photo_server.daemon_threads = True
         threading.Thread(target=self.photo_server.serve_forever, daemon=True).start()
         self.photo_url = f"http://127.0.0.1:{self.photo_server.server_address[1]}/chelsea.jpg"
+        self.wallpaper_url = f"http://127.0.0.1:{self.photo_server.server_address[1]}/wallpaper.jpg"
 
     def fake_browser(self):
         self.opened = os.path.join(self.folder, "opened.txt")
@@ -341,15 +350,16 @@ def window_picture(name):
 
 
 # Places in the window, from the screens' layouts.
-START_NAME, START_PASSWORD, START_LOG_IN, START_NEW_USER = (512, 432), (512, 460), (512, 496), (611, 460)
+START_LOG_IN = (512, 496)
 USER_TRI, USER_GUESS, USER_LOG_OUT = (362, 532), (662, 532), (887, 532)
-TRI_SEARCH, TRI_URL, TRI_DOWNLOAD, TRI_UPLOAD = (COLUMN_X, 144), (COLUMN_X, 180), (COLUMN_X, 208), (COLUMN_X, 352)
+TRI_URL, TRI_UPLOAD = (COLUMN_X, 180), (COLUMN_X, 352)
 TRI_PREVIEW = (368, 552)
-GUESS_ANSWER, GUESS_SEND, GUESS_GIVE_UP, GUESS_HINT = (COLUMN_X, 180), (COLUMN_X, 208), (COLUMN_X, 316), (COLUMN_X, 352)
 GUESS_RESULT = (763, 232, 150, 64)  # the verdict's label
 GUESS_STATISTICS = (587, 420, 150, 96)  # the user screen's label of the guesser's statistics
 BACKGROUND_CORNER = (930, 20, 80, 80)  # plain background beside the guess screen's column
 JUCE_ORANGE = (255, 165, 0)
+JUCE_GREEN = (0, 128, 0)
+TRI_STATUS = (763, 232, 150, 96)  # the Tri screen's status label
 FIVE_LINES_TALL = 60  # rows from the top of a label's first line of text to the bottom of its fifth
 
 
@@ -376,23 +386,26 @@ def nodes_clear_to_drag(centres, offset, count):
 
 
 def make_a_tri(world, maker):
-    step("the guest logs in")
+    step("the guest logs in with the keys alone: Return in the name box, then in the password box")
     world.wait_for_request("VersionCheck.php", 1, "the version check")
     maker.screenshot("01-start-screen")
-    maker.click(*START_LOG_IN)
+    maker.key("Return")
+    maker.key("Return")
     world.wait_for_request("GetGuessStats.php", 1, "the user screen's statistics")
     maker.screenshot("02-user-screen")
 
-    step("the maker receives a subject")
-    maker.click(*USER_TRI)
+    step("the maker receives a subject with Return on \"Prismara!\", which has the keys")
+    maker.key("Return")
     world.wait_for_request("GetSubject.php", 1, "a subject")
     instructions = in_editor(window_picture("instructions.jpg"), world.folder)
     photograph = in_editor(os.path.join(PHOTOS, "chelsea.jpg"), world.folder)
     wait_for(lambda: maker.looks_more_like(instructions, photograph, EDITOR), "the instructions in the editor")
     maker.screenshot("03-tri-screen")
 
-    step("the image search opens in the browser")
-    maker.click(*TRI_SEARCH)
+    step("the image search opens in the browser: Tab from the editor, Return")
+    time.sleep(0.3)  # the search waits for the subject
+    maker.key("Tab")
+    maker.key("Return")
     opened = wait_for(lambda: os.path.exists(world.opened) and open(world.opened).read().strip(), "the browser opener")
     search = urllib.parse.urlsplit(opened)
     query = urllib.parse.parse_qsl(search.query)
@@ -403,18 +416,70 @@ def make_a_tri(world, maker):
     if maker.defunct_children():
         fail(f"the browser opener stays behind as {maker.defunct_children()} defunct child(ren) of the game")
 
-    step("the photograph is downloaded into the editor with a click into the box, typing and Return")
-    maker.type_into(*TRI_URL, world.photo_url)
+    step("the photograph is downloaded into the editor: Tab to the address box, typing and Return")
+    maker.key("Tab")
+    maker.type(world.photo_url)
     maker.screenshot("04a-address-typed")
     maker.key("Return")
     wait_for(lambda: world.photo_downloads, "the photograph's download")
     wait_for(lambda: maker.looks_more_like(photograph, instructions, EDITOR), "the photograph in the editor")
     maker.screenshot("04-photograph-in-editor")
 
-    step("the editor has the keys without a click on the picture")
+    step("the editor has the keys without a click on the picture, and F fits the mesh")
     centres = maker.saved_node_centres(click_first=False)
+    maker.key("f")
+    # The keys are taken in order: S saves what F made.
+    if maker.saved_node_centres(click_first=False) == centres:
+        fail("F did not move the nodes")
+    maker.screenshot("05-mesh-fitted")
+
+    step("Space previews; Tab to \"Upload Tri\" (search, address, download, upload), and Return uploads")
+    maker.key("space")
+    time.sleep(0.3)
+    maker.screenshot("06-preview")
+    for _ in range(4):
+        maker.key("Tab")
+    maker.key("Return")
+    world.wait_for_request("UploadTri.php", 1, "the upload")
+    wait_for(lambda: maker.shows(window_picture("thanks.jpg")), "the thanks picture")
+    maker.screenshot("07-thanks")
+    stored = world.query("SELECT maker, word FROM tris JOIN subjects ON subjects.id = tris.subject_id")
+    if stored != [("Anonymous", subject)]:
+        fail(f"the server holds {stored}, not the guest's Tri of {subject!r}")
+
+    step("a key takes the thanks picture away, and \"Prismara!\" has the keys again")
+    maker.key("space")
+    time.sleep(0.3)
+    maker.key("Return")
+    world.wait_for_request("GetSubject.php", 2, "a second subject")
+
+    step("a second Tri, with the mouse, of an 18-megapixel progressive photograph")
+    wallpaper = in_editor(world.wallpaper, world.folder)
+    wait_for(lambda: maker.looks_more_like(instructions, wallpaper, EDITOR), "the instructions in the editor again")
+    maker.type_into(*TRI_URL, world.wallpaper_url)
+    maker.key("Return")
+    wait_for(lambda: len(world.photo_downloads) >= 2, "the wallpaper's download")
+    wait_for(lambda: maker.looks_more_like(wallpaper, instructions, EDITOR), "the wallpaper in the editor", timeout=60)
+    shot = maker.screenshot("08-wallpaper-in-editor")
+    if pixels_like(shot, TRI_STATUS, JUCE_GREEN) < 20:
+        fail("the status does not say \"Succes\" in green")
+
+    step("the maker fits the nodes to the photograph with F; Ctrl+Z takes the fit back, Ctrl+Y makes it again")
+    maker.key("f")
+    fitted = maker.saved_node_centres(click_first=False)
+    if fitted == centres:
+        fail("F did not move the nodes")
+    maker.key("ctrl+z")
+    if maker.saved_node_centres(click_first=False) != centres:
+        fail("Ctrl+Z did not take the fit back")
+    maker.key("ctrl+y")
+    centres = maker.saved_node_centres(click_first=False)
+    if centres != fitted:
+        fail("Ctrl+Y did not make the fit again")
+    maker.screenshot("04b-fitted")
 
     step("the maker drags three nodes")
+    centres = maker.saved_node_centres()
     chosen = nodes_clear_to_drag(centres, DRAG_BY, 3)
     if len(chosen) < 3:
         fail(f"found only {len(chosen)} nodes away from the edges and from other nodes")
@@ -423,34 +488,15 @@ def make_a_tri(world, maker):
     moved = maker.saved_node_centres()
     if set(chosen) & moved or centres == moved:
         fail("the nodes did not move")
-    maker.screenshot("05-nodes-dragged")
+    maker.screenshot("08a-nodes-dragged")
 
-    step("the maker previews with Space, and the button names the way back")
-    maker.key("space")
-    time.sleep(0.3)
-    maker.screenshot("06-preview")
+    step("the maker previews with the button, then Space in the editor goes back, whatever button was clicked")
     maker.click(*TRI_PREVIEW)
     time.sleep(0.3)
-    maker.screenshot("06a-edit-again")
-
-    step("the maker uploads the Tri")
-    maker.click(*TRI_UPLOAD)
-    world.wait_for_request("UploadTri.php", 1, "the upload")
-    wait_for(lambda: maker.shows(window_picture("thanks.jpg")), "the thanks picture")
-    maker.screenshot("07-thanks")
-    stored = world.query("SELECT maker, word FROM tris JOIN subjects ON subjects.id = tris.subject_id")
-    if stored != [("Anonymous", subject)]:
-        fail(f"the server holds {stored}, not the guest's Tri of {subject!r}")
-
-    step("the maker makes a second Tri of the same photograph")
-    maker.click(400, 200)  # any click takes the thanks picture away
-    maker.click(*USER_TRI)
-    world.wait_for_request("GetSubject.php", 2, "a second subject")
-    wait_for(lambda: maker.looks_more_like(instructions, photograph, EDITOR), "the instructions in the editor again")
-    maker.type_into(*TRI_URL, world.photo_url)
-    maker.key("Return")
-    wait_for(lambda: len(world.photo_downloads) >= 2, "the photograph's second download")
-    wait_for(lambda: maker.looks_more_like(photograph, instructions, EDITOR), "the photograph in the editor again")
+    maker.screenshot("08b-preview")
+    maker.key("space")
+    time.sleep(0.3)
+    maker.screenshot("08c-edit-again")
     maker.click(*TRI_UPLOAD)
     world.wait_for_request("UploadTri.php", 2, "the second upload")
     wait_for(lambda: maker.shows(window_picture("thanks.jpg")), "the thanks picture again")
@@ -466,30 +512,39 @@ def make_a_tri(world, maker):
 
 
 def guess_the_tris(world, guesser, subjects):
+    """The guesser plays with the keys alone, from the new account to the log-in after a log-out."""
     step("a new account is made with the keyboard alone, the name box having the keys at launch")
     world.wait_for_request("VersionCheck.php", 3, "the second game's version check")
     guesser.type("Bea")
-    guesser.key("Tab")
+    guesser.key("Return")  # on to the password
     guesser.type("seashells")
     guesser.key("Tab")
-    guesser.key("Return")  # ticks "create a new account"
+    guesser.key("space")  # ticks "create a new account"
     guesser.key("Tab")
     time.sleep(0.3)
-    guesser.screenshot("08-start-screen-keyboard")
+    guesser.screenshot("09-start-screen-keyboard")
     guesser.key("Return")  # "Log In"
     wait_for(lambda: world.query("SELECT name FROM users WHERE name = 'Bea'"), "the new account")
+    world.wait_for_request("GetGuessStats.php", 2, "the guesser's user screen")
     before = world.ask_server("GetGuessStats.php", username="Bea")
     maker_before = world.ask_server("GetTriStats.php", username="Anonymous")
 
-    step("the guesser receives a Tri")
-    guesser.click(*USER_GUESS)
+    step("the guesser receives a Tri: Tab to \"Guess a Tri\", Return")
+    guesser.key("Tab")
+    guesser.key("Return")
     world.wait_for_request("GetSomethingToGuess.php", 1, "a Tri to guess")
     time.sleep(0.5)
-    guesser.screenshot("09-guess-screen")
+    guesser.screenshot("10-guess-screen")
 
-    step("two hints")
+    def tab_to_hint_and_press():
+        # From the answer box: "Send Answer", "Give Up", "Hint".
+        for _ in range(3):
+            guesser.key("Tab")
+        guesser.key("Return")
+
+    step("two hints, each from the keys, which go back to the answer box")
     for count in (1, 2):
-        guesser.click(*GUESS_HINT)
+        tab_to_hint_and_press()
         world.wait_for_request("GetHint.php", count, f"hint {count}")
     help_given = world.query("SELECT tri_id, hints, gave_up FROM tri_help WHERE guesser = 'Bea'")
     if len(help_given) != 1 or help_given[0][1:] != (2, 0):
@@ -497,13 +552,26 @@ def guess_the_tris(world, guesser, subjects):
     given_up_tri = help_given[0][0]
     given_up_word = subjects[given_up_tri]
     time.sleep(0.5)
-    guesser.screenshot("09a-two-hints")
+    guesser.screenshot("10a-two-hints")
 
-    step("a close answer, typed after one click into the box, shown in orange")
+    step("blank answers are not sent: Return on an empty box and on spaces")
+    answers = world.server_requests("TakeAGuess.php")
+    guesser.key("Return")
+    guesser.type("   ")
+    guesser.key("Return")
+    time.sleep(1.0)
+    guesser.screenshot("10b-blank-answer")
+    if world.server_requests("TakeAGuess.php") != answers or world.query("SELECT 1 FROM attempts"):
+        fail(f"a blank answer reached the server: {world.query('SELECT tri_id, answer FROM attempts')}")
+    if world.server_requests("GetHint.php") != 2:
+        fail("a Return after a hint bought another one")
+
+    step("a close answer, typed straight into the box, shown in orange")
     tries_line = (GUESS_RESULT[0], 120, GUESS_RESULT[2], 20)  # "Tries: N", above the answer box
     tries_before = region_pixels(guesser.screenshot("probe-guesser"), tries_line)
     close = given_up_word + "s"  # the other number of any word, close at every length
-    guesser.type_into(*GUESS_ANSWER, close)
+    guesser.key("ctrl+a")
+    guesser.type(close)
     guesser.key("Return")
     wait_for(lambda: world.query("SELECT 1 FROM attempts"), "the close answer to be judged")
     attempts = world.query("SELECT tri_id, answer, correct, tries, hints, close_answer FROM attempts")
@@ -512,58 +580,62 @@ def guess_the_tris(world, guesser, subjects):
     # "Checking answer.." is orange too: the verdict has arrived once the tries count on.
     wait_for(lambda: region_pixels(guesser.screenshot("probe-guesser"), tries_line) != tries_before,
              "the tries to count the close answer")
-    shot = guesser.screenshot("09b-close-answer")
+    shot = guesser.screenshot("10c-close-answer")
     if pixels_like(shot, GUESS_RESULT, JUCE_ORANGE) < 30:
         fail("the verdict is not shown in orange")
 
-    step("giving up shows the word, until a click")
+    step("giving up from the keys (Tab, Tab, Space) shows the word, until a key")
     statistics_asked = world.server_requests("GetGuessStats.php")
-    guesser.click(*GUESS_GIVE_UP)
+    guesser.key("Tab")
+    guesser.key("Tab")
+    guesser.key("space")
     world.wait_for_request("GiveUp.php", 1, "the give-up")
 
     def the_word_shown():
         # One picture for both checks: the word stays only a few seconds.
-        shot = guesser.screenshot("09c-the-word")
+        shot = guesser.screenshot("10d-the-word")
         return (mean_brightness(shot, BACKGROUND_CORNER) < 120
                 and pixels_like(shot, (48, 200, 928, 176), (255, 255, 255), 30) >= 200)
 
     wait_for(the_word_shown, "the word in white over the dimmed screen")
     if world.query("SELECT hints, gave_up FROM tri_help WHERE guesser = 'Bea'") != [(2, 1)]:
         fail(f"the server recorded the help {world.query('SELECT * FROM tri_help')}")
-    # Where the user screen has no control, so the click does no more if the word has gone by
-    # itself on a slow machine; the client tests cover a key and the time running out.
-    guesser.click(400, 200)
+    # A key the user screen beneath would not act on, if the word has gone by itself on a slow
+    # machine; the client tests cover a click and the time running out.
+    guesser.key("x")
     world.wait_for_request("GetGuessStats.php", statistics_asked + 1, "the user screen")
     if "Given up: 1" not in world.ask_server("GetGuessStats.php", username="Bea"):
         fail("the statistics do not count the Tri given up")
 
-    step("the other Tri: a wrong answer, typed after one click into the box")
-    guesser.click(*USER_GUESS)
+    step("the other Tri, from the keys the user screen has after a give-up: a wrong answer")
+    guesser.key("Tab")
+    guesser.key("Return")
     world.wait_for_request("GetSomethingToGuess.php", 2, "the other Tri")
     time.sleep(0.5)
     subject = next(word for tri, word in subjects.items() if tri != given_up_tri)
     wrong = "zebra" if subject != "zebra" else "apple"
-    guesser.type_into(*GUESS_ANSWER, wrong)
+    guesser.screenshot("11-the-other-tri")
+    guesser.type(wrong)
     guesser.key("Return")
     wait_for(lambda: len(world.query("SELECT 1 FROM attempts")) == 2, "the wrong answer to be judged")
     attempts = world.query("SELECT tri_id, answer, correct, tries, hints FROM attempts ORDER BY id")
     if attempts[1:] != [(next(t for t in subjects if t != given_up_tri), wrong, 0, 0, 0)]:
         fail(f"the server recorded {attempts}")
     time.sleep(0.5)
-    guesser.screenshot("10-wrong-answer")
+    guesser.screenshot("11a-wrong-answer")
 
     step("the right answer, typed straight over the wrong one")
     statistics_asked = world.server_requests("GetGuessStats.php")
     guesser.type(subject)
     guesser.key("Return")
     wait_for(lambda: guesser.shows(window_picture("welldone.jpg")), "the well-done picture")
-    guesser.screenshot("11-well-done")
+    guesser.screenshot("12-well-done")
     attempts = world.query("SELECT answer, correct, tries FROM attempts ORDER BY id")
     if attempts[2:] != [(subject, 1, 1)]:
         fail(f"the server recorded {attempts}")
 
     step("both players' statistics changed, and the guesser sees their points")
-    guesser.click(400, 200)
+    guesser.key("space")
     world.wait_for_request("GetGuessStats.php", statistics_asked + 1, "the user screen's statistics")
     after = world.ask_server("GetGuessStats.php", username="Bea")
     maker_after = world.ask_server("GetTriStats.php", username="Anonymous")
@@ -573,7 +645,7 @@ def guess_the_tris(world, guesser, subjects):
     if not points or int(points.group(1)) < 10:
         fail(f"the guesser's statistics {after!r} hold no points for the solve")
     time.sleep(0.5)
-    shot = guesser.screenshot("12-guesser-statistics")
+    shot = guesser.screenshot("13-guesser-statistics")
     # Guesses, Solved, Given up, Avg Time and Points: five lines of text, the points the last.
     rows = text_rows(shot, GUESS_STATISTICS)
     if not rows or rows[1] - rows[0] < FIVE_LINES_TALL:
@@ -583,24 +655,31 @@ def guess_the_tris(world, guesser, subjects):
     # The server knows who asks for a Tri by the address alone, so this holds while the
     # guesser is the only player logged in from it.
     answers = world.server_requests("TakeAGuess.php")
-    guesser.click(*USER_GUESS)
+    guesser.key("Tab")
+    guesser.key("Return")
     world.wait_for_request("GetSomethingToGuess.php", 1, "the refusal: every Tri seen", status="404")
     time.sleep(0.5)
-    guesser.type_into(*GUESS_ANSWER, subject)
+    guesser.type(subject)
     guesser.key("Return")
-    guesser.click(*GUESS_SEND)
     time.sleep(1.0)
-    guesser.screenshot("13-every-tri-seen")
+    guesser.screenshot("14-every-tri-seen")
     if world.server_requests("TakeAGuess.php") != answers:
         fail(f"{world.server_requests('TakeAGuess.php') - answers} answers reached the server, not 0")
-    guesser.click(*GUESS_GIVE_UP)
+    guesser.key("Tab")  # "Send Answer" and "Hint" wait for a Tri: "Give Up" is next
+    guesser.key("Return")
 
-    step("the new account logs in again after a log-out")
-    guesser.click(*USER_LOG_OUT)
+    step("the new account logs out and in again with the keys, its password typed anew")
+    guesser.key("Tab")
+    guesser.key("Tab")
+    guesser.key("Return")  # "Log Out"
     world.wait_for_request("LogOut.php", 2, "the guesser's log-out")
+    time.sleep(0.5)
+    guesser.screenshot("15-logged-out")
     statistics_asked = world.server_requests("GetGuessStats.php")
     logins = world.server_requests("LogIn.php")
-    guesser.click(*START_LOG_IN)
+    guesser.key("Return")  # the name stays: on to the emptied password box
+    guesser.type("seashells")
+    guesser.key("Return")
     world.wait_for_request("LogIn.php", logins + 1, "the guesser's log-in, not a second account")
     world.wait_for_request("GetGuessStats.php", statistics_asked + 1, "the user screen again")
 

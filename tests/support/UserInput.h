@@ -66,7 +66,8 @@ inline bool PressKey (juce::Component& component, const juce::KeyPress& key)
 }
 
 /** A native window around a component that the test owns, as the game's window holds its
-    content, so that mouse and key events can be sent to it. */
+    content, so that mouse and key events can be sent to it. Like the game's window it never
+    keeps the keys itself but hands them on to the first control that takes them. */
 class TestWindow : public juce::DocumentWindow
 {
 public:
@@ -76,6 +77,7 @@ public:
         setUsingNativeTitleBar (true);
         setContentNonOwned (&content, true);
         setVisible (true);
+        setWantsKeyboardFocus (false);
     }
 
     ~TestWindow() override { clearContentComponent(); }
