@@ -103,7 +103,7 @@ TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
     const auto pool = [&]
     {
         std::vector<std::int64_t> ids;
-        for (const auto& candidate : storage->tris().guessCandidates (20, 0.0, ""))
+        for (const auto& candidate : storage->tris().guessCandidates (20, 0.0, "", false))
             ids.push_back (candidate.id);
         return ids;
     };
@@ -178,7 +178,7 @@ TEST_P (AdminCommandsTest, RemovingATriTakesBackExactlyWhatItCounted)
     EXPECT_EQ (keptCounts->solveSeconds, 30);
     EXPECT_FALSE (storage->tris().triCounts (gone));
     EXPECT_FALSE (storage->tris().tri (gone));
-    for (const auto& candidate : storage->tris().guessCandidates (20, 0.0, ""))
+    for (const auto& candidate : storage->tris().guessCandidates (20, 0.0, "", false))
         EXPECT_NE (candidate.id, gone);
     EXPECT_EQ (Answer (*storage, { gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.1", 0, {}).outcome,
                AttemptOutcome::noSuchTri);

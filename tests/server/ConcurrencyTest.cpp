@@ -46,9 +46,10 @@ TEST_P (ConcurrencyTest, ConcurrentUploadsAndGuessesLoseNothing)
                 const std::string name = "player" + std::to_string (p);
                 for (int round = 0; round < roundsPerPlayer; ++round)
                 {
-                    const auto uploaded = server->post (
-                        "UploadTri.php",
-                        { { "username", name }, { "answer", std::to_string (subjectId) }, { "data", smallTri() } });
+                    const auto uploaded = server->post ("UploadTri.php", { { "username", name },
+                                                                           { "answer", std::to_string (subjectId) },
+                                                                           { "data", smallTri() },
+                                                                           { "uploadid", std::to_string (round) } });
                     if (uploaded.body.rfind ("succes\n", 0) == 0)
                         ++acknowledgedUploads;
                     const auto guessed = server->post ("TakeAGuess.php", { { "username", name },

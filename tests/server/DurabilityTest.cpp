@@ -70,6 +70,8 @@ TEST_P (DurabilityTest, AcknowledgedUploadsSurviveSigkill)
         ASSERT_EQ (post (server.port(), "CreateUser.php", { { "username", "durable" }, { "password", "secret" } }).body,
                    "succes");
         std::mutex mutex;
+        // Each upload a Tri of its own, as the current client sends them.
+        std::atomic<int> uploads{ 0 };
         std::condition_variable enough;
         std::vector<std::thread> threads;
         for (int i = 0; i < uploaders; ++i)
@@ -80,7 +82,10 @@ TEST_P (DurabilityTest, AcknowledgedUploadsSurviveSigkill)
                     for (;;)
                     {
                         const auto reply = post (server.port(), "UploadTri.php",
-                                                 { { "username", "durable" }, { "answer", "1" }, { "data", data } });
+                                                 { { "username", "durable" },
+                                                   { "answer", "1" },
+                                                   { "data", data },
+                                                   { "uploadid", std::to_string (++uploads) } });
                         if (reply.body.rfind ("succes\n", 0) != 0)
                             return; // the server is gone
                         std::lock_guard<std::mutex> lock (mutex);

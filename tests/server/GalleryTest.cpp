@@ -135,23 +135,24 @@ TEST_P (GalleryTest, ShowsTheNewestTrisWithMakerSolvesAndDifficultyButNeverTheSu
 TEST_P (GalleryTest, TheLeaderboardRanksPlayersByPointsThisWeekAndEver)
 {
     createAndLogIn ("maker");
-    const auto [subjectId, word] = subject();
+    // Three subjects: a subject solved once earns nothing on another Tri.
+    const std::string words[] = { "apple", "lemon", "lighthouse" };
     std::vector<long long> ids;
-    for (int i = 0; i < 3; ++i)
-        ids.push_back (upload ("maker", subjectId));
+    for (const auto& word : words)
+        ids.push_back (upload ("maker", shippedSubjectId (word)));
     const std::string hostile = "<b>ann</b> & co";
     for (const auto& name : { hostile, std::string ("bob"), std::string ("cy"), std::string ("banned") })
         createAndLogIn (name);
     ASSERT_EQ (post ("LogIn.php", { { "username", "Anonymous" }, { "password", "417" }, { "deviceid", "d" } }).body,
                "succes");
     // Each Tri's first solve earns 100 points, its second 71, its third 66.
-    for (const auto id : ids)
-        guess (hostile, id, word);
-    guess ("bob", ids[0], word);
-    for (const auto id : ids)
-        guess ("banned", id, word);
-    guess ("cy", ids[1], word);
-    guess ("Anonymous", ids[2], word);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        guess (hostile, ids[i], words[i]);
+    guess ("bob", ids[0], words[0]);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        guess ("banned", ids[i], words[i]);
+    guess ("cy", ids[1], words[1]);
+    guess ("Anonymous", ids[2], words[2]);
     // Bob's solve was long ago, and the banned player's points are not shown.
     runOnDatabase ("UPDATE solves SET solved_at = 0 WHERE guesser = 'bob'");
     ASSERT_TRUE (storageBeside()->accounts().setBanned ("banned", true));

@@ -6,6 +6,7 @@
 #include "storage/SqliteStorage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <pqxx/pqxx>
 
@@ -40,8 +41,13 @@ std::string GameFixture::smallTri()
 
 long long GameFixture::upload (const std::string& name, long long subjectId)
 {
-    const auto reply = post (
-        "UploadTri.php", { { "username", name }, { "answer", std::to_string (subjectId) }, { "data", smallTri() } });
+    // As the current client does, with an id of its own for each upload: without one, the
+    // same maker's same Tri within the hour would be taken for one sent again.
+    static std::atomic<int> uploads{ 0 };
+    const auto reply = post ("UploadTri.php", { { "username", name },
+                                                { "answer", std::to_string (subjectId) },
+                                                { "data", smallTri() },
+                                                { "uploadid", "upload-" + std::to_string (++uploads) } });
     EXPECT_EQ (reply.body.rfind ("succes\n", 0), 0u) << reply.body;
     return reply.body.size() > 7 ? std::stoll (reply.body.substr (7)) : 0;
 }

@@ -166,7 +166,7 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
     EXPECT_EQ (counts->wrongAnswers, 0);
     EXPECT_EQ (counts->solveSeconds, 4);
     std::map<std::int64_t, std::int64_t> solvesById;
-    for (const auto& candidate : storage->tris().guessCandidates (2, 0.0, ""))
+    for (const auto& candidate : storage->tris().guessCandidates (2, 0.0, "", false))
         solvesById[candidate.id] = candidate.solves;
     EXPECT_EQ (solvesById, (std::map<std::int64_t, std::int64_t>{ { unsolvedId, 0 }, { triId, 1 } }));
 }

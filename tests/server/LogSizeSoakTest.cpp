@@ -72,7 +72,9 @@ TEST (LogSizeSoakTest, TheWriteAheadLogStaysNearItsLimitUnderMixedLoad)
                 client.set_read_timeout (60, 0);
                 for (int round = 0; round < roundsPerThread; ++round)
                 {
-                    const auto reply = client.Post (script.c_str(), body, form);
+                    // Each upload a Tri of its own, as the current client sends them.
+                    const auto sent = script == "/UploadTri.php" ? body + "&uploadid=" + std::to_string (round) : body;
+                    const auto reply = client.Post (script.c_str(), sent, form);
                     if (! reply || reply->body.rfind ("succes", 0) != 0)
                     {
                         std::lock_guard<std::mutex> lock (failureMutex);

@@ -131,7 +131,7 @@ TEST_P (ProtocolTest, AnswersAreJudgedIgnoringCaseAccentsAndSurroundingSpaces)
     const std::pair<std::string, std::string> cases[] = {
         { "apple", "1" },        { "APPLE", "1" },        { " \tApple  ", "1" },
         { "\xC3\x81pple", "1" }, { "appl\xC3\xA9", "1" }, { "a\xCC\x81pple", "1" }, // a + combining acute accent
-        { "apples", "0" },       { "app le", "0" },       { "", "0" },
+        { "apples", "0" },       { "app le", "0" }, // a blank answer is refused (FairPlayTest)
     };
     for (const auto& [answer, verdict] : cases)
         EXPECT_EQ (post ("TakeAGuess.php", { { "username", "judge" },

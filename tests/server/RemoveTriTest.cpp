@@ -26,9 +26,12 @@ protected:
 
     std::string upload (const std::string& maker, const std::string& subjectId) const
     {
-        const auto reply = post (
-            "UploadTri.php",
-            { { "username", maker }, { "answer", subjectId }, { "data", "[1,[0.25,0.5,0.75,0.5,0.5,1,255,128,0]]" } });
+        // Each a Tri of its own, as the current client sends them.
+        static int uploads = 0;
+        const auto reply = post ("UploadTri.php", { { "username", maker },
+                                                    { "answer", subjectId },
+                                                    { "data", "[1,[0.25,0.5,0.75,0.5,0.5,1,255,128,0]]" },
+                                                    { "uploadid", std::to_string (++uploads) } });
         EXPECT_EQ (reply.status, 200) << reply.body;
         return reply.body.substr (7);
     }
@@ -53,10 +56,14 @@ TEST_P (RemoveTriTest, ARemovedTriLeavesThePoolAndTheStatisticsAndALateGuessIsRe
     const auto subjectId = subject.substr (7, subject.find (',', 7) - 7);
     const auto word = subject.substr (subject.find (',', 7) + 1);
     const auto removed = upload ("maker", subjectId);
-    const auto kept = upload ("maker", subjectId);
+    // Of another subject (apple and banana come first in the shipped list), so that its solve
+    // scores on its own.
+    const auto [keptSubjectId, keptWord] = subjectId == "1" ? std::pair<std::string, std::string> ("2", "banana")
+                                                            : std::pair<std::string, std::string> ("1", "apple");
+    const auto kept = upload ("maker", keptSubjectId);
     // The server now knows the removed Tri's subject and judges answers to it without reading it.
     EXPECT_EQ (guess (removed, word, "20").body, "succes\n1");
-    EXPECT_EQ (guess (kept, word, "40").body, "succes\n1");
+    EXPECT_EQ (guess (kept, keptWord, "40").body, "succes\n1");
     EXPECT_EQ (post ("GetTriStats.php", { { "username", "maker" } }).body,
                "succesTri\nCreated: 2\nSolved: 2\nAvg Time: 30 s\nPoints: 24");
 

@@ -41,9 +41,13 @@ protected:
 
     long long uploadVia (int server, const std::string& name)
     {
-        const auto reply = postVia (
-            server, "127.0.0.1", "UploadTri.php",
-            { { "username", name }, { "answer", "1" }, { "data", "[1,[0.25,0.5,0.75,0.5,0.5,1,255,128,0]]" } });
+        // Each a Tri of its own, as the current client sends them.
+        static int uploads = 0;
+        const auto reply = postVia (server, "127.0.0.1", "UploadTri.php",
+                                    { { "username", name },
+                                      { "answer", "1" },
+                                      { "data", "[1,[0.25,0.5,0.75,0.5,0.5,1,255,128,0]]" },
+                                      { "uploadid", std::to_string (++uploads) } });
         return reply.status == 200 ? std::stoll (reply.body.substr (7)) : 0;
     }
 

@@ -29,9 +29,13 @@ protected:
 
     long long uploadFrom (const std::string& address, const std::string& name)
     {
-        const auto reply = server->postFrom (
-            address, "UploadTri.php",
-            { { "username", name }, { "answer", std::to_string (subjectId) }, { "data", smallTri() } });
+        // Each a Tri of its own, as the current client sends them.
+        static int uploads = 0;
+        const auto reply = server->postFrom (address, "UploadTri.php",
+                                             { { "username", name },
+                                               { "answer", std::to_string (subjectId) },
+                                               { "data", smallTri() },
+                                               { "uploadid", std::to_string (++uploads) } });
         EXPECT_EQ (reply.body.rfind ("succes\n", 0), 0u) << reply.body;
         return reply.body.size() > 7 ? std::stoll (reply.body.substr (7)) : 0;
     }

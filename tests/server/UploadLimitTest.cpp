@@ -22,8 +22,10 @@ TEST_P (UploadLimitTest, APlayerMayUploadALimitedNumberOfTrisAnHour)
     const auto subjectId = subject().first;
     for (int i = 0; i < 3; ++i)
         upload ("busy", subjectId);
-    const auto refused = post (
-        "UploadTri.php", { { "username", "busy" }, { "answer", std::to_string (subjectId) }, { "data", smallTri() } });
+    const auto refused = post ("UploadTri.php", { { "username", "busy" },
+                                                  { "answer", std::to_string (subjectId) },
+                                                  { "data", smallTri() },
+                                                  { "uploadid", "4" } });
     EXPECT_EQ (refused.status, 429);
     EXPECT_EQ (refused.body, "You have made many Tris this hour, please wait a while before the next");
     upload ("calm", subjectId);

@@ -53,6 +53,18 @@ struct Solve
     std::int64_t makerPoints;
 };
 
+// A Tri offered for storing, and what makes the offer a repeat of an upload stored before:
+// the same id from the same maker, or from a client that sends no id (an empty uploadId) the
+// same maker, subject and data stored at or after repeatsSince.
+struct TriUpload
+{
+    std::string maker;
+    std::int64_t subjectId;
+    std::string data;
+    std::string uploadId;
+    std::int64_t repeatsSince;
+};
+
 struct Session
 {
     std::string username;
@@ -135,7 +147,8 @@ struct GuessSummary
 };
 
 // A Tri and what one player did with it so far: who made it, the hints the server gave the
-// player, whether they gave up or solved it; with the Tri's counts, for its difficulty.
+// player, whether they gave up or solved it; with the Tri's counts, for its difficulty; and
+// whether the player knows its subject from another Tri they solved or gave up on.
 struct TriPlay
 {
     std::string maker;
@@ -143,6 +156,7 @@ struct TriPlay
     bool gaveUp = false;
     bool solved = false;
     TriCounts counts;
+    bool knowsSubject = false;
 };
 
 // What became of an answer offered for recording; when it was limited, the index of the

@@ -31,6 +31,11 @@ namespace
 constexpr std::size_t maxNameBytes = 4 * 250;
 constexpr std::size_t maxPasswordBytes = 1024;
 constexpr std::size_t maxDeviceIdBytes = 128;
+constexpr std::size_t maxUploadIdBytes = 128;
+// A client without upload ids that sends a Tri again, after its request timed out while
+// the server stored it, does so within minutes; an hour later the same mesh from the same
+// maker is a Tri made again on purpose.
+constexpr std::int64_t uploadRepeatSeconds = 3600;
 constexpr std::size_t maxAnswerBytes = 1000;
 // Tris handed out are drawn from this many of the least solved ones and as many from a
 // random place in the pool.
@@ -267,11 +272,18 @@ Subject GameService::randomSubject() const
 std::int64_t GameService::uploadTri (const NewTri& tri, const std::string& address)
 {
     requireSession (tri.maker, address);
-    limits.upload (tri.maker, PlayLimits::Clock::now());
+    if (tri.uploadId.size() > maxUploadIdBytes || ! IsPrintableText (tri.uploadId))
+        throw Refusal (RefusalKind::badInput, "The upload id is not valid");
     const auto subject = subjectWords.find (tri.subjectId);
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");
-    const auto id = tris.addTri (tri.maker, subject->first, TriData::validated (tri.data));
+    const TriUpload upload{ tri.maker, subject->first, TriData::validated (tri.data), tri.uploadId,
+                            SecondsSinceEpoch() - uploadRepeatSeconds };
+    // A repeat is answered as the upload it repeats was, and takes nothing from the limit.
+    if (const auto stored = tris.repeatedUpload (upload))
+        return *stored;
+    limits.upload (tri.maker, PlayLimits::Clock::now());
+    const auto id = tris.addUpload (upload);
     triSubjects.remember (id, subject->first);
     return id;
 }
@@ -283,7 +295,11 @@ TriToGuess GameService::triToGuess (const std::string& address)
     const auto alone = accounts.onlyPlayerAt (address, oldestLiveSessionStart());
     const auto excluded = alone && *alone != guestName ? *alone : std::string();
     std::uniform_real_distribution<double> share (0.0, 1.0);
-    const auto candidates = tris.guessCandidates (guessCandidates, share (RandomEngine()), excluded);
+    const auto startShare = share (RandomEngine());
+    // Tris of a subject the player knows only once no other is left.
+    auto candidates = tris.guessCandidates (guessCandidates, startShare, excluded, true);
+    if (candidates.empty() && ! excluded.empty())
+        candidates = tris.guessCandidates (guessCandidates, startShare, excluded, false);
     if (candidates.empty())
         throw Refusal (RefusalKind::notFound, excluded.empty() ? "There are no Tris to guess yet, why not make one?"
                                                                : "You have seen every Tri there is, why not make one?");
@@ -302,6 +318,9 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
         throw NotLoggedIn();
     if (guess.answer.size() > maxAnswerBytes || ! Utf8Text::isValid (guess.answer))
         throw Refusal (RefusalKind::badInput, "Answers must be text of at most 1000 bytes");
+    // Nothing typed is no answer: it is not stored, takes no quota and costs no points.
+    if (Utf8Text::comparable (guess.answer).empty())
+        throw Refusal (RefusalKind::badInput, "Please type an answer before sending it");
     const auto word = subjectWordOfTri (guess.triId);
     Attempt attempt{
         guess.triId,     guess.guesser,
@@ -315,7 +334,7 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
     // removed after its subject was read here is refused as gone, and an answer refused for
     // any of these counts against no limit, so made-up names leave nothing behind.
     const auto quotas = answerQuotas (guess.guesser, guess.triId, address);
-    const auto recording = play.answer (attempt, { address, oldestLiveSessionStart(), quotas });
+    const auto recording = play.answer (attempt, playContext (guess.guesser, address, quotas));
     switch (recording.outcome)
     {
     case AttemptOutcome::noSession:
@@ -336,7 +355,7 @@ Hint GameService::hint (const HelpRequest& request, const std::string& address)
 {
     const auto word = subjectToHelpWith (request);
     const auto quotas = answerQuotas (request.guesser, request.triId, address);
-    const auto given = play.hint (request.triId, request.guesser, { address, oldestLiveSessionStart(), quotas },
+    const auto given = play.hint (request.triId, request.guesser, playContext (request.guesser, address, quotas),
                                   HintText::mostHints (word));
     RefuseHelp (given, true);
     return { given.hints, HintText::after (given.hints, word) };
@@ -346,7 +365,7 @@ std::string GameService::giveUp (const HelpRequest& request, const std::string& 
 {
     auto word = subjectToHelpWith (request);
     const auto quotas = answerQuotas (request.guesser, request.triId, address);
-    RefuseHelp (play.giveUp (request.triId, request.guesser, { address, oldestLiveSessionStart(), quotas }), false);
+    RefuseHelp (play.giveUp (request.triId, request.guesser, playContext (request.guesser, address, quotas)), false);
     return word;
 }
 
@@ -363,6 +382,14 @@ std::string GameService::subjectToHelpWith (const HelpRequest& request)
 AttemptQuotas GameService::answerQuotas (const std::string& name, std::int64_t triId, const std::string& address) const
 {
     return limits.answerQuotas (name, name == guestName, address, triId, PlayLimits::Clock::now());
+}
+
+PlayContext GameService::playContext (const std::string& name, const std::string& address,
+                                      const AttemptQuotas& quotas) const
+{
+    // Guests share one account and are told apart by their session's address alone, so what
+    // one guest gave up on or was hinted binds that guest, not every guest.
+    return { address, oldestLiveSessionStart(), quotas, name == guestName ? address : std::string() };
 }
 
 std::string GameService::subjectWordOfTri (std::int64_t triId)

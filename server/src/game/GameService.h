@@ -125,6 +125,7 @@ private:
     std::string subjectToHelpWith (const HelpRequest& request);
     // The quotas the player's answer (or request for help) counts against.
     AttemptQuotas answerQuotas (const std::string& name, std::int64_t triId, const std::string& address) const;
+    PlayContext playContext (const std::string& name, const std::string& address, const AttemptQuotas& quotas) const;
     // Empty when this process does not know the subject.
     std::string subjectWordOfTri (std::int64_t triId);
 

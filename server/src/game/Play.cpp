@@ -21,7 +21,7 @@ AttemptRecording Play::answer (const Attempt& attempt, const PlayContext& contex
             recording = {};
             if (! steps.hasSession (attempt.guesser, context.address, context.notBefore))
                 return;
-            const auto tri = steps.triPlay (attempt.triId, attempt.guesser);
+            const auto tri = steps.triPlay (attempt.triId, attempt.guesser, context.helpPlace);
             if (! tri)
             {
                 recording.outcome = AttemptOutcome::noSuchTri;
@@ -49,10 +49,14 @@ AttemptRecording Play::answer (const Attempt& attempt, const PlayContext& contex
             steps.countGuesser (attempt.triId, attempt.guesser);
             if (firstSolve)
             {
+                // A word the guesser knew from another Tri earns nobody anything.
                 const auto difficulty = TriDifficulty::of (tri->counts);
-                steps.addSolve ({ attempt.triId, attempt.guesser, attempt.timeSpent,
-                                  Points::forGuesser (difficulty, wrongAnswers, tri->hints, attempt.timeSpent),
-                                  Points::forMaker (difficulty) });
+                const bool scores = ! tri->knowsSubject;
+                steps.addSolve (
+                    { attempt.triId, attempt.guesser, attempt.timeSpent,
+                      scores ? Points::forGuesser (difficulty, wrongAnswers, tri->hints, attempt.timeSpent) : 0,
+                      scores ? Points::forMaker (difficulty) : 0 });
+                learn (steps, attempt.triId, attempt.guesser, context);
             }
             else if (! attempt.correct && ! tri->solved)
                 steps.countWrongAnswer (attempt.triId);
@@ -65,7 +69,7 @@ HelpRecording Play::hint (std::int64_t triId, const std::string& guesser, const 
 {
     return help (triId, guesser, context,
                  [&] (PlayTransaction& steps, const TriPlay&, HelpRecording& recording)
-                 { recording.hints = steps.addHint (triId, guesser, mostHints); });
+                 { recording.hints = steps.addHint (triId, guesser, context.helpPlace, mostHints); });
 }
 
 HelpRecording Play::giveUp (std::int64_t triId, const std::string& guesser, const PlayContext& context)
@@ -75,10 +79,18 @@ HelpRecording Play::giveUp (std::int64_t triId, const std::string& guesser, cons
                  {
                      if (tri.gaveUp || tri.solved)
                          return;
-                     steps.addGiveUp (triId, guesser);
+                     steps.addGiveUp (triId, guesser, context.helpPlace);
+                     learn (steps, triId, guesser, context);
                      // A guesser who gave up is one who did not solve it.
                      steps.countGuesser (triId, guesser);
                  });
+}
+
+// What one of the many people behind a shared account knows says nothing of the others.
+void Play::learn (PlayTransaction& steps, std::int64_t triId, const std::string& guesser, const PlayContext& context)
+{
+    if (context.helpPlace.empty())
+        steps.learnSubject (triId, guesser);
 }
 
 // Help is counted as an answer once the guesser's session and the Tri are found, and then
@@ -94,7 +106,7 @@ HelpRecording Play::help (std::int64_t triId, const std::string& guesser, const 
             recording = {};
             if (! steps.hasSession (guesser, context.address, context.notBefore))
                 return;
-            const auto tri = steps.triPlay (triId, guesser);
+            const auto tri = steps.triPlay (triId, guesser, context.helpPlace);
             if (! tri)
             {
                 recording.outcome = HelpOutcome::noSuchTri;

@@ -9,16 +9,19 @@ namespace prismara
 {
 
 class PlayStore;
+class PlayTransaction;
 struct AttemptQuotas;
 
 // Where a request of play comes from and what it counts against: the player, their address,
 // the oldest session start that is still live, and the answer quotas (anything that tells a
-// player about a Tri's subject counts as an answer).
+// player about a Tri's subject counts as an answer); and where the help they had is kept
+// (see PlayTransaction::triPlay).
 struct PlayContext
 {
     const std::string& address;
     std::int64_t notBefore;
     const AttemptQuotas& quotas;
+    std::string helpPlace;
 };
 
 // What answers, hints and give-ups record, decided once for every storage on the steps it
@@ -38,6 +41,8 @@ public:
     HelpRecording giveUp (std::int64_t triId, const std::string& guesser, const PlayContext& context);
 
 private:
+    static void learn (PlayTransaction& steps, std::int64_t triId, const std::string& guesser,
+                       const PlayContext& context);
     template <typename Help>
     HelpRecording help (std::int64_t triId, const std::string& guesser, const PlayContext& context, Help&& given);
 

@@ -18,6 +18,8 @@ struct NewTri
     std::string maker;
     std::int64_t subjectId;
     std::string data;
+    // The client's id for this upload; empty from clients that send none.
+    std::string uploadId;
 };
 
 // A player's answer to a Tri, with what the client counted while the Tri was shown (see

@@ -54,6 +54,12 @@ const std::string& FormFields::required (const std::string& name) const
     return found->second;
 }
 
+std::string FormFields::optional (const std::string& name) const
+{
+    const auto found = values.find (name);
+    return found == values.end() ? std::string() : found->second;
+}
+
 bool FormFields::has (const std::string& name, const std::string& value) const
 {
     const auto field = values.find (name);

@@ -17,6 +17,8 @@ public:
 
     // The decoded value of a field the script needs; a refusal names the missing field.
     const std::string& required (const std::string& name) const;
+    // The decoded value of a field a script may go without; empty when it is absent.
+    std::string optional (const std::string& name) const;
     // True when the form has the field with this value.
     bool has (const std::string& name, const std::string& value) const;
     // A required field holding a whole number from 0 to max in decimal digits only; a

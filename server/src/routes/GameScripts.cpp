@@ -19,7 +19,7 @@ using Script = std::function<std::string (const FormFields&, const std::string& 
 NewTri NewTriIn (const FormFields& form)
 {
     return { form.required (Fields::username), form.wholeNumber (Fields::answer, NewTri::maxSubjectId, "subject id"),
-             form.required (Fields::data) };
+             form.required (Fields::data), form.optional (Fields::uploadId) };
 }
 
 Guess GuessIn (const FormFields& form)

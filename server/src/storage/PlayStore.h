@@ -31,8 +31,10 @@ public:
     // True when the name has a session from the address opened at or after notBefore.
     virtual bool hasSession (const std::string& guesser, const std::string& address, std::int64_t notBefore) = 0;
     // The Tri with what the guesser did with it; empty when there is no such Tri. A Tri read
-    // here stays until the transaction ends.
-    virtual std::optional<TriPlay> triPlay (std::int64_t triId, const std::string& guesser) = 0;
+    // here stays until the transaction ends. The hints and give-up are those kept at the
+    // place, which tells apart the people behind one account (empty for a player's own).
+    virtual std::optional<TriPlay> triPlay (std::int64_t triId, const std::string& guesser,
+                                            const std::string& place) = 0;
     // The guesser's wrong answers to the Tri.
     virtual std::int64_t wrongAnswers (std::int64_t triId, const std::string& guesser) = 0;
     // Counts one action against each quota and returns nothing; or, when any is used up,
@@ -49,10 +51,13 @@ public:
     // Stores the solve unless the guesser solved the Tri already, adding it to the Tri's
     // counts and to its guesser's and maker's statistics and points. False when it was there.
     virtual bool addSolve (const Solve& solve) = 0;
-    // One more hint for the guesser and Tri, up to mostHints; returns the hints given.
-    virtual std::int64_t addHint (std::int64_t triId, const std::string& guesser, std::int64_t mostHints) = 0;
-    // Stores that the guesser gave up on the Tri and counts it in their statistics.
-    virtual void addGiveUp (std::int64_t triId, const std::string& guesser) = 0;
+    // One more hint for the guesser at the place and Tri, up to mostHints; returns the hints given.
+    virtual std::int64_t addHint (std::int64_t triId, const std::string& guesser, const std::string& place,
+                                  std::int64_t mostHints) = 0;
+    // Stores that the guesser at the place gave up on the Tri and counts it in their statistics.
+    virtual void addGiveUp (std::int64_t triId, const std::string& guesser, const std::string& place) = 0;
+    // Keeps that the guesser knows the Tri's subject, for every Tri of that subject.
+    virtual void learnSubject (std::int64_t triId, const std::string& guesser) = 0;
 };
 
 // Where answers, hints and give-ups are recorded.

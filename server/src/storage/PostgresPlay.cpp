@@ -21,9 +21,9 @@ public:
         return ! work.exec_prepared ("has_session", guesser, address, notBefore).empty();
     }
 
-    std::optional<TriPlay> triPlay (std::int64_t triId, const std::string& guesser) override
+    std::optional<TriPlay> triPlay (std::int64_t triId, const std::string& guesser, const std::string& place) override
     {
-        const auto result = work.exec_prepared ("tri_play", triId, guesser);
+        const auto result = work.exec_prepared ("tri_play", triId, guesser, place);
         if (result.empty())
             return std::nullopt;
         const auto row = result[0];
@@ -32,7 +32,8 @@ public:
                         row[2].as<bool>(),
                         row[3].as<bool>(),
                         { row[4].as<std::int64_t>(), row[5].as<std::int64_t>(), row[6].as<std::int64_t>(),
-                          row[7].as<std::int64_t>() } };
+                          row[7].as<std::int64_t>() },
+                        row[8].as<bool>() };
     }
 
     std::int64_t wrongAnswers (std::int64_t triId, const std::string& guesser) override
@@ -75,17 +76,23 @@ public:
                    .as<std::int64_t>() == 1;
     }
 
-    std::int64_t addHint (std::int64_t triId, const std::string& guesser, std::int64_t mostHints) override
+    std::int64_t addHint (std::int64_t triId, const std::string& guesser, const std::string& place,
+                          std::int64_t mostHints) override
     {
-        work.exec_prepared ("add_help", triId, guesser);
-        return work.exec_prepared ("add_hint", triId, guesser, mostHints)[0][0].as<std::int64_t>();
+        work.exec_prepared ("add_help", triId, guesser, place);
+        return work.exec_prepared ("add_hint", triId, guesser, place, mostHints)[0][0].as<std::int64_t>();
     }
 
-    void addGiveUp (std::int64_t triId, const std::string& guesser) override
+    void addGiveUp (std::int64_t triId, const std::string& guesser, const std::string& place) override
     {
-        work.exec_prepared ("add_help", triId, guesser);
-        work.exec_prepared ("give_up", triId, guesser);
+        work.exec_prepared ("add_help", triId, guesser, place);
+        work.exec_prepared ("give_up", triId, guesser, place);
         work.exec_prepared ("count_give_up", guesser);
+    }
+
+    void learnSubject (std::int64_t triId, const std::string& guesser) override
+    {
+        work.exec_prepared ("learn_subject", triId, guesser);
     }
 
 private:
@@ -134,8 +141,10 @@ const PostgresStatements& PostgresPlayStatements()
         // The Tri is locked, so an operator's removal waits for the answer or help given.
         { "tri_play", "SELECT t.maker, coalesce(h.hints, 0), coalesce(h.gave_up, FALSE),"
                       " EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $2),"
-                      " t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
-                      " FROM tris t LEFT JOIN tri_help h ON h.tri_id = t.id AND h.guesser = $2 WHERE t.id = $1"
+                      " t.guessers, t.solves, t.wrong_answers, t.solve_seconds,"
+                      " EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = $2 AND k.subject_id = t.subject_id)"
+                      " FROM tris t LEFT JOIN tri_help h ON h.tri_id = t.id AND h.guesser = $2 AND h.place = $3"
+                      " WHERE t.id = $1"
                       " FOR KEY SHARE OF t" },
         { "wrong_answers", "SELECT count(*) FROM attempts WHERE tri_id = $1 AND guesser = $2 AND NOT correct" },
         { "take_quotas", "SELECT refused FROM limit_take_each($1::integer[], $2::integer[], $3::text[],"
@@ -159,11 +168,13 @@ const PostgresStatements& PostgresPlayStatements()
           "   solves_of_tris_seconds = solves_of_tris_seconds + $3, maker_points = maker_points + $5"
           "   FROM tri WHERE users.name = tri.maker)"
           " SELECT count(*) FROM solved" },
-        { "add_help", "INSERT INTO tri_help (tri_id, guesser) VALUES ($1, $2) ON CONFLICT DO NOTHING" },
-        { "add_hint",
-          "UPDATE tri_help SET hints = least(hints + 1, $3) WHERE tri_id = $1 AND guesser = $2 RETURNING hints" },
-        { "give_up", "UPDATE tri_help SET gave_up = TRUE WHERE tri_id = $1 AND guesser = $2" },
+        { "add_help", "INSERT INTO tri_help (tri_id, guesser, place) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING" },
+        { "add_hint", "UPDATE tri_help SET hints = least(hints + 1, $4) WHERE tri_id = $1 AND guesser = $2"
+                      " AND place = $3 RETURNING hints" },
+        { "give_up", "UPDATE tri_help SET gave_up = TRUE WHERE tri_id = $1 AND guesser = $2 AND place = $3" },
         { "count_give_up", "UPDATE users SET gave_up = gave_up + 1 WHERE name = $1" },
+        { "learn_subject", "INSERT INTO known_subjects (guesser, subject_id) SELECT $2, subject_id FROM tris"
+                           " WHERE id = $1 ON CONFLICT DO NOTHING" },
     };
     return statements;
 }

@@ -19,14 +19,16 @@ public:
         return SessionExists (db, guesser, address, notBefore);
     }
 
-    std::optional<TriPlay> triPlay (std::int64_t triId, const std::string& guesser) override
+    std::optional<TriPlay> triPlay (std::int64_t triId, const std::string& guesser, const std::string& place) override
     {
         std::optional<TriPlay> found;
         db.statement ("SELECT t.maker, coalesce(h.hints, 0), coalesce(h.gave_up, 0),"
                       " EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1),"
-                      " t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
-                      " FROM tris t LEFT JOIN tri_help h ON h.tri_id = t.id AND h.guesser = ?1 WHERE t.id = ?2")
-            .bind (guesser, triId)
+                      " t.guessers, t.solves, t.wrong_answers, t.solve_seconds,"
+                      " EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = ?1 AND k.subject_id = t.subject_id)"
+                      " FROM tris t LEFT JOIN tri_help h ON h.tri_id = t.id AND h.guesser = ?1 AND h.place = ?3"
+                      " WHERE t.id = ?2")
+            .bind (guesser, triId, place)
             .forEachRow (
                 [&] (auto& row)
                 {
@@ -34,7 +36,8 @@ public:
                                      row.integer (1),
                                      row.integer (2) != 0,
                                      row.integer (3) != 0,
-                                     { row.integer (4), row.integer (5), row.integer (6), row.integer (7) } };
+                                     { row.integer (4), row.integer (5), row.integer (6), row.integer (7) },
+                                     row.integer (8) != 0 };
                 });
         return found;
     }
@@ -100,29 +103,41 @@ public:
         return true;
     }
 
-    std::int64_t addHint (std::int64_t triId, const std::string& guesser, std::int64_t mostHints) override
+    std::int64_t addHint (std::int64_t triId, const std::string& guesser, const std::string& place,
+                          std::int64_t mostHints) override
     {
-        addHelp (triId, guesser);
+        addHelp (triId, guesser, place);
         std::int64_t hints = 0;
-        db.statement ("UPDATE tri_help SET hints = min(hints + 1, ?) WHERE tri_id = ? AND guesser = ? RETURNING hints")
-            .bind (mostHints, triId, guesser)
+        db.statement ("UPDATE tri_help SET hints = min(hints + 1, ?) WHERE tri_id = ? AND guesser = ? AND place = ?"
+                      " RETURNING hints")
+            .bind (mostHints, triId, guesser, place)
             .forEachRow ([&] (auto& row) { hints = row.integer (0); });
         return hints;
     }
 
-    void addGiveUp (std::int64_t triId, const std::string& guesser) override
+    void addGiveUp (std::int64_t triId, const std::string& guesser, const std::string& place) override
     {
-        addHelp (triId, guesser);
-        db.statement ("UPDATE tri_help SET gave_up = 1 WHERE tri_id = ? AND guesser = ?").bind (triId, guesser).run();
+        addHelp (triId, guesser, place);
+        db.statement ("UPDATE tri_help SET gave_up = 1 WHERE tri_id = ? AND guesser = ? AND place = ?")
+            .bind (triId, guesser, place)
+            .run();
         db.statement ("UPDATE users SET gave_up = gave_up + 1 WHERE name = ?").bind (guesser).run();
+    }
+
+    void learnSubject (std::int64_t triId, const std::string& guesser) override
+    {
+        db.statement ("INSERT INTO known_subjects (guesser, subject_id) SELECT ?, subject_id FROM tris WHERE id = ?"
+                      " ON CONFLICT DO NOTHING")
+            .bind (guesser, triId)
+            .run();
     }
 
 private:
     // The row of help the guesser had with the Tri.
-    void addHelp (std::int64_t triId, const std::string& guesser)
+    void addHelp (std::int64_t triId, const std::string& guesser, const std::string& place)
     {
-        db.statement ("INSERT INTO tri_help (tri_id, guesser) VALUES (?, ?) ON CONFLICT DO NOTHING")
-            .bind (triId, guesser)
+        db.statement ("INSERT INTO tri_help (tri_id, guesser, place) VALUES (?, ?, ?) ON CONFLICT DO NOTHING")
+            .bind (triId, guesser, place)
             .run();
     }
 

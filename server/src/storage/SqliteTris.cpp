@@ -20,6 +20,32 @@ PublicTri PublicTriOf (const SqliteStatement& row)
              { row.integer (3), row.integer (4), row.integer (5), row.integer (6) } };
 }
 
+// The Tri stored for the upload this one repeats: by its id when it has one, else by its
+// maker's Tris since the upload's repeatsSince (through tris_by_maker_time).
+std::optional<std::int64_t> RepeatOf (SqliteConnection& db, const TriUpload& upload)
+{
+    std::optional<std::int64_t> stored;
+    auto& statement =
+        upload.uploadId.empty()
+            ? db.statement ("SELECT id FROM tris WHERE maker = ? AND created_at >= ? AND subject_id = ? AND data = ?"
+                            " ORDER BY id LIMIT 1")
+                  .bind (upload.maker, upload.repeatsSince, upload.subjectId, upload.data)
+            : db.statement ("SELECT tri_id FROM tri_uploads WHERE maker = ? AND upload_id = ?")
+                  .bind (upload.maker, upload.uploadId);
+    statement.forEachRow ([&] (auto& row) { stored = row.integer (0); });
+    return stored;
+}
+
+std::int64_t AddTri (SqliteConnection& db, const std::string& maker, std::int64_t subjectId, const std::string& data)
+{
+    db.statement ("INSERT INTO tris (maker, subject_id, data, created_at) VALUES (?, ?, ?, ?)")
+        .bind (maker, subjectId, data, SecondsSinceEpoch())
+        .run();
+    const auto id = db.lastInsertId();
+    db.statement ("UPDATE users SET tris_made = tris_made + 1 WHERE name = ?").bind (maker).run();
+    return id;
+}
+
 class SqliteTriStore : public TriStore
 {
 public:
@@ -28,9 +54,12 @@ public:
     void addMissingSubjects (const std::vector<std::string>& words) override;
     std::vector<Subject> subjects() override;
     std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) override;
+    std::optional<std::int64_t> repeatedUpload (const TriUpload& upload) override;
+    std::int64_t addUpload (const TriUpload& upload) override;
     std::optional<StoredTri> tri (std::int64_t id) override;
     std::vector<TriSummary> tris() override;
-    std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) override;
+    std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded,
+                                               bool knownSubjectsExcluded) override;
     std::optional<TriCounts> triCounts (std::int64_t id) override;
     std::vector<PublicTri> recentPublicTris (int limit) override;
     std::optional<PublicTri> publicTri (std::int64_t id) override;
@@ -93,14 +122,32 @@ std::vector<TriSummary> SqliteTriStore::tris()
 std::int64_t SqliteTriStore::addTri (const std::string& maker, std::int64_t subjectId, const std::string& data)
 {
     std::int64_t id = 0;
+    storage.write ([&] (SqliteConnection& db) { id = AddTri (db, maker, subjectId, data); });
+    return id;
+}
+
+std::optional<std::int64_t> SqliteTriStore::repeatedUpload (const TriUpload& upload)
+{
+    SqliteStorage::ReaderLease db (storage);
+    return RepeatOf (*db, upload);
+}
+
+std::int64_t SqliteTriStore::addUpload (const TriUpload& upload)
+{
+    std::int64_t id = 0;
     storage.write (
         [&] (SqliteConnection& db)
         {
-            db.statement ("INSERT INTO tris (maker, subject_id, data, created_at) VALUES (?, ?, ?, ?)")
-                .bind (maker, subjectId, data, SecondsSinceEpoch())
-                .run();
-            id = db.lastInsertId();
-            db.statement ("UPDATE users SET tris_made = tris_made + 1 WHERE name = ?").bind (maker).run();
+            if (const auto stored = RepeatOf (db, upload))
+            {
+                id = *stored;
+                return;
+            }
+            id = AddTri (db, upload.maker, upload.subjectId, upload.data);
+            if (! upload.uploadId.empty())
+                db.statement ("INSERT INTO tri_uploads (maker, upload_id, tri_id) VALUES (?, ?, ?)")
+                    .bind (upload.maker, upload.uploadId, id)
+                    .run();
         });
     return id;
 }
@@ -119,7 +166,8 @@ std::optional<StoredTri> SqliteTriStore::tri (std::int64_t id)
     return found;
 }
 
-std::vector<TriCandidate> SqliteTriStore::guessCandidates (int limit, double startShare, const std::string& excluded)
+std::vector<TriCandidate> SqliteTriStore::guessCandidates (int limit, double startShare, const std::string& excluded,
+                                                           bool knownSubjectsExcluded)
 {
     SqliteStorage::ReaderLease db (storage);
     std::vector<TriCandidate> candidates;
@@ -128,16 +176,20 @@ std::vector<TriCandidate> SqliteTriStore::guessCandidates (int limit, double sta
                     "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
                     "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = ?1"
                     "                   AND h.gave_up = 1)"
+                    "   AND NOT (?4 AND EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = ?1"
+                    "                           AND k.subject_id = t.subject_id))"
                     "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)"
                     "   ORDER BY solves, id DESC LIMIT ?2)"
-                    " UNION ALL SELECT id, solves FROM (SELECT id, solves, maker FROM tris"
+                    " UNION ALL SELECT id, solves FROM (SELECT id, solves, maker, subject_id FROM tris"
                     "     WHERE id >= CAST((SELECT max(id) FROM tris) * ?3 AS INTEGER) ORDER BY id LIMIT ?2) t"
                     "   WHERE maker <> ?1"
                     "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
                     "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = ?1"
                     "                   AND h.gave_up = 1)"
+                    "   AND NOT (?4 AND EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = ?1"
+                    "                           AND k.subject_id = t.subject_id))"
                     "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)")
-        .bind (excluded, std::int64_t{ limit }, startShare)
+        .bind (excluded, std::int64_t{ limit }, startShare, std::int64_t{ knownSubjectsExcluded })
         .forEachRow (
             [&] (auto& row) {
                 candidates.push_back ({ row.integer (0), row.integer (1) });
@@ -204,11 +256,14 @@ bool SqliteTriStore::removeTri (std::int64_t id)
                   " points = users.points - s.points FROM solves s WHERE s.tri_id = ? AND users.name = s.guesser")
                 .bind (id)
                 .run();
-            db.statement ("UPDATE users SET gave_up = users.gave_up - 1"
-                          " FROM tri_help h WHERE h.tri_id = ? AND h.gave_up = 1 AND users.name = h.guesser")
+            // The shared guest account may have given up at several places.
+            db.statement ("UPDATE users SET gave_up = users.gave_up - h.given_up"
+                          " FROM (SELECT guesser, count(*) AS given_up FROM tri_help WHERE tri_id = ? AND gave_up = 1"
+                          "       GROUP BY guesser) h WHERE users.name = h.guesser")
                 .bind (id)
                 .run();
             db.statement ("DELETE FROM tri_help WHERE tri_id = ?").bind (id).run();
+            db.statement ("DELETE FROM tri_uploads WHERE tri_id = ?").bind (id).run();
             db.statement ("DELETE FROM attempts WHERE tri_id = ?").bind (id).run();
             db.statement ("DELETE FROM solves WHERE tri_id = ?").bind (id).run();
             db.statement ("DELETE FROM tri_guessers WHERE tri_id = ?").bind (id).run();

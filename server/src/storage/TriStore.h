@@ -24,15 +24,23 @@ public:
 
     // Adds the Tri and counts it among its maker's.
     virtual std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) = 0;
+    // The id of the Tri stored for the upload this one repeats (see TriUpload), if any.
+    virtual std::optional<std::int64_t> repeatedUpload (const TriUpload& upload) = 0;
+    // Adds the upload's Tri as addTri does, with its upload id, unless it repeats one stored
+    // already, found in the same transaction; returns the id of the Tri stored for it.
+    virtual std::int64_t addUpload (const TriUpload& upload) = 0;
     virtual std::optional<StoredTri> tri (std::int64_t id) = 0;
     // Every Tri newest first, for operators.
     virtual std::vector<TriSummary> tris() = 0;
     // Tris a guesser may be handed, from two index walks: up to limit Tris with the fewest
     // solves (newest first among equals), then the limit Tris from the id at the share
     // startShare (0 to 1) of the newest id onwards. Tris made, solved or given up by the
-    // excluded player (none when empty) and of banned makers are left out of both; the first
-    // walk goes on past them, the second does not. A Tri may come twice.
-    virtual std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) = 0;
+    // excluded player (none when empty) and of banned makers are left out of both, and with
+    // knownSubjectsExcluded so are Tris of the subjects that player knows (see
+    // PlayTransaction::learnSubject); the first walk goes on past them, the second does not.
+    // A Tri may come twice.
+    virtual std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded,
+                                                       bool knownSubjectsExcluded) = 0;
     // Empty when there is no such Tri.
     virtual std::optional<TriCounts> triCounts (std::int64_t id) = 0;
     // The newest Tris of makers who are not banned, newest first, at most limit: a walk down
