@@ -44,9 +44,14 @@ inline constexpr const char* data = "data";
 inline constexpr const char* tri = "tri";
 /** TakeAGuess: whole seconds the Tri was shown before this answer. */
 inline constexpr const char* timeSpent = "timespent";
-/** TakeAGuess: hints the player took for this Tri. */
+/** TakeAGuess: hints the player took for this Tri, as the client counts them (the design's
+    guess screen offers none and sends 0). This and `tries` are fixed fields of the script's
+    form: clients always send them and the server requires them, in range, and keeps them
+    with the answer, but scores a solve from the hints it gave and the wrong answers it
+    recorded itself, which a client cannot misreport. */
 inline constexpr const char* hints = "hints";
-/** TakeAGuess: earlier answers to this Tri judged incorrect, so a first answer sends 0. */
+/** TakeAGuess: earlier answers to this Tri judged incorrect, so a first answer sends 0; a
+    fixed field, as `hints` says. */
 inline constexpr const char* tries = "tries";
 /** TakeAGuess, optional: sent as `closeAsked` by clients that read whether a wrong answer was
     close (GuessReply::closeness); without it the reply is the verdict alone. */

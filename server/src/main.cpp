@@ -175,8 +175,8 @@ int main (int argc, char* argv[])
         PasswordHasher hasher (options.hashing, options.concurrentHashes);
         GameService game (*storage, hasher, options.game, std::move (hooks.loginRefusals));
         game.start();
-        Gallery gallery (*storage);
-        Leaderboard leaderboard (*storage);
+        Gallery gallery (storage->tris());
+        Leaderboard leaderboard (storage->scores());
 
         Routes routes (options.basePath);
         GameScripts::addTo (routes, game, errors);

@@ -67,12 +67,12 @@ protected:
 
 TEST_P (AdminCommandsTest, ListsPlayersAndTrisWithSolvesAndDifficulty)
 {
-    storage->addMissingSubjects ({ "apple" });
-    storage->putUser ("maker", "hash");
-    storage->putUser ("amy", "hash");
-    storage->openSession ({ "amy", "d", "10.0.0.1" }, false);
-    const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
-    ASSERT_EQ (storage->addAttempt ({ triId, "amy", "apple", true, 30, 0, 1 }, "10.0.0.1", 0, {}).outcome,
+    storage->tris().addMissingSubjects ({ "apple" });
+    storage->accounts().putUser ("maker", "hash");
+    storage->accounts().putUser ("amy", "hash");
+    storage->accounts().openSession ({ "amy", "d", "10.0.0.1" }, false);
+    const auto triId = storage->tris().addTri ("maker", storage->tris().subjects().front().id, "[1]");
+    ASSERT_EQ (Answer (*storage, { triId, "amy", "apple", true, 30, 0, 1 }, "10.0.0.1", 0, {}).outcome,
                AttemptOutcome::recorded);
 
     EXPECT_EQ (run ("list-players", {}).out, "name\tTris made\tsolves\namy\t0\t1\nmaker\t1\t0\n2 players\n");
@@ -85,7 +85,7 @@ TEST_P (AdminCommandsTest, ListsPlayersAndTrisWithSolvesAndDifficulty)
 
 TEST_P (AdminCommandsTest, AResetPasswordWorksFromTheNextLogIn)
 {
-    storage->putUser ("amy", hasher.hash ("old password"));
+    storage->accounts().putUser ("amy", hasher.hash ("old password"));
     const auto reset = run ("reset-password", { "amy" }, "new password\n");
     EXPECT_EQ (reset.status, 0);
     EXPECT_EQ (reset.out, "The password of amy is reset; it works from the next log-in\n");
@@ -95,15 +95,15 @@ TEST_P (AdminCommandsTest, AResetPasswordWorksFromTheNextLogIn)
 
 TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
 {
-    storage->addMissingSubjects ({ "apple" });
-    storage->putUser ("cheat", hasher.hash ("secret99"));
-    storage->putUser ("amy", hasher.hash ("secret99"));
+    storage->tris().addMissingSubjects ({ "apple" });
+    storage->accounts().putUser ("cheat", hasher.hash ("secret99"));
+    storage->accounts().putUser ("amy", hasher.hash ("secret99"));
     game->logIn ("cheat", "secret99", "device", "10.0.0.1");
-    const auto triId = storage->addTri ("cheat", storage->subjects().front().id, "[1]");
+    const auto triId = storage->tris().addTri ("cheat", storage->tris().subjects().front().id, "[1]");
     const auto pool = [&]
     {
         std::vector<std::int64_t> ids;
-        for (const auto& candidate : storage->guessCandidates (20, 0.0, ""))
+        for (const auto& candidate : storage->tris().guessCandidates (20, 0.0, ""))
             ids.push_back (candidate.id);
         return ids;
     };
@@ -112,8 +112,8 @@ TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
     EXPECT_EQ (run ("ban", { "cheat" }).out,
                "cheat is banned: their sessions ended, they cannot log in, and their Tris are not handed out\n");
     // Without a session, uploads and answers are refused as from anyone not logged in.
-    EXPECT_FALSE (storage->hasSession ("cheat", "10.0.0.1", 0));
-    EXPECT_EQ (storage->addAttempt ({ triId, "cheat", "apple", true, 3, 0, 1 }, "10.0.0.1", 0, {}).outcome,
+    EXPECT_FALSE (storage->accounts().hasSession ("cheat", "10.0.0.1", 0));
+    EXPECT_EQ (Answer (*storage, { triId, "cheat", "apple", true, 3, 0, 1 }, "10.0.0.1", 0, {}).outcome,
                AttemptOutcome::noSession);
     try
     {
@@ -134,20 +134,20 @@ TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
 
 TEST_P (AdminCommandsTest, RemovingATriTakesBackExactlyWhatItCounted)
 {
-    storage->addMissingSubjects ({ "apple" });
-    const auto subjectId = storage->subjects().front().id;
+    storage->tris().addMissingSubjects ({ "apple" });
+    const auto subjectId = storage->tris().subjects().front().id;
     for (const auto* name : { "maker", "amy", "bob" })
     {
-        storage->putUser (name, "hash");
-        storage->openSession ({ name, "d", "10.0.0.1" }, false);
+        storage->accounts().putUser (name, "hash");
+        storage->accounts().openSession ({ name, "d", "10.0.0.1" }, false);
     }
-    const auto gone = storage->addTri ("maker", subjectId, "[1]");
-    const auto kept = storage->addTri ("maker", subjectId, "[1]");
-    const auto amys = storage->addTri ("amy", subjectId, "[1]");
+    const auto gone = storage->tris().addTri ("maker", subjectId, "[1]");
+    const auto kept = storage->tris().addTri ("maker", subjectId, "[1]");
+    const auto amys = storage->tris().addTri ("amy", subjectId, "[1]");
     const auto answer = [&] (std::int64_t triId, const std::string& guesser, bool correct, std::int64_t seconds)
     {
         const Attempt attempt{ triId, guesser, correct ? "apple" : "pear", correct, seconds, 0, 0 };
-        ASSERT_EQ (storage->addAttempt (attempt, "10.0.0.1", 0, {}).outcome, AttemptOutcome::recorded);
+        ASSERT_EQ (Answer (*storage, attempt, "10.0.0.1", 0, {}).outcome, AttemptOutcome::recorded);
     };
     answer (gone, "amy", false, 4);
     answer (gone, "amy", true, 10);
@@ -162,28 +162,28 @@ TEST_P (AdminCommandsTest, RemovingATriTakesBackExactlyWhatItCounted)
 
     // What is left counts as though the removed Tri had never been made.
     EXPECT_EQ (run ("list-players", {}).out, "name\tTris made\tsolves\namy\t1\t0\nbob\t0\t2\nmaker\t1\t0\n3 players\n");
-    EXPECT_EQ (storage->trisMadeBy ("maker"), 1);
-    EXPECT_EQ (storage->solvesOfTrisBy ("maker").solved, 1);
-    EXPECT_EQ (storage->solvesOfTrisBy ("maker").averageSeconds, 30.0);
-    EXPECT_EQ (storage->solvesOfTrisBy ("amy").averageSeconds, 5.0);
-    EXPECT_EQ (storage->solvesBy ("amy").solves.solved, 0);
-    EXPECT_FALSE (storage->solvesBy ("amy").solves.averageSeconds);
-    EXPECT_EQ (storage->solvesBy ("bob").solves.solved, 2);
-    EXPECT_EQ (storage->solvesBy ("bob").solves.averageSeconds, 17.5);
-    const auto keptCounts = storage->triCounts (kept);
+    EXPECT_EQ (storage->scores().trisMadeBy ("maker"), 1);
+    EXPECT_EQ (storage->scores().solvesOfTrisBy ("maker").solved, 1);
+    EXPECT_EQ (storage->scores().solvesOfTrisBy ("maker").averageSeconds, 30.0);
+    EXPECT_EQ (storage->scores().solvesOfTrisBy ("amy").averageSeconds, 5.0);
+    EXPECT_EQ (storage->scores().solvesBy ("amy").solves.solved, 0);
+    EXPECT_FALSE (storage->scores().solvesBy ("amy").solves.averageSeconds);
+    EXPECT_EQ (storage->scores().solvesBy ("bob").solves.solved, 2);
+    EXPECT_EQ (storage->scores().solvesBy ("bob").solves.averageSeconds, 17.5);
+    const auto keptCounts = storage->tris().triCounts (kept);
     ASSERT_TRUE (keptCounts);
     EXPECT_EQ (keptCounts->guessers, 1);
     EXPECT_EQ (keptCounts->solves, 1);
     EXPECT_EQ (keptCounts->wrongAnswers, 1);
     EXPECT_EQ (keptCounts->solveSeconds, 30);
-    EXPECT_FALSE (storage->triCounts (gone));
-    EXPECT_FALSE (storage->tri (gone));
-    for (const auto& candidate : storage->guessCandidates (20, 0.0, ""))
+    EXPECT_FALSE (storage->tris().triCounts (gone));
+    EXPECT_FALSE (storage->tris().tri (gone));
+    for (const auto& candidate : storage->tris().guessCandidates (20, 0.0, ""))
         EXPECT_NE (candidate.id, gone);
-    EXPECT_EQ (storage->addAttempt ({ gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.1", 0, {}).outcome,
+    EXPECT_EQ (Answer (*storage, { gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.1", 0, {}).outcome,
                AttemptOutcome::noSuchTri);
     // The session is checked first.
-    EXPECT_EQ (storage->addAttempt ({ gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.9", 0, {}).outcome,
+    EXPECT_EQ (Answer (*storage, { gone, "bob", "apple", true, 3, 0, 0 }, "10.0.0.9", 0, {}).outcome,
                AttemptOutcome::noSession);
 }
 
@@ -199,9 +199,9 @@ struct RefusedCase
 
 TEST_P (AdminCommandsTest, BadInputIsRefusedWithAMessageAndChangesNothing)
 {
-    storage->putUser ("amy", hasher.hash ("old password"));
-    storage->putUser ("Caroline99", hasher.hash ("old password"));
-    storage->putUser ("Anonymous", hasher.hash ("417"));
+    storage->accounts().putUser ("amy", hasher.hash ("old password"));
+    storage->accounts().putUser ("Caroline99", hasher.hash ("old password"));
+    storage->accounts().putUser ("Anonymous", hasher.hash ("417"));
     const auto badSubjects = writeFile ("bad.txt", "pear\nfig, plum\n");
     const auto longSubject = writeFile ("long.txt", "pear\n" + std::string (101, 'o') + "\n");
     const std::string weak = "reset-password: Choose 8 or more characters, not your name or a common password\n";
@@ -236,13 +236,13 @@ TEST_P (AdminCommandsTest, BadInputIsRefusedWithAMessageAndChangesNothing)
     }
     EXPECT_NO_THROW (game->logIn ("amy", "old password", "device", "10.0.0.1"));
     EXPECT_NO_THROW (game->logIn ("Caroline99", "old password", "device", "10.0.0.1"));
-    EXPECT_FALSE (storage->isBanned ("Anonymous"));
-    EXPECT_TRUE (storage->subjects().empty());
+    EXPECT_FALSE (storage->accounts().isBanned ("Anonymous"));
+    EXPECT_TRUE (storage->tris().subjects().empty());
 }
 
 TEST_P (AdminCommandsTest, AddsOnlyTheSubjectsThatAreNew)
 {
-    storage->addMissingSubjects ({ "apple" });
+    storage->tris().addMissingSubjects ({ "apple" });
     // Subjects are one whatever their case and surrounding spaces, as answers are judged.
     const auto path = writeFile ("subjects.txt", "# fruit\nAPPLE\n  moon  \n\nlighthouse\nLightHouse\n");
     const auto added = run ("add-subjects", { path });
@@ -250,7 +250,7 @@ TEST_P (AdminCommandsTest, AddsOnlyTheSubjectsThatAreNew)
     EXPECT_EQ (added.out,
                "Added 2 new subjects of the 4 in " + path + "; a running server hands them out after its next start\n");
     std::vector<std::string> words;
-    for (const auto& subject : storage->subjects())
+    for (const auto& subject : storage->tris().subjects())
         words.push_back (subject.word);
     EXPECT_EQ (words, (std::vector<std::string>{ "apple", "moon", "lighthouse" }));
     EXPECT_EQ (run ("add-subjects", { path }).out.rfind ("Added 0 new subjects of the 4", 0), 0u);

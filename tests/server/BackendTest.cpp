@@ -1,6 +1,7 @@
 #include "BackendTest.h"
 
 #include "TestServer.h"
+#include "game/Play.h"
 
 #include <filesystem>
 
@@ -32,6 +33,12 @@ std::string BackendTest::dataDirectory() const
 std::unique_ptr<Storage> BackendTest::freshStorage() const
 {
     return test::FreshStorage (GetParam(), dataDirectory());
+}
+
+AttemptRecording Answer (Storage& storage, const Attempt& attempt, const std::string& address, std::int64_t notBefore,
+                         const AttemptQuotas& quotas)
+{
+    return Play (storage.play()).answer (attempt, { address, notBefore, quotas });
 }
 
 std::vector<std::string> BackendTest::storageArguments() const

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "domain/Records.h"
+#include "storage/AccountStore.h"
+#include "storage/PlayStore.h"
+#include "storage/ScoreStore.h"
 #include "storage/Storage.h"
+#include "storage/TriStore.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -26,5 +31,9 @@ protected:
     // The server's options that name this storage (--data or --postgres).
     std::vector<std::string> storageArguments() const;
 };
+
+// Records the answer as the game does (see Play), on the storage's own steps.
+AttemptRecording Answer (Storage& storage, const Attempt& attempt, const std::string& address, std::int64_t notBefore,
+                         const AttemptQuotas& quotas);
 
 } // namespace prismara::test

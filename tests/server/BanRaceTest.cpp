@@ -32,7 +32,7 @@ TEST_P (BanRaceTest, NoTrialLeavesABannedPlayerWithASession)
     int logInsRefused = 0;
     for (int trial = 0; trial < trials; ++trial)
     {
-        ASSERT_TRUE (storage->setBanned ("amy", false));
+        ASSERT_TRUE (storage->accounts().setBanned ("amy", false));
         std::atomic<int> ready{ 0 };
         const auto startTogether = [&]
         {
@@ -56,9 +56,9 @@ TEST_P (BanRaceTest, NoTrialLeavesABannedPlayerWithASession)
         startTogether();
         // Spread over the time a log-in takes, so that bans fall before, during and after it.
         std::this_thread::sleep_for (std::chrono::microseconds ((trial * 37) % 3000));
-        storage->setBanned ("amy", true);
+        storage->accounts().setBanned ("amy", true);
         logIn.join();
-        sessionsKept += storage->hasSession ("amy", "10.0.0.1", 0);
+        sessionsKept += storage->accounts().hasSession ("amy", "10.0.0.1", 0);
     }
     EXPECT_EQ (sessionsKept, 0) << "of " << trials << " trials; log-ins refused: " << logInsRefused;
 }

@@ -154,7 +154,7 @@ TEST_P (GalleryTest, TheLeaderboardRanksPlayersByPointsThisWeekAndEver)
     guess ("Anonymous", ids[2], word);
     // Bob's solve was long ago, and the banned player's points are not shown.
     runOnDatabase ("UPDATE solves SET solved_at = 0 WHERE guesser = 'bob'");
-    ASSERT_TRUE (storageBeside()->setBanned ("banned", true));
+    ASSERT_TRUE (storageBeside()->accounts().setBanned ("banned", true));
 
     const auto page = server->get ("leaderboard");
     ASSERT_EQ (page.status, 200) << page.body;
@@ -253,7 +253,7 @@ TEST_P (GalleryTest, ABannedMakersTrisAreNotShown)
     const auto cheatsPicture = "tri/" + std::to_string (cheatsTri) + ".svg";
     ASSERT_NE (gallery().body.find ("<bdi class=\"maker\">cheat</bdi>"), std::string::npos);
 
-    ASSERT_TRUE (storageBeside()->setBanned ("cheat", true));
+    ASSERT_TRUE (storageBeside()->accounts().setBanned ("cheat", true));
     const auto page = gallery().body;
     EXPECT_EQ (page.find ("cheat"), std::string::npos);
     EXPECT_EQ (page.find (cheatsPicture), std::string::npos);
@@ -262,7 +262,7 @@ TEST_P (GalleryTest, ABannedMakersTrisAreNotShown)
     EXPECT_EQ (hidden.status, 404);
     EXPECT_EQ (hidden.body, noSuchTri);
 
-    ASSERT_TRUE (storageBeside()->setBanned ("cheat", false));
+    ASSERT_TRUE (storageBeside()->accounts().setBanned ("cheat", false));
     EXPECT_NE (gallery().body.find (cheatsPicture), std::string::npos);
     EXPECT_EQ (server->get (cheatsPicture).status, 200);
 }
@@ -329,11 +329,12 @@ class GalleryUnderBasePathTest : public BackendTest
 TEST_P (GalleryUnderBasePathTest, PicturesAreFoundBelowTheBasePath)
 {
     const auto storage = freshStorage();
-    storage->addMissingSubjects ({ "apple" });
-    storage->putUser ("maker", "hash");
-    const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1,[0,0,1,0,0,1,9,9,9]]");
-    Gallery gallery (*storage);
-    Leaderboard leaderboard (*storage);
+    storage->tris().addMissingSubjects ({ "apple" });
+    storage->accounts().putUser ("maker", "hash");
+    const auto triId =
+        storage->tris().addTri ("maker", storage->tris().subjects().front().id, "[1,[0,0,1,0,0,1,9,9,9]]");
+    Gallery gallery (storage->tris());
+    Leaderboard leaderboard (storage->scores());
     Routes routes ("/game/");
     ErrorLog errors (stderr, std::chrono::minutes (1));
     GalleryRoutes::addTo (routes, gallery, leaderboard, errors);

@@ -30,6 +30,8 @@ std::string OutcomeOf (const AttemptRecording& recording)
         return "no Tri";
     case AttemptOutcome::limited:
         return "limited by " + std::to_string (recording.refusedQuota);
+    case AttemptOutcome::gaveUp:
+        return "gave up";
     }
     return "unknown";
 }
@@ -43,8 +45,8 @@ protected:
         if (IsSkipped())
             return;
         storage = freshStorage();
-        storage->addMissingSubjects ({ "apple" });
-        storage->putUser ("real", "hash");
+        storage->tris().addMissingSubjects ({ "apple" });
+        storage->accounts().putUser ("real", "hash");
     }
 
     void TearDown() override
@@ -58,7 +60,7 @@ protected:
 
 TEST_P (GroupCommitTest, AFailingWriteDoesNotSpoilTheOthersInItsBatch)
 {
-    const auto subjectId = storage->subjects().front().id;
+    const auto subjectId = storage->tris().subjects().front().id;
     constexpr int threads = 8;
     constexpr int writesPerThread = 20;
     std::atomic<int> refusedGhosts{ 0 };
@@ -77,7 +79,7 @@ TEST_P (GroupCommitTest, AFailingWriteDoesNotSpoilTheOthersInItsBatch)
                     {
                         try
                         {
-                            storage->addTri ("ghost", subjectId, "[1]");
+                            storage->tris().addTri ("ghost", subjectId, "[1]");
                         }
                         catch (const StorageError&)
                         {
@@ -86,7 +88,7 @@ TEST_P (GroupCommitTest, AFailingWriteDoesNotSpoilTheOthersInItsBatch)
                     }
                     else
                     {
-                        keptIds[t].push_back (storage->addTri ("real", subjectId, "[1]"));
+                        keptIds[t].push_back (storage->tris().addTri ("real", subjectId, "[1]"));
                     }
                 }
             });
@@ -95,20 +97,20 @@ TEST_P (GroupCommitTest, AFailingWriteDoesNotSpoilTheOthersInItsBatch)
         writer.join();
 
     EXPECT_EQ (refusedGhosts.load(), threads / 2 * writesPerThread);
-    EXPECT_EQ (storage->trisMadeBy ("real"), threads / 2 * writesPerThread);
-    EXPECT_EQ (storage->trisMadeBy ("ghost"), 0);
+    EXPECT_EQ (storage->scores().trisMadeBy ("real"), threads / 2 * writesPerThread);
+    EXPECT_EQ (storage->scores().trisMadeBy ("ghost"), 0);
     for (const auto& ids : keptIds)
         for (const auto id : ids)
-            EXPECT_TRUE (storage->tri (id).has_value()) << id;
+            EXPECT_TRUE (storage->tris().tri (id).has_value()) << id;
 }
 
 TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnSessionAndTri)
 {
     // Made first, so it would come last among Tris solved equally often.
-    storage->putUser ("maker", "hash");
-    const auto unsolvedId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
-    const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
-    storage->openSession ({ "real", "device", "10.0.0.1" }, false);
+    storage->accounts().putUser ("maker", "hash");
+    const auto unsolvedId = storage->tris().addTri ("maker", storage->tris().subjects().front().id, "[1]");
+    const auto triId = storage->tris().addTri ("maker", storage->tris().subjects().front().id, "[1]");
+    storage->accounts().openSession ({ "real", "device", "10.0.0.1" }, false);
     const std::int64_t farFuture = 4'000'000'000;
     struct Kind
     {
@@ -138,7 +140,7 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
                     const Attempt attempt{ kind.triId, "real", "apple", true, 4, 0, 1 };
                     try
                     {
-                        ++outcomes[t][OutcomeOf (storage->addAttempt (attempt, kind.address, kind.notBefore, {}))];
+                        ++outcomes[t][OutcomeOf (Answer (*storage, attempt, kind.address, kind.notBefore, {}))];
                     }
                     catch (const StorageError&)
                     {
@@ -155,16 +157,16 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
                    (std::map<std::string, int>{ { kinds[t % std::size (kinds)].expected, attemptsPerThread } }))
             << "thread " << t;
     // However often it was answered, the Tri counts as solved by its guesser once.
-    EXPECT_EQ (storage->solvesBy ("real").solves.solved, 1);
-    EXPECT_EQ (storage->solvesOfTrisBy ("maker").solved, 1);
-    const auto counts = storage->triCounts (triId);
+    EXPECT_EQ (storage->scores().solvesBy ("real").solves.solved, 1);
+    EXPECT_EQ (storage->scores().solvesOfTrisBy ("maker").solved, 1);
+    const auto counts = storage->tris().triCounts (triId);
     ASSERT_TRUE (counts);
     EXPECT_EQ (counts->guessers, 1);
     EXPECT_EQ (counts->solves, 1);
     EXPECT_EQ (counts->wrongAnswers, 0);
     EXPECT_EQ (counts->solveSeconds, 4);
     std::map<std::int64_t, std::int64_t> solvesById;
-    for (const auto& candidate : storage->guessCandidates (2, 0.0, ""))
+    for (const auto& candidate : storage->tris().guessCandidates (2, 0.0, ""))
         solvesById[candidate.id] = candidate.solves;
     EXPECT_EQ (solvesById, (std::map<std::int64_t, std::int64_t>{ { unsolvedId, 0 }, { triId, 1 } }));
 }
@@ -173,9 +175,9 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherAreEachCheckedAgainstTheirOwnS
 // recorded as a quota allows, and one refused anyway counts against nothing.
 TEST_P (GroupCommitTest, AttemptsCommittedTogetherTakeTheirQuotasInTurn)
 {
-    storage->putUser ("maker", "hash");
-    const auto triId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
-    storage->openSession ({ "real", "device", "10.0.0.1" }, false);
+    storage->accounts().putUser ("maker", "hash");
+    const auto triId = storage->tris().addTri ("maker", storage->tris().subjects().front().id, "[1]");
+    storage->accounts().openSession ({ "real", "device", "10.0.0.1" }, false);
     constexpr std::int64_t hour = 3'600'000;
     const auto now = LimitClockNow();
     struct Kind
@@ -201,8 +203,8 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherTakeTheirQuotasInTurn)
                 const auto k = t % std::size (kinds);
                 for (int i = 0; i < attemptsPerThread; ++i)
                 {
-                    const auto outcome = OutcomeOf (storage->addAttempt ({ triId, "real", "pear", false, 4, 0, 1 },
-                                                                         kinds[k].address, 0, kinds[k].quotas));
+                    const auto outcome = OutcomeOf (Answer (*storage, { triId, "real", "pear", false, 4, 0, 1 },
+                                                            kinds[k].address, 0, kinds[k].quotas));
                     std::lock_guard<std::mutex> lock (outcomesMutex);
                     ++outcomes[k][outcome];
                 }
@@ -213,7 +215,7 @@ TEST_P (GroupCommitTest, AttemptsCommittedTogetherTakeTheirQuotasInTurn)
     EXPECT_EQ (outcomes[0], (std::map<std::string, int>{ { "recorded", 25 }, { "limited by 0", 5 } }));
     EXPECT_EQ (outcomes[1], (std::map<std::string, int>{ { "recorded", 15 }, { "limited by 1", 15 } }));
     EXPECT_EQ (outcomes[2], (std::map<std::string, int>{ { "no session", 30 } }));
-    const auto counts = storage->triCounts (triId);
+    const auto counts = storage->tris().triCounts (triId);
     ASSERT_TRUE (counts);
     EXPECT_EQ (counts->wrongAnswers, 40);
     EXPECT_EQ (storage->limits().take ({ { "no session", 1, hour } }, now), std::nullopt);

@@ -117,18 +117,33 @@ TEST_P (GuessLimitTest, NewAccountsOnOneNetworkBuyNoAnswers)
 // fills the limit book nor uses up anyone's answers.
 TEST_P (GuessLimitTest, AnswersRefusedAnywayLeaveNothingBehind)
 {
-    startWith (2, 2);
+    startWith (3, 3);
     createAndLogIn ("maker");
-    const auto tri = upload ("maker", subject().first);
+    const auto [subjectId, word] = subject();
+    const auto tri = upload ("maker", subjectId);
     createAndLogIn ("amy");
     const auto heldBefore = countsHeld();
+    // Hints and giving up tell of the subject like answers, and are refused alike.
+    const std::string help[] = { "GetHint.php", "GiveUp.php" };
     for (int i = 0; i < 200; ++i)
     {
         EXPECT_EQ (guess ("ghost" + std::to_string (i), tri, "wrong").status, 403) << i;
         EXPECT_EQ (guess ("amy", 1000000 + i, "wrong").status, 404) << i;
+        const auto& script = help[i % 2];
+        EXPECT_EQ (
+            server->post (script, { { "username", "ghost" + std::to_string (i) }, { "tri", std::to_string (tri) } })
+                .status,
+            403)
+            << script << " " << i;
+        EXPECT_EQ (server->post (script, { { "username", "amy" }, { "tri", std::to_string (1000000 + i) } }).status,
+                   404)
+            << script << " " << i;
     }
     EXPECT_EQ (countsHeld(), heldBefore);
     EXPECT_EQ (guess ("amy", tri, "wrong").body, "succes\n0");
+    EXPECT_EQ (server->post ("GiveUp.php", { { "username", "amy" }, { "tri", std::to_string (tri) } }).status, 200);
+    // A right answer to a Tri given up is refused before it counts.
+    EXPECT_EQ (guess ("amy", tri, word).status, 409);
     EXPECT_EQ (guess ("amy", tri, "wrong").body, "succes\n0");
     EXPECT_EQ (guess ("amy", tri, "wrong").status, 429);
 }

@@ -3,10 +3,13 @@
 #include "BackendNames.h"
 #include "TestServer.h"
 #include "game/Refusal.h"
+#include "storage/AccountStore.h"
 #include "storage/Migrations.h"
 #include "storage/PostgresStorage.h"
+#include "storage/ScoreStore.h"
 #include "storage/SqliteConnection.h"
 #include "storage/SqliteStorage.h"
+#include "storage/TriStore.h"
 
 #include <gtest/gtest.h>
 #include <pqxx/pqxx>
@@ -64,20 +67,20 @@ TEST_P (MigrationTest, OldAttemptsAreCountedOncePerPlayerAndNotForTheMaker)
         "INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries, created_at) VALUES"
         " (1, 'guesser', 'pear', FALSE, 5, 0, 0, 0), (1, 'guesser', 'apple', TRUE, 20, 0, 0, 0),"
         " (1, 'guesser', 'apple', TRUE, 90, 0, 0, 0), (1, 'maker', 'apple', TRUE, 1, 0, 0, 0);");
-    const auto guesser = storage->solvesBy ("guesser").solves;
+    const auto guesser = storage->scores().solvesBy ("guesser").solves;
     EXPECT_EQ (guesser.solved, 1);
     EXPECT_EQ (guesser.averageSeconds, 20.0);
     // Solves from before points earned none.
     EXPECT_EQ (guesser.points, 0);
-    EXPECT_EQ (storage->solvesBy ("maker").solves.solved, 0);
-    const auto ofMaker = storage->solvesOfTrisBy ("maker");
+    EXPECT_EQ (storage->scores().solvesBy ("maker").solves.solved, 0);
+    const auto ofMaker = storage->scores().solvesOfTrisBy ("maker");
     EXPECT_EQ (ofMaker.solved, 1);
     EXPECT_EQ (ofMaker.averageSeconds, 20.0);
-    EXPECT_EQ (storage->trisMadeBy ("maker"), 1);
-    EXPECT_EQ (storage->passwordHash ("guesser"), "h");
+    EXPECT_EQ (storage->scores().trisMadeBy ("maker"), 1);
+    EXPECT_EQ (storage->accounts().passwordHash ("guesser"), "h");
     // The Tri's difficulty starts from its past answers: one guesser, one wrong answer
     // before the solve.
-    const auto counts = storage->triCounts (1);
+    const auto counts = storage->tris().triCounts (1);
     ASSERT_TRUE (counts);
     EXPECT_EQ (counts->guessers, 1);
     EXPECT_EQ (counts->solves, 1);

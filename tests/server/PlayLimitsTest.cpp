@@ -4,6 +4,7 @@
 #include "game/SubjectList.h"
 #include "storage/EmbeddedFiles.h"
 #include "storage/MemoryLimitBook.h"
+#include "storage/PlayStore.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -44,7 +45,13 @@ class PlayLimitsTest : public ::testing::Test
 protected:
     std::string answer (const std::string& player, const std::string& address, Time now, std::int64_t tri = 7)
     {
-        return RefusalOf ([&] { limits.answer (player, player == "Anonymous", address, tri, now); });
+        return RefusalOf (
+            [&]
+            {
+                const auto quotas = limits.answerQuotas (player, player == "Anonymous", address, tri, now);
+                if (const auto refused = book.take (quotas.quotas, quotas.now))
+                    PlayLimits::refuseAnswer (*refused);
+            });
     }
 
     MemoryLimitBook book;

@@ -101,8 +101,8 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
 {
     game = std::make_unique<GameService> (*storage, hasher, std::move (settings));
     game->start();
-    gallery = std::make_unique<Gallery> (*storage);
-    leaderboard = std::make_unique<Leaderboard> (*storage);
+    gallery = std::make_unique<Gallery> (storage->tris());
+    leaderboard = std::make_unique<Leaderboard> (storage->scores());
     HttpSettings httpSettings;
     httpSettings.workers = 32;
     httpSettings.logRequests = false;

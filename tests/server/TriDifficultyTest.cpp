@@ -51,13 +51,13 @@ protected:
         if (IsSkipped())
             return;
         storage = freshStorage();
-        storage->addMissingSubjects ({ "apple" });
+        storage->tris().addMissingSubjects ({ "apple" });
         for (const char* name : { "maker", "amy", "bob" })
         {
-            storage->putUser (name, "hash");
-            storage->openSession ({ name, "d", "10.0.0.1" }, false);
+            storage->accounts().putUser (name, "hash");
+            storage->accounts().openSession ({ name, "d", "10.0.0.1" }, false);
         }
-        triId = storage->addTri ("maker", storage->subjects().front().id, "[1]");
+        triId = storage->tris().addTri ("maker", storage->tris().subjects().front().id, "[1]");
     }
 
     void TearDown() override
@@ -69,7 +69,7 @@ protected:
     void answer (const std::string& guesser, bool correct, std::int64_t seconds)
     {
         const Attempt attempt{ triId, guesser, correct ? "apple" : "pear", correct, seconds, 0, 1 };
-        ASSERT_EQ (storage->addAttempt (attempt, "10.0.0.1", 0, {}).outcome, AttemptOutcome::recorded);
+        ASSERT_EQ (Answer (*storage, attempt, "10.0.0.1", 0, {}).outcome, AttemptOutcome::recorded);
     }
 
     std::unique_ptr<Storage> storage;
@@ -89,14 +89,14 @@ TEST_P (TriCountsTest, CountGuessersTheirWrongAnswersBeforeSolvingAndTheirSolveT
     answer ("maker", false, 1);
     answer ("maker", true, 2);
 
-    const auto counts = storage->triCounts (triId);
+    const auto counts = storage->tris().triCounts (triId);
     ASSERT_TRUE (counts);
     EXPECT_EQ (counts->guessers, 2);
     EXPECT_EQ (counts->solves, 1);
     EXPECT_EQ (counts->wrongAnswers, 3);
     EXPECT_EQ (counts->solveSeconds, 30);
     EXPECT_EQ (TriDifficulty::of (*counts), 41);
-    EXPECT_FALSE (storage->triCounts (triId + 1));
+    EXPECT_FALSE (storage->tris().triCounts (triId + 1));
 }
 
 PRISMARA_ON_BOTH_BACKENDS (TriCountsTest);

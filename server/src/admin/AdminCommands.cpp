@@ -4,6 +4,10 @@
 #include "game/SubjectList.h"
 #include "game/TriDifficulty.h"
 #include "game/Utf8Text.h"
+#include "storage/AccountStore.h"
+#include "storage/ScoreStore.h"
+#include "storage/Storage.h"
+#include "storage/TriStore.h"
 
 #include <fstream>
 #include <iostream>
@@ -98,7 +102,7 @@ int AdminCommands::run (const std::string& command, const std::vector<std::strin
 
 void AdminCommands::listPlayers (std::ostream& out)
 {
-    const auto players = storage.players();
+    const auto players = storage.scores().players();
     out << "name\tTris made\tsolves\n";
     for (const auto& player : players)
         out << player.name << "\t" << player.trisMade << "\t" << player.solves << "\n";
@@ -107,7 +111,7 @@ void AdminCommands::listPlayers (std::ostream& out)
 
 void AdminCommands::listTris (std::ostream& out)
 {
-    const auto tris = storage.tris();
+    const auto tris = storage.tris().tris();
     out << "id\tmaker\tsubject\tguessers\tsolves\tdifficulty\n";
     for (const auto& tri : tris)
         out << tri.id << "\t" << tri.maker << "\t" << tri.subject << "\t" << tri.counts.guessers << "\t"
@@ -122,7 +126,7 @@ void AdminCommands::removeTri (const std::string& idText, std::ostream& out)
                             idText.find_first_not_of ("0123456789") == std::string::npos;
     if (! wellFormed)
         throw std::invalid_argument ("A Tri id is a whole number from 1 up, as list-tris shows it");
-    if (! storage.removeTri (std::stoll (idText)))
+    if (! storage.tris().removeTri (std::stoll (idText)))
         throw std::invalid_argument ("There is no Tri " + idText);
     out << "Tri " << idText
         << " is removed: it is no longer handed out, its answers are deleted, and its maker's and solvers'"
@@ -144,7 +148,7 @@ void AdminCommands::setBanned (const std::string& name, bool banned, std::ostrea
 {
     if (name == GameService::guestName)
         throw std::invalid_argument ("The shared guest account cannot be banned");
-    if (! storage.setBanned (name, banned))
+    if (! storage.accounts().setBanned (name, banned))
         throw std::invalid_argument ("Unknown player");
     if (banned)
         out << name << " is banned: their sessions ended, they cannot log in, and their Tris are not handed out\n";
@@ -164,13 +168,13 @@ void AdminCommands::addSubjects (const std::string& path, std::ostream& out)
         throw std::invalid_argument (path + " holds no subjects");
     // Subjects are answered in their comparable form, so "APPLE" is the subject "apple".
     std::unordered_set<std::string> known;
-    for (const auto& subject : storage.subjects())
+    for (const auto& subject : storage.tris().subjects())
         known.insert (Utf8Text::comparable (subject.word));
     std::vector<std::string> added;
     for (const auto& word : words)
         if (known.insert (Utf8Text::comparable (word)).second)
             added.push_back (word);
-    storage.addMissingSubjects (added);
+    storage.tris().addMissingSubjects (added);
     out << "Added " << added.size() << " new subjects of the " << words.size() << " in " << path
         << "; a running server hands them out after its next start\n";
 }

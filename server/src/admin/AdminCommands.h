@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/GameService.h"
-#include "storage/Storage.h"
 
 #include <iosfwd>
 #include <optional>
@@ -10,6 +9,8 @@
 
 namespace prismara
 {
+
+class Storage;
 
 // The operator's commands, run beside a serving server on the same storage: list players,
 // list Tris with their solves and difficulty, remove a Tri, reset a password, ban and unban

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,9 +40,17 @@ struct Attempt
     std::int64_t tries;
     // A wrong answer that came near the subject.
     bool close = false;
-    // What a solve earns its guesser and the Tri's maker, if it is the guesser's first.
-    std::int64_t points = 0;
-    std::int64_t makerPoints = 0;
+};
+
+// A player's first correct answer to a Tri someone else made, with what it earns them and
+// the Tri's maker.
+struct Solve
+{
+    std::int64_t triId;
+    std::string guesser;
+    std::int64_t timeSpent;
+    std::int64_t points;
+    std::int64_t makerPoints;
 };
 
 struct Session
@@ -104,7 +113,9 @@ enum class AttemptOutcome
     // The Tri is not stored (any more): removed by an operator after it was handed out.
     noSuchTri,
     // One of the attempt's quotas is used up.
-    limited
+    limited,
+    // A right answer from a guesser who gave up on the Tri.
+    gaveUp
 };
 
 // Count of correct attempts, their average time in seconds (empty when none) and the points
@@ -123,15 +134,23 @@ struct GuessSummary
     std::int64_t gaveUp = 0;
 };
 
-// What a player did with one Tri so far: the hints the server gave them, whether they gave
-// up, and their wrong answers; with the Tri's counts, for the difficulty. Read when an answer
-// is right, to score it.
-struct GuessHistory
+// A Tri and what one player did with it so far: who made it, the hints the server gave the
+// player, whether they gave up or solved it; with the Tri's counts, for its difficulty.
+struct TriPlay
 {
+    std::string maker;
     std::int64_t hints = 0;
     bool gaveUp = false;
-    std::int64_t wrongAnswers = 0;
+    bool solved = false;
     TriCounts counts;
+};
+
+// What became of an answer offered for recording; when it was limited, the index of the
+// quota that was used up.
+struct AttemptRecording
+{
+    AttemptOutcome outcome = AttemptOutcome::noSession;
+    std::size_t refusedQuota = 0;
 };
 
 // What became of a request for help with a Tri (a hint, or its subject on giving up).
@@ -141,15 +160,18 @@ enum class HelpOutcome
     // The guesser has no live session from the address.
     noSession,
     noSuchTri,
+    // One of the request's quotas is used up.
+    limited,
     // The guesser made the Tri.
     ownTri
 };
 
-struct HintCount
+struct HelpRecording
 {
-    HelpOutcome outcome;
+    HelpOutcome outcome = HelpOutcome::noSession;
+    std::size_t refusedQuota = 0;
     // The hints given to the guesser for the Tri, this one included.
-    std::int64_t hints;
+    std::int64_t hints = 0;
 };
 
 // A player and their points, on a leaderboard.

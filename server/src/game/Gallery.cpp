@@ -2,6 +2,7 @@
 
 #include "game/Refusal.h"
 #include "game/TriDifficulty.h"
+#include "storage/TriStore.h"
 
 #include <stdexcept>
 
@@ -32,19 +33,19 @@ GalleryPicture Drawn (const PublicTri& tri)
 
 } // namespace
 
-Gallery::Gallery (Storage& storage) : storage (storage) {}
+Gallery::Gallery (TriStore& tris) : tris (tris) {}
 
 std::vector<GalleryTri> Gallery::recent()
 {
-    std::vector<GalleryTri> tris;
-    for (const auto& tri : storage.recentPublicTris (recentCount))
-        tris.push_back (Listed (tri));
-    return tris;
+    std::vector<GalleryTri> listed;
+    for (const auto& tri : tris.recentPublicTris (recentCount))
+        listed.push_back (Listed (tri));
+    return listed;
 }
 
 std::optional<GalleryPicture> Gallery::picture (std::int64_t id)
 {
-    const auto found = storage.publicTri (id);
+    const auto found = tris.publicTri (id);
     if (! found)
         return std::nullopt;
     return Drawn (*found);

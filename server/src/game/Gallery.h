@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/TriData.h"
-#include "storage/Storage.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +9,8 @@
 
 namespace prismara
 {
+
+class TriStore;
 
 // A Tri as the gallery lists it: its maker, how many solved it and how hard it is, but never
 // its subject.
@@ -35,7 +36,7 @@ public:
     // How many of the newest Tris the gallery shows.
     static constexpr int recentCount = 24;
 
-    explicit Gallery (Storage& storage);
+    explicit Gallery (TriStore& tris);
 
     // The newest Tris, newest first. Their data is not read: the page links each picture.
     std::vector<GalleryTri> recent();
@@ -43,7 +44,7 @@ public:
     std::optional<GalleryPicture> picture (std::int64_t id);
 
 private:
-    Storage& storage;
+    TriStore& tris;
 };
 
 } // namespace prismara

@@ -12,7 +12,12 @@
 #include "game/TriDifficulty.h"
 #include "game/Utf8Text.h"
 #include "domain/Clock.h"
+#include "storage/AccountStore.h"
 #include "storage/EmbeddedFiles.h"
+#include "storage/PlayStore.h"
+#include "storage/ScoreStore.h"
+#include "storage/Storage.h"
+#include "storage/TriStore.h"
 
 #include <random>
 #include <stdexcept>
@@ -52,12 +57,25 @@ Refusal UnknownSubject()
     return Refusal (RefusalKind::unavailable, "This server cannot help with that Tri yet, please try again later");
 }
 
-// The refusal for help that did not reach the storage's records.
-Refusal RefusedHelp (HelpOutcome outcome)
+// The refusal for help that was not given; makers know their subjects already, so giving up
+// one's own Tri is no refusal.
+void RefuseHelp (const HelpRecording& recording, bool ownTriRefused)
 {
-    if (outcome == HelpOutcome::ownTri)
-        return Refusal (RefusalKind::badInput, "You made this Tri, so there are no hints for you");
-    return outcome == HelpOutcome::noSuchTri ? NoSuchTri() : NotLoggedIn();
+    switch (recording.outcome)
+    {
+    case HelpOutcome::noSession:
+        throw NotLoggedIn();
+    case HelpOutcome::noSuchTri:
+        throw NoSuchTri();
+    case HelpOutcome::limited:
+        PlayLimits::refuseAnswer (recording.refusedQuota);
+    case HelpOutcome::ownTri:
+        if (ownTriRefused)
+            throw Refusal (RefusalKind::badInput, "You made this Tri, so there are no hints for you");
+        break;
+    case HelpOutcome::given:
+        break;
+    }
 }
 
 bool IsPrintableText (const std::string& text)
@@ -94,29 +112,30 @@ std::vector<std::string> ShippedSubjects()
 
 GameService::GameService (Storage& storage, PasswordHasher& hasher, GameSettings settings,
                           LoginRefusalListener loginRefused)
-    : storage (storage), hasher (hasher), settings (std::move (settings)), loginRefused (std::move (loginRefused)),
+    : accounts (storage.accounts()), tris (storage.tris()), scores (storage.scores()), play (storage.play()),
+      hasher (hasher), settings (std::move (settings)), loginRefused (std::move (loginRefused)),
       throttle (storage.limits()), limits (storage.limits(), this->settings.limits)
 {
 }
 
 void GameService::start()
 {
-    storage.addMissingSubjects (ShippedSubjects());
-    subjects = storage.subjects();
+    tris.addMissingSubjects (ShippedSubjects());
+    subjects = tris.subjects();
     for (const auto& subject : subjects)
         subjectWords.emplace (subject.id, subject.word);
 
-    const auto guestHash = storage.passwordHash (guestName);
+    const auto guestHash = accounts.passwordHash (guestName);
     if (! guestHash || ! hasher.verify (*guestHash, settings.guestPassword))
-        storage.putUser (guestName, hasher.hash (settings.guestPassword));
+        accounts.putUser (guestName, hasher.hash (settings.guestPassword));
 
     // Names made before names had keys get theirs; of two that share a key, the older
     // keeps it and the other goes on working without one.
     std::vector<std::pair<std::string, std::string>> keys;
-    for (const auto& name : storage.namesWithoutKey())
+    for (const auto& name : accounts.namesWithoutKey())
         keys.emplace_back (name, PlayerName::key (name));
     if (! keys.empty())
-        storage.addNameKeys (keys);
+        accounts.addNameKeys (keys);
 }
 
 VersionInfo GameService::version() const
@@ -130,11 +149,11 @@ void GameService::createUser (const std::string& name, const std::string& passwo
     PlayerName::checkNew (name);
     PasswordRules::checkNew (name, password);
     limits.newAccount (address, PlayLimits::Clock::now());
-    if (! storage.addUser (name, PlayerName::key (name), hasher.hash (password)))
+    if (! accounts.addUser (name, PlayerName::key (name), hasher.hash (password)))
         throw Refusal (RefusalKind::conflict, "Username already taken");
     // The client treats a new account as logged in without sending its device id, so
     // the session is bound to the address alone until the player logs out.
-    storage.openSession ({ name, "", address }, false);
+    accounts.openSession ({ name, "", address }, false);
 }
 
 void GameService::logIn (const std::string& name, const std::string& password, const std::string& deviceId,
@@ -177,7 +196,7 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     if (countName)
     {
         // An unknown name takes as long as a wrong password, so the reply does not tell them apart.
-        const auto storedHash = storage.passwordHash (name);
+        const auto storedHash = accounts.passwordHash (name);
         if (! storedHash)
         {
             hasher.verifyNothing (password);
@@ -192,7 +211,7 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     // Players have one session at a time; the shared guest account has one per device. The
     // ban is checked in the session's own transaction, so a ban under way cannot miss it.
     // Only someone who knows the password learns that the name is banned.
-    if (! storage.openSession ({ name, deviceId, address }, name != guestName))
+    if (! accounts.openSession ({ name, deviceId, address }, name != guestName))
         throw refusedLogIn (LoginRefusal::banned,
                             Refusal (RefusalKind::noSession, "This name is banned from this server"));
     if (countName)
@@ -211,32 +230,32 @@ void GameService::resetPassword (const std::string& name, const std::string& pas
     if (name == guestName)
         throw Refusal (RefusalKind::badInput, "The guest's password is set with --guest-password");
     PasswordRules::checkNew (name, password);
-    storage.putUser (name, hasher.hash (password));
+    accounts.putUser (name, hasher.hash (password));
 }
 
 void GameService::logOut (const std::string& name, const std::string& deviceId, const std::string& address)
 {
     CheckDeviceId (deviceId);
-    if (! storage.closeSession (name, deviceId, address))
+    if (! accounts.closeSession (name, deviceId, address))
         throw Refusal (RefusalKind::noSession, "You were not logged in on this device");
 }
 
 std::int64_t GameService::liveSessions()
 {
-    return storage.liveSessionCount (oldestLiveSessionStart());
+    return accounts.liveSessionCount (oldestLiveSessionStart());
 }
 
 TriStats GameService::triStats (const std::string& name)
 {
     requireKnownPlayer (name);
-    const auto solves = storage.solvesOfTrisBy (name);
-    return { storage.trisMadeBy (name), solves };
+    const auto solves = scores.solvesOfTrisBy (name);
+    return { scores.trisMadeBy (name), solves };
 }
 
 GuessSummary GameService::guessStats (const std::string& name)
 {
     requireKnownPlayer (name);
-    return storage.solvesBy (name);
+    return scores.solvesBy (name);
 }
 
 Subject GameService::randomSubject() const
@@ -254,7 +273,7 @@ std::int64_t GameService::uploadTri (const NewTri& tri, const std::string& addre
     const auto subject = subjectWords.find (tri.subjectId);
     if (subject == subjectWords.end())
         throw Refusal (RefusalKind::badInput, "Unknown subject, please go back and start a new Tri");
-    const auto id = storage.addTri (tri.maker, subject->first, TriData::validated (tri.data));
+    const auto id = tris.addTri (tri.maker, subject->first, TriData::validated (tri.data));
     triSubjects.remember (id, subject->first);
     return id;
 }
@@ -263,14 +282,14 @@ TriToGuess GameService::triToGuess (const std::string& address)
 {
     // The shared guest account is many people, so its Tris and solves say nothing about
     // the person asking.
-    const auto alone = storage.onlyPlayerAt (address, oldestLiveSessionStart());
+    const auto alone = accounts.onlyPlayerAt (address, oldestLiveSessionStart());
     const auto excluded = alone && *alone != guestName ? *alone : std::string();
     std::uniform_real_distribution<double> share (0.0, 1.0);
-    const auto candidates = storage.guessCandidates (guessCandidates, share (RandomEngine()), excluded);
+    const auto candidates = tris.guessCandidates (guessCandidates, share (RandomEngine()), excluded);
     if (candidates.empty())
         throw Refusal (RefusalKind::notFound, excluded.empty() ? "There are no Tris to guess yet, why not make one?"
                                                                : "You have seen every Tri there is, why not make one?");
-    if (const auto tri = storage.tri (GuessChoice::pick (candidates, RandomEngine())))
+    if (const auto tri = tris.tri (GuessChoice::pick (candidates, RandomEngine())))
     {
         triSubjects.remember (tri->id, tri->subjectId);
         return { tri->id, tri->maker, tri->data };
@@ -293,34 +312,20 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
         guess.tries
     };
     attempt.close = ! attempt.correct && ! word.empty() && CloseAnswer::isClose (guess.answer, word);
-    if (attempt.correct)
-    {
-        // Scored from the hints the server gave and the wrong answers it recorded, not the
-        // counts the form claims; which only the player may learn about.
-        requireSession (guess.guesser, address);
-        const auto history = storage.guessHistory (guess.triId, guess.guesser);
-        if (! history)
-            throw NoSuchTri();
-        if (history->gaveUp)
-            throw Refusal (RefusalKind::conflict, "You gave up on this Tri, so you cannot solve it any more");
-        const auto difficulty = TriDifficulty::of (history->counts);
-        attempt.points = Points::forGuesser (difficulty, history->wrongAnswers, history->hints, attempt.timeSpent);
-        attempt.makerPoints = Points::forMaker (difficulty);
-    }
     // The session, the Tri and the answer limits are checked in the transaction that records
-    // the attempt: one trip to the storage instead of one each, no attempt slips in after the
-    // log-out that ended it, a Tri an operator removed after its subject was read here is
-    // refused as gone, and an answer refused for any of these counts against no limit, so
-    // made-up names leave nothing behind.
-    const auto recording = storage.addAttempt (attempt, address, oldestLiveSessionStart(),
-                                               limits.answerQuotas (guess.guesser, guess.guesser == guestName, address,
-                                                                    guess.triId, PlayLimits::Clock::now()));
+    // the attempt: no attempt slips in after the log-out that ended it, a Tri an operator
+    // removed after its subject was read here is refused as gone, and an answer refused for
+    // any of these counts against no limit, so made-up names leave nothing behind.
+    const auto quotas = answerQuotas (guess.guesser, guess.triId, address);
+    const auto recording = play.answer (attempt, { address, oldestLiveSessionStart(), quotas });
     switch (recording.outcome)
     {
     case AttemptOutcome::noSession:
         throw NotLoggedIn();
     case AttemptOutcome::noSuchTri:
         throw NoSuchTri();
+    case AttemptOutcome::gaveUp:
+        throw Refusal (RefusalKind::conflict, "You gave up on this Tri, so you cannot solve it any more");
     case AttemptOutcome::limited:
         PlayLimits::refuseAnswer (recording.refusedQuota);
     case AttemptOutcome::recorded:
@@ -331,42 +336,35 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
 
 Hint GameService::hint (const HelpRequest& request, const std::string& address)
 {
-    const auto word = subjectToHelpWith (request, address);
-    const auto given =
-        storage.addHint (request.triId, request.guesser, address, oldestLiveSessionStart(), HintText::mostHints (word));
-    if (given.outcome != HelpOutcome::given)
-        throw RefusedHelp (given.outcome);
+    const auto word = subjectToHelpWith (request);
+    const auto quotas = answerQuotas (request.guesser, request.triId, address);
+    const auto given = play.hint (request.triId, request.guesser, { address, oldestLiveSessionStart(), quotas },
+                                  HintText::mostHints (word));
+    RefuseHelp (given, true);
     return { given.hints, HintText::after (given.hints, word) };
 }
 
 std::string GameService::giveUp (const HelpRequest& request, const std::string& address)
 {
-    auto word = subjectToHelpWith (request, address);
-    // Makers know their subjects already.
-    const auto outcome = storage.giveUp (request.triId, request.guesser, address, oldestLiveSessionStart());
-    if (outcome != HelpOutcome::given && outcome != HelpOutcome::ownTri)
-        throw RefusedHelp (outcome);
+    auto word = subjectToHelpWith (request);
+    const auto quotas = answerQuotas (request.guesser, request.triId, address);
+    RefuseHelp (play.giveUp (request.triId, request.guesser, { address, oldestLiveSessionStart(), quotas }), false);
     return word;
 }
 
-std::string GameService::subjectToHelpWith (const HelpRequest& request, const std::string& address)
+std::string GameService::subjectToHelpWith (const HelpRequest& request)
 {
     if (request.guesser.size() > maxNameBytes)
         throw NotLoggedIn();
-    auto word = subjectWordOfTri (countAnswer (request.guesser, request.triId, address));
+    auto word = subjectWordOfTri (request.triId);
     if (word.empty())
         throw UnknownSubject();
     return word;
 }
 
-std::int64_t GameService::countAnswer (const std::string& name, std::int64_t id, const std::string& address)
+AttemptQuotas GameService::answerQuotas (const std::string& name, std::int64_t triId, const std::string& address) const
 {
-    // An answer that would be refused anyway counts against no limit, so made-up names and
-    // Tris leave nothing behind.
-    subjectOfTri (id);
-    requireSession (name, address);
-    limits.answer (name, name == guestName, address, id, PlayLimits::Clock::now());
-    return id;
+    return limits.answerQuotas (name, name == guestName, address, triId, PlayLimits::Clock::now());
 }
 
 std::string GameService::subjectWordOfTri (std::int64_t triId)
@@ -381,7 +379,7 @@ std::int64_t GameService::subjectOfTri (std::int64_t triId)
 {
     if (const auto known = triSubjects.find (triId))
         return *known;
-    const auto tri = storage.tri (triId);
+    const auto tri = tris.tri (triId);
     if (! tri)
         throw NoSuchTri();
     triSubjects.remember (tri->id, tri->subjectId);
@@ -397,7 +395,7 @@ Refusal GameService::refusedLogIn (LoginRefusal cause, Refusal refusal) const
 
 void GameService::requireSession (const std::string& name, const std::string& address)
 {
-    if (name.size() > maxNameBytes || ! storage.hasSession (name, address, oldestLiveSessionStart()))
+    if (name.size() > maxNameBytes || ! accounts.hasSession (name, address, oldestLiveSessionStart()))
         throw NotLoggedIn();
 }
 
@@ -408,7 +406,7 @@ std::int64_t GameService::oldestLiveSessionStart() const
 
 void GameService::requireKnownPlayer (const std::string& name)
 {
-    if (name.size() > maxNameBytes || ! storage.passwordHash (name))
+    if (name.size() > maxNameBytes || ! accounts.passwordHash (name))
         throw Refusal (RefusalKind::notFound, "Unknown player");
 }
 

@@ -3,12 +3,12 @@
 #include "domain/LoginRefusal.h"
 #include "game/LoginThrottle.h"
 #include "game/PasswordHasher.h"
+#include "game/Play.h"
 #include "game/PlayLimits.h"
 #include "game/Refusal.h"
 #include "game/Requests.h"
 #include "game/ReturningPlayers.h"
 #include "game/TriSubjects.h"
-#include "storage/Storage.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +19,11 @@
 
 namespace prismara
 {
+
+class AccountStore;
+class ScoreStore;
+class Storage;
+class TriStore;
 
 struct GameSettings
 {
@@ -120,14 +125,17 @@ private:
     std::int64_t oldestLiveSessionStart() const;
     void requireKnownPlayer (const std::string& name);
     std::int64_t subjectOfTri (std::int64_t triId);
-    // The Tri id, once the player's answer (or request for help) fits the answer limit.
-    std::int64_t countAnswer (const std::string& name, std::int64_t triId, const std::string& address);
-    // The subject of the Tri a player asks help with, once the request fits the answer limit.
-    std::string subjectToHelpWith (const HelpRequest& request, const std::string& address);
+    // The subject of the Tri a player asks help with; the request is not counted yet.
+    std::string subjectToHelpWith (const HelpRequest& request);
+    // The quotas the player's answer (or request for help) counts against.
+    AttemptQuotas answerQuotas (const std::string& name, std::int64_t triId, const std::string& address) const;
     // Empty when this process does not know the subject.
     std::string subjectWordOfTri (std::int64_t triId);
 
-    Storage& storage;
+    AccountStore& accounts;
+    TriStore& tris;
+    ScoreStore& scores;
+    Play play;
     PasswordHasher& hasher;
     const GameSettings settings;
     const LoginRefusalListener loginRefused;

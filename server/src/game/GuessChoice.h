@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/Storage.h"
+#include "domain/Records.h"
 
 #include <cstdint>
 #include <random>

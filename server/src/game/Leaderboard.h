@@ -1,12 +1,14 @@
 #pragma once
 
-#include "storage/Storage.h"
+#include "domain/Records.h"
 
 #include <chrono>
 #include <vector>
 
 namespace prismara
 {
+
+class ScoreStore;
 
 // The players with the most points, as the leaderboard page shows them.
 struct LeaderboardTables
@@ -25,12 +27,12 @@ public:
     static constexpr int places = 10;
     static constexpr std::chrono::hours week{ 24 * 7 };
 
-    explicit Leaderboard (Storage& storage);
+    explicit Leaderboard (ScoreStore& scores);
 
     LeaderboardTables tables();
 
 private:
-    Storage& storage;
+    ScoreStore& scores;
 };
 
 } // namespace prismara

@@ -2,6 +2,7 @@
 
 #include "domain/AddressPrefix.h"
 #include "game/LimitKeys.h"
+#include "storage/LimitBook.h"
 
 namespace prismara
 {

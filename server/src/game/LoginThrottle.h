@@ -1,12 +1,12 @@
 #pragma once
 
-#include "storage/LimitBook.h"
-
 #include <chrono>
 #include <string>
 
 namespace prismara
 {
+
+class LimitBook;
 
 // Slows down password guessing with growing delays. Failures are counted per name and
 // address together, so a stranger's failures never hold back the owner at another address,

@@ -3,6 +3,8 @@
 #include "domain/AddressPrefix.h"
 #include "game/LimitKeys.h"
 #include "game/Refusal.h"
+#include "storage/LimitBook.h"
+#include "storage/PlayStore.h"
 
 namespace prismara
 {
@@ -36,14 +38,6 @@ void PlayLimits::guestLogIn (const std::string& address, Clock::time_point now)
     if (take ({ { LimitKeys::Of ("guest-logins", { network }), settings.guestLogInsPerNetwork, hour } }, now))
         throw Refusal (RefusalKind::tooMany,
                        "Too many guest log-ins from your network this hour, please log in with an account of your own");
-}
-
-void PlayLimits::answer (const std::string& player, bool isGuest, const std::string& address, std::int64_t triId,
-                         Clock::time_point now)
-{
-    const auto limits = answerQuotas (player, isGuest, address, triId, now);
-    if (const auto refused = book.take (limits.quotas, limits.now))
-        refuseAnswer (*refused);
 }
 
 AttemptQuotas PlayLimits::answerQuotas (const std::string& player, bool isGuest, const std::string& address,

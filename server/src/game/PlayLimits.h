@@ -1,13 +1,17 @@
 #pragma once
 
-#include "storage/Storage.h"
-
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace prismara
 {
+
+class LimitBook;
+struct AttemptQuotas;
+struct Quota;
 
 // How often a player or a network (see AddressPrefix) may act. Every number is per hour.
 struct PlayLimitSettings
@@ -39,12 +43,9 @@ public:
     void newAccount (const std::string& address, Clock::time_point now);
     void upload (const std::string& player, Clock::time_point now);
     void guestLogIn (const std::string& address, Clock::time_point now);
-    // An answer to a Tri, or anything else that tells the player about its subject. The
-    // shared guest account is one player per address.
-    void answer (const std::string& player, bool isGuest, const std::string& address, std::int64_t triId,
-                 Clock::time_point now);
-    // The quotas an answer counts against, for a storage that takes them with the answer's
-    // own write; and the refusal when the quota at that index was used up.
+    // The quotas an answer to a Tri counts against, or anything else that tells the player
+    // about its subject, taken with the answer's own write; and the refusal when the quota at
+    // that index was used up. The shared guest account is one player per address.
     AttemptQuotas answerQuotas (const std::string& player, bool isGuest, const std::string& address, std::int64_t triId,
                                 Clock::time_point now) const;
     [[noreturn]] static void refuseAnswer (std::size_t refusedQuota);

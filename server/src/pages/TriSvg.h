@@ -8,9 +8,10 @@
 namespace prismara
 {
 
-// Draws a Tri as the guess viewer shows it, at the viewer's 320 x 240 pixels: black, then each
-// triangle in order, outlined 1 pixel wide with bevelled joints and filled, both in its opaque
-// colour, its corners at the pixels the viewer computes.
+// Draws a Tri as the guess viewer paints it, at 320 x 240 pixels (half the game's canvas, a
+// size a gallery grid and a phone hold): black, then each triangle in order, outlined 1 pixel
+// wide with bevelled joints and filled, both in its opaque colour, its corners at the pixels
+// the viewer computes for that size.
 class TriSvg
 {
 public:
@@ -23,8 +24,8 @@ public:
     // A standalone SVG file.
     static std::string document (const std::vector<TriTriangle>& triangles, const std::string& title);
 
-    // A corner's pixel as the viewer computes it: the fraction times the viewer's size in single
-    // precision, truncated.
+    // A corner's pixel as the viewer computes it: the fraction times the picture's size in
+    // single precision, truncated.
     static int pixel (double fraction, int size);
 };
 

@@ -17,7 +17,7 @@ namespace prismara
 // an SVG file to keep or share, and GET leaderboard, the players with the most points. All
 // are sent with a security policy that lets them load nothing from anywhere, and with an
 // ETag, so a browser that has them gets a 304. Refusals and storage failures are answered as
-// the player should see them (withFailureReplies).
+// the player should see them (WithFailureReplies).
 class GalleryRoutes
 {
 public:

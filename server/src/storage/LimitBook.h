@@ -18,7 +18,7 @@ struct Quota
 
 // Failures that are free up to a number, after which each further attempt must wait twice as
 // long after the previous failure as the one before, from firstDelay up to longestDelay.
-// Failures are forgotten memory after the last one.
+// Failures are forgotten once memory has passed since the last one.
 struct Backoff
 {
     std::int64_t firstDelayMilliseconds;

@@ -2,14 +2,34 @@
 
 // What the source files of PostgresStorage share: the connection pool and its queries.
 
+#include "storage/AccountStore.h"
+#include "storage/PlayStore.h"
 #include "storage/PostgresFailures.h"
 #include "storage/PostgresStorage.h"
+#include "storage/ScoreStore.h"
+#include "storage/TriStore.h"
 
+#include <memory>
 #include <pqxx/pqxx>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace prismara
 {
+
+// Statements by name, prepared on every connection.
+using PostgresStatements = std::vector<std::pair<const char*, const char*>>;
+
+// The ports, each in its own source file with the statements it uses.
+std::unique_ptr<AccountStore> PostgresAccounts (PostgresStorage& storage);
+std::unique_ptr<TriStore> PostgresTris (PostgresStorage& storage);
+std::unique_ptr<PlayStore> PostgresPlay (PostgresStorage& storage);
+std::unique_ptr<ScoreStore> PostgresScores (PostgresStorage& storage);
+const PostgresStatements& PostgresAccountStatements();
+const PostgresStatements& PostgresTriStatements();
+const PostgresStatements& PostgresPlayStatements();
+const PostgresStatements& PostgresScoreStatements();
 
 // Borrows a pooled connection for one call. A connection that broke during the call is
 // dropped instead of going back to the pool, and one that the server ended while it idled

@@ -14,24 +14,25 @@ namespace prismara
 namespace
 {
 
-// Each row takes 13 parameters and the quotas six in all, far below the protocol's 65 535,
+// Each row takes 10 parameters and the quotas six in all, far below the protocol's 65 535,
 // and each size of batch has a statement of its own prepared on the connection.
 constexpr std::size_t rowsPerStatement = 256;
 
-// Records the attempts offered whose guessers have a live session, whose Tris are stored
-// and which their quotas allow, takes those quotas, and counts the solves they add (a
-// player's first correct answer to another's Tri): one statement instead of a session
-// check, a limit statement and a few inserts and updates each. $1 is the time stored; each
-// offered row is its index and the columns below; the six parameters after the rows are the
-// attempts' quotas, numbered by the rows' indexes (see QuotaArrays). Returns the index of
-// each attempt with a session, whether its Tri was there, and 0 or the position of the
-// quota that refused it.
+// The steps of play (game/Play.cpp) for many wrong answers in one statement, where they
+// would take a session check, a limit statement and a few inserts and updates each: records
+// the answers offered whose guessers have a live session, whose Tris are stored and which
+// their quotas allow, takes those quotas, and counts a guesser other than the maker among
+// the Tri's guessers, and their wrong answer until they solved it. $1 is the time stored;
+// each offered row is its index and the columns below; the six parameters after the rows
+// are the attempts' quotas, numbered by the rows' indexes (see QuotaArrays). Returns the
+// index of each attempt with a session, whether its Tri was there, and 0 or the position of
+// the quota that refused it.
 std::string RecordingSql (std::size_t rows)
 {
-    constexpr const char* columnTypes[] = { "integer", "bigint", "text",   "text",    "boolean", "bigint", "integer",
-                                            "integer", "text",   "bigint", "boolean", "bigint",  "bigint" };
-    std::string sql = "WITH offered (i, tri_id, guesser, answer, correct, time_spent, hints, tries, address,"
-                      " not_before, close_answer, points, maker_points) AS (VALUES ";
+    constexpr const char* columnTypes[] = { "integer", "bigint",  "text", "text",   "bigint",
+                                            "integer", "integer", "text", "bigint", "boolean" };
+    std::string sql = "WITH offered (i, tri_id, guesser, answer, time_spent, hints, tries, address,"
+                      " not_before, close_answer) AS (VALUES ";
     int parameter = 1;
     for (std::size_t row = 0; row < rows; ++row)
     {
@@ -59,44 +60,20 @@ std::string RecordingSql (std::size_t rows)
            ", live AS (SELECT f.* FROM found f WHERE NOT EXISTS (SELECT 1 FROM refusals r WHERE r.request = f.i))"
            ", stored AS (INSERT INTO attempts (tri_id, guesser, answer, correct, time_spent, hints, tries,"
            "   close_answer, created_at)"
-           "   SELECT tri_id, guesser, answer, correct, time_spent, hints, tries, close_answer, $1 FROM live)"
-           ", solved AS (INSERT INTO solves (tri_id, guesser, time_spent, points, maker_points, solved_at)"
-           "   SELECT l.tri_id, l.guesser, l.time_spent, l.points, l.maker_points, $1 FROM live l"
-           "   JOIN tris t ON t.id = l.tri_id WHERE l.correct AND l.guesser <> t.maker ON CONFLICT DO NOTHING"
-           "   RETURNING tri_id, guesser, time_spent, points, maker_points)"
-           // A player other than the maker is one more guesser the first time, and their wrong
-           // answers before solving count too. One update per Tri: a row updated twice in one
-           // statement keeps one change.
+           "   SELECT tri_id, guesser, answer, FALSE, time_spent, hints, tries, close_answer, $1 FROM live)"
+           // One update per Tri: a row updated twice in one statement keeps one change.
            ", met AS (INSERT INTO tri_guessers (tri_id, guesser)"
            "   SELECT DISTINCT l.tri_id, l.guesser FROM live l JOIN tris t ON t.id = l.tri_id"
            "   WHERE l.guesser <> t.maker ON CONFLICT DO NOTHING RETURNING tri_id)"
-           ", counted AS (UPDATE tris SET solves = tris.solves + c.solves,"
-           "   solve_seconds = tris.solve_seconds + c.seconds, guessers = tris.guessers + c.guessers,"
+           ", counted AS (UPDATE tris SET guessers = tris.guessers + c.guessers,"
            "   wrong_answers = tris.wrong_answers + c.wrong"
-           "   FROM (SELECT tri_id, sum(solves) AS solves, sum(seconds) AS seconds, sum(guessers) AS guessers,"
-           "       sum(wrong) AS wrong"
-           "     FROM (SELECT tri_id, 1 AS solves, time_spent AS seconds, 0 AS guessers, 0 AS wrong FROM solved"
-           "       UNION ALL SELECT tri_id, 0, 0, 1, 0 FROM met"
-           "       UNION ALL SELECT l.tri_id, 0, 0, 0, 1 FROM live l JOIN tris t ON t.id = l.tri_id"
-           "         WHERE NOT l.correct AND l.guesser <> t.maker AND NOT EXISTS (SELECT 1 FROM solves s"
+           "   FROM (SELECT tri_id, sum(guessers) AS guessers, sum(wrong) AS wrong"
+           "     FROM (SELECT tri_id, 1 AS guessers, 0 AS wrong FROM met"
+           "       UNION ALL SELECT l.tri_id, 0, 1 FROM live l JOIN tris t ON t.id = l.tri_id"
+           "         WHERE l.guesser <> t.maker AND NOT EXISTS (SELECT 1 FROM solves s"
            "           WHERE s.tri_id = l.tri_id AND s.guesser = l.guesser)) e"
            "     GROUP BY tri_id) c"
            "   WHERE tris.id = c.tri_id)"
-           // One update per player: a row updated twice in one statement keeps one change.
-           ", players AS (UPDATE users SET solves = users.solves + p.solves,"
-           "   solve_seconds = users.solve_seconds + p.solve_seconds, points = users.points + p.points,"
-           "   solves_of_tris = users.solves_of_tris + p.made_solves,"
-           "   solves_of_tris_seconds = users.solves_of_tris_seconds + p.made_seconds,"
-           "   maker_points = users.maker_points + p.maker_points"
-           "   FROM (SELECT name, sum(solves) AS solves, sum(solve_seconds) AS solve_seconds, sum(points) AS points,"
-           "       sum(made_solves) AS made_solves, sum(made_seconds) AS made_seconds,"
-           "       sum(maker_points) AS maker_points"
-           "     FROM (SELECT guesser AS name, 1 AS solves, time_spent AS solve_seconds, points, 0 AS made_solves,"
-           "         0::bigint AS made_seconds, 0::bigint AS maker_points FROM solved"
-           "       UNION ALL SELECT t.maker, 0, 0, 0, 1, s.time_spent, s.maker_points"
-           "         FROM solved s JOIN tris t ON t.id = s.tri_id) e"
-           "     GROUP BY name) p"
-           "   WHERE users.name = p.name)"
            " SELECT i, EXISTS (SELECT 1 FROM found f WHERE f.i = s.i),"
            "   coalesce((SELECT refused FROM refusals r WHERE r.request = s.i), 0) FROM sessioned s";
 }
@@ -134,12 +111,10 @@ void PostgresWriter::recordAttempts (pqxx::transaction_base& work, const std::ve
             const auto& [attempt, address, notBefore, limits, recording] = pending[i];
             // A batch that failed runs again write by write: what its first run found does not count.
             *recording = {};
-            values.insert (values.end(),
-                           { std::to_string (i), std::to_string (attempt->triId), attempt->guesser, attempt->answer,
-                             attempt->correct ? "true" : "false", std::to_string (attempt->timeSpent),
-                             std::to_string (attempt->hints), std::to_string (attempt->tries), *address,
-                             std::to_string (notBefore), attempt->close ? "true" : "false",
-                             std::to_string (attempt->points), std::to_string (attempt->makerPoints) });
+            values.insert (values.end(), { std::to_string (i), std::to_string (attempt->triId), attempt->guesser,
+                                           attempt->answer, std::to_string (attempt->timeSpent),
+                                           std::to_string (attempt->hints), std::to_string (attempt->tries), *address,
+                                           std::to_string (notBefore), attempt->close ? "true" : "false" });
             quotas.add (static_cast<int> (i), limits->quotas, limits->now);
         }
         for (auto& array : quotas.parameters())

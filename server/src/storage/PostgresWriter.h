@@ -1,7 +1,7 @@
 #pragma once
 
 #include "storage/GroupCommitter.h"
-#include "storage/Storage.h"
+#include "storage/PlayStore.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +15,7 @@
 namespace prismara
 {
 
-// An attempt waiting for its group's commit, and where to say whether it was recorded.
+// A wrong answer waiting for its group's commit, and where to say whether it was recorded.
 struct PendingAttempt
 {
     const Attempt* attempt;
@@ -26,7 +26,7 @@ struct PendingAttempt
 };
 
 // What the writes of one commit work on: the transaction, begun when a write first asks
-// for it, and the attempts that go in together at the end.
+// for it, and the wrong answers that go in together at the end.
 class PostgresWriteBatch
 {
 public:

@@ -15,7 +15,9 @@ namespace prismara
 
 // The game's storage in one SQLite file (WAL mode, synchronous FULL) inside a data
 // directory, created with its schema on first start. Writes go through the SqliteWriter's
-// group commits; reads use a pool of connections that run side by side.
+// group commits; reads use a pool of connections that run side by side. Each port is a
+// class of its own in a source file of its own (SqliteAccounts.cpp, SqliteTris.cpp,
+// SqlitePlay.cpp, SqliteScores.cpp) on this file's connections.
 class SqliteStorage : public Storage
 {
 public:
@@ -25,61 +27,32 @@ public:
     // commit and, at its next reuse, cut down to that size.
     explicit SqliteStorage (const std::string& directory, std::uintmax_t walLimitBytes = 16 << 20,
                             CommitObserver observeCommits = {});
+    ~SqliteStorage() override;
 
-    bool addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash) override;
-    void putUser (const std::string& name, const std::string& passwordHash) override;
-    std::optional<std::string> passwordHash (const std::string& name) override;
-    bool setBanned (const std::string& name, bool banned) override;
-    bool isBanned (const std::string& name) override;
-    std::vector<std::string> namesWithoutKey() override;
-    void addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys) override;
-    bool openSession (const Session& session, bool replaceOthers) override;
-    bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
-    bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;
-    std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) override;
-    std::int64_t liveSessionCount (std::int64_t notBefore) override;
-    void addMissingSubjects (const std::vector<std::string>& words) override;
-    std::vector<Subject> subjects() override;
-    std::vector<PlayerSummary> players() override;
-    std::vector<TriSummary> tris() override;
-    std::int64_t addTri (const std::string& maker, std::int64_t subjectId, const std::string& data) override;
-    std::optional<StoredTri> tri (std::int64_t id) override;
-    std::vector<TriCandidate> guessCandidates (int limit, double startShare, const std::string& excluded) override;
-    std::optional<TriCounts> triCounts (std::int64_t id) override;
-    std::vector<PublicTri> recentPublicTris (int limit) override;
-    std::optional<PublicTri> publicTri (std::int64_t id) override;
-    bool removeTri (std::int64_t id) override;
-    AttemptRecording addAttempt (const Attempt& attempt, const std::string& address, std::int64_t notBefore,
-                                 const AttemptQuotas& quotas) override;
-    std::optional<GuessHistory> guessHistory (std::int64_t triId, const std::string& guesser) override;
-    HintCount addHint (std::int64_t triId, const std::string& guesser, const std::string& address,
-                       std::int64_t notBefore, std::int64_t mostHints) override;
-    HelpOutcome giveUp (std::int64_t triId, const std::string& guesser, const std::string& address,
-                        std::int64_t notBefore) override;
-    std::vector<Scorer> topScorers (ScoreRole role, std::optional<std::int64_t> since, int limit,
-                                    const std::string& excluded) override;
-    std::int64_t trisMadeBy (const std::string& maker) override;
-    SolveSummary solvesOfTrisBy (const std::string& maker) override;
-    GuessSummary solvesBy (const std::string& guesser) override;
-    LimitBook& limits() override;
+    AccountStore& accounts() override { return *accountStore; }
+    TriStore& tris() override { return *triStore; }
+    PlayStore& play() override { return *playStore; }
+    ScoreStore& scores() override { return *scoreStore; }
+    LimitBook& limits() override { return limitBook; }
 
-private:
     class ReaderLease;
 
-    std::int64_t count (const std::string& sql, const std::string& key);
-    SolveSummary solveSummary (const std::string& sql, const std::string& key);
-    // Runs help in a write once the guesser's session and the Tri are found, and the Tri is not
-    // the guesser's own.
-    template <typename Help>
-    HelpOutcome helpWith (std::int64_t triId, const std::string& guesser, const std::string& address,
-                          std::int64_t notBefore, Help&& help);
+    // Runs work on an idle read connection.
+    template <typename Work> auto read (Work&& work);
+    // Runs work in the next group transaction and returns once it is committed.
+    void write (const SqliteWriter::Work& work) { writer.run (work); }
 
+private:
     const std::string path;
     std::mutex readersMutex;
     std::vector<std::unique_ptr<SqliteConnection>> idleReaders;
     SqliteWriter writer;
     // One process owns the file, so its limits live in its memory.
     MemoryLimitBook limitBook;
+    std::unique_ptr<AccountStore> accountStore;
+    std::unique_ptr<TriStore> triStore;
+    std::unique_ptr<PlayStore> playStore;
+    std::unique_ptr<ScoreStore> scoreStore;
 };
 
 } // namespace prismara

@@ -1,25 +1,45 @@
-#include "storage/SqliteStorage.h"
-
 #include "domain/Clock.h"
 #include "storage/SqliteStorageInternals.h"
 
 namespace prismara
 {
 
-bool SessionExists (SqliteConnection& db, const std::string& username, const std::string& address,
-                    std::int64_t notBefore)
+namespace
 {
-    bool found = false;
-    db.statement ("SELECT 1 FROM sessions WHERE username = ? AND address = ? AND created_at >= ? LIMIT 1")
-        .bind (username, address, notBefore)
-        .forEachRow ([&] (auto&) { found = true; });
-    return found;
+
+class SqliteAccountStore : public AccountStore
+{
+public:
+    explicit SqliteAccountStore (SqliteStorage& storage) : storage (storage) {}
+
+    bool addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash) override;
+    void putUser (const std::string& name, const std::string& passwordHash) override;
+    std::optional<std::string> passwordHash (const std::string& name) override;
+    bool setBanned (const std::string& name, bool banned) override;
+    bool isBanned (const std::string& name) override;
+    std::vector<std::string> namesWithoutKey() override;
+    void addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys) override;
+    bool openSession (const Session& session, bool replaceOthers) override;
+    bool closeSession (const std::string& username, const std::string& deviceId, const std::string& address) override;
+    bool hasSession (const std::string& username, const std::string& address, std::int64_t notBefore) override;
+    std::optional<std::string> onlyPlayerAt (const std::string& address, std::int64_t notBefore) override;
+    std::int64_t liveSessionCount (std::int64_t notBefore) override;
+
+private:
+    SqliteStorage& storage;
+};
+
+} // namespace
+
+std::unique_ptr<AccountStore> SqliteAccounts (SqliteStorage& storage)
+{
+    return std::make_unique<SqliteAccountStore> (storage);
 }
 
-bool SqliteStorage::addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash)
+bool SqliteAccountStore::addUser (const std::string& name, const std::string& nameKey, const std::string& passwordHash)
 {
     bool added = false;
-    writer.run (
+    storage.write (
         [&] (SqliteConnection& db)
         {
             db.statement ("INSERT INTO users (name, name_key, password_hash, created_at) VALUES (?, ?, ?, ?)"
@@ -31,9 +51,9 @@ bool SqliteStorage::addUser (const std::string& name, const std::string& nameKey
     return added;
 }
 
-void SqliteStorage::putUser (const std::string& name, const std::string& passwordHash)
+void SqliteAccountStore::putUser (const std::string& name, const std::string& passwordHash)
 {
-    writer.run (
+    storage.write (
         [&] (SqliteConnection& db)
         {
             db.statement ("INSERT INTO users (name, password_hash, created_at) VALUES (?, ?, ?)"
@@ -43,9 +63,9 @@ void SqliteStorage::putUser (const std::string& name, const std::string& passwor
         });
 }
 
-std::optional<std::string> SqliteStorage::passwordHash (const std::string& name)
+std::optional<std::string> SqliteAccountStore::passwordHash (const std::string& name)
 {
-    ReaderLease db (*this);
+    SqliteStorage::ReaderLease db (storage);
     std::optional<std::string> hash;
     (*db)
         .statement ("SELECT password_hash FROM users WHERE name = ?")
@@ -54,10 +74,10 @@ std::optional<std::string> SqliteStorage::passwordHash (const std::string& name)
     return hash;
 }
 
-bool SqliteStorage::setBanned (const std::string& name, bool banned)
+bool SqliteAccountStore::setBanned (const std::string& name, bool banned)
 {
     bool found = false;
-    writer.run (
+    storage.write (
         [&] (SqliteConnection& db)
         {
             db.statement ("UPDATE users SET banned = ? WHERE name = ?").bind (std::int64_t{ banned }, name).run();
@@ -68,14 +88,15 @@ bool SqliteStorage::setBanned (const std::string& name, bool banned)
     return found;
 }
 
-bool SqliteStorage::isBanned (const std::string& name)
+bool SqliteAccountStore::isBanned (const std::string& name)
 {
-    return count ("SELECT banned FROM users WHERE name = ?", name) != 0;
+    return storage.read ([&] (SqliteConnection& db)
+                         { return ReadInteger (db, "SELECT banned FROM users WHERE name = ?", name); }) != 0;
 }
 
-std::vector<std::string> SqliteStorage::namesWithoutKey()
+std::vector<std::string> SqliteAccountStore::namesWithoutKey()
 {
-    ReaderLease db (*this);
+    SqliteStorage::ReaderLease db (storage);
     std::vector<std::string> names;
     (*db)
         .statement ("SELECT name FROM users WHERE name_key IS NULL ORDER BY created_at, name")
@@ -84,9 +105,9 @@ std::vector<std::string> SqliteStorage::namesWithoutKey()
     return names;
 }
 
-void SqliteStorage::addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys)
+void SqliteAccountStore::addNameKeys (const std::vector<std::pair<std::string, std::string>>& namesAndKeys)
 {
-    writer.run (
+    storage.write (
         [&] (SqliteConnection& db)
         {
             for (const auto& [name, key] : namesAndKeys)
@@ -96,11 +117,11 @@ void SqliteStorage::addNameKeys (const std::vector<std::pair<std::string, std::s
         });
 }
 
-bool SqliteStorage::openSession (const Session& session, bool replaceOthers)
+bool SqliteAccountStore::openSession (const Session& session, bool replaceOthers)
 {
     bool opened = false;
     // One writer does every write in turn, so no ban commits between this read and the insert.
-    writer.run (
+    storage.write (
         [&] (SqliteConnection& db)
         {
             bool banned = false;
@@ -121,10 +142,11 @@ bool SqliteStorage::openSession (const Session& session, bool replaceOthers)
     return opened;
 }
 
-bool SqliteStorage::closeSession (const std::string& username, const std::string& deviceId, const std::string& address)
+bool SqliteAccountStore::closeSession (const std::string& username, const std::string& deviceId,
+                                       const std::string& address)
 {
     bool closed = false;
-    writer.run (
+    storage.write (
         [&] (SqliteConnection& db)
         {
             db.statement ("DELETE FROM sessions WHERE username = ? AND address = ? AND device_id IN (?, '')")
@@ -135,15 +157,15 @@ bool SqliteStorage::closeSession (const std::string& username, const std::string
     return closed;
 }
 
-bool SqliteStorage::hasSession (const std::string& username, const std::string& address, std::int64_t notBefore)
+bool SqliteAccountStore::hasSession (const std::string& username, const std::string& address, std::int64_t notBefore)
 {
-    ReaderLease db (*this);
+    SqliteStorage::ReaderLease db (storage);
     return SessionExists (*db, username, address, notBefore);
 }
 
-std::optional<std::string> SqliteStorage::onlyPlayerAt (const std::string& address, std::int64_t notBefore)
+std::optional<std::string> SqliteAccountStore::onlyPlayerAt (const std::string& address, std::int64_t notBefore)
 {
-    ReaderLease db (*this);
+    SqliteStorage::ReaderLease db (storage);
     std::vector<std::string> names;
     (*db)
         .statement ("SELECT DISTINCT username FROM sessions WHERE address = ? AND created_at >= ? LIMIT 2")
@@ -154,9 +176,9 @@ std::optional<std::string> SqliteStorage::onlyPlayerAt (const std::string& addre
     return names.front();
 }
 
-std::int64_t SqliteStorage::liveSessionCount (std::int64_t notBefore)
+std::int64_t SqliteAccountStore::liveSessionCount (std::int64_t notBefore)
 {
-    ReaderLease db (*this);
+    SqliteStorage::ReaderLease db (storage);
     std::int64_t sessions = 0;
     (*db)
         .statement ("SELECT count(*) FROM sessions WHERE created_at >= ?")
