@@ -4,7 +4,9 @@
 #
 #  1. a throwaway PostgreSQL cluster, two prismara-server processes on it with --trust-proxy,
 #     and Debian's nginx in front of them with packaging/nginx-prismara.conf as it ships (its
-#     ports moved to free ones, one nginx worker so that it alternates between the two);
+#     ports moved to free ones, a certificate made here for 127.0.0.1, one nginx worker so
+#     that it alternates between the two); every request goes over TLS, checked against that
+#     certificate, and plain HTTP only redirects to HTTPS;
 #  2. a Tri uploaded through one process is guessed through the other; a log-out through one
 #     ends the session on both;
 #  3. the limits hold across both processes: answers per player and per network to one Tri,
@@ -33,6 +35,7 @@ server_bin=$(realpath "$server_bin")
 
 pg_port=55434
 nginx_port=18660
+tls_port=18663
 ports=(18661 18662)
 work=$(mktemp -d /tmp/prismara-deployment.XXXXXX)
 chmod 755 "$work"
@@ -62,11 +65,12 @@ check() { # DESCRIPTION COMMAND...
   fi
 }
 
-# A form POST through nginx from a loopback source address; prints "STATUS BODY" on one line,
-# the body's line breaks as spaces.
+# A form POST through nginx over TLS from a loopback source address; prints "STATUS BODY" on
+# one line, the body's line breaks as spaces.
 post() { # FROM SCRIPT FORM
   local status
-  status=$(curl -s --interface "$1" -o "$work/reply" -w '%{http_code}' -d "$3" "http://127.0.0.1:$nginx_port/$2")
+  status=$(curl -s --cacert "$work/cert.pem" --interface "$1" -o "$work/reply" -w '%{http_code}' -d "$3" \
+    "https://127.0.0.1:$tls_port/$2")
   echo "$status $(tr '\n' ' ' <"$work/reply" | sed 's/ $//')"
 }
 status_of() { post "$@" | cut -d' ' -f1; }
@@ -98,8 +102,13 @@ limits=(--answers-per-hour 4 --network-answers-per-hour 6 --uploads-per-hour 3 -
   --accounts-per-hour 100)
 start_server 0 "${limits[@]}"
 start_server 1 "${limits[@]}"
-sed -e "s/listen 80;/listen 127.0.0.1:$nginx_port;/" -e "s/127.0.0.1:8642/127.0.0.1:${ports[0]}/" \
-  -e "s/127.0.0.1:8643/127.0.0.1:${ports[1]}/" packaging/nginx-prismara.conf >"$work/site.conf"
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
+  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+sed -e "s/listen 80;/listen 127.0.0.1:$nginx_port;/" -e "s/listen 443 ssl;/listen 127.0.0.1:$tls_port ssl;/" \
+  -e "s|/etc/letsencrypt/live/game.example.org/fullchain.pem|$work/cert.pem|" \
+  -e "s|/etc/letsencrypt/live/game.example.org/privkey.pem|$work/key.pem|" \
+  -e "s/127.0.0.1:8642/127.0.0.1:${ports[0]}/" -e "s/127.0.0.1:8643/127.0.0.1:${ports[1]}/" \
+  packaging/nginx-prismara.conf >"$work/site.conf"
 cat >"$work/nginx.conf" <<NGINX
 worker_processes 1;
 pid $work/nginx.pid;
@@ -114,15 +123,25 @@ http {
 NGINX
 nginx -c "$work/nginx.conf"
 
+# --- plain HTTP carries no password: it only sends the client to HTTPS
+redirect=$(curl -s -o /dev/null -w '%{http_code} %{redirect_url}' -d "username=x&password=y" \
+  "http://127.0.0.1:$nginx_port/LogIn.php")
+check "plain HTTP redirects to HTTPS and serves nothing (got $redirect)" \
+  [ "$redirect" = "301 https://127.0.0.1/LogIn.php" ]
+check "HTTPS is served with the site's certificate" \
+  [ "$(curl -s --cacert "$work/cert.pem" -o /dev/null -w '%{http_code}' "https://127.0.0.1:$tls_port/gallery")" = 200 ]
+served_before=$(($(served 0 LogIn.php 401) + $(served 1 LogIn.php 401)))
+check "the redirected log-in reached no server process" [ "$served_before" = 0 ]
+
 # --- one Tri, made through one process and guessed through the other
-[ "$(status_of 127.0.0.2 CreateUser.php "username=maker&password=secret")" = 200 ]
+[ "$(status_of 127.0.0.2 CreateUser.php "username=maker&password=secret99")" = 200 ]
 upload=$(post 127.0.0.2 UploadTri.php "username=maker&answer=1&data=[1,[0,0,1,0,0,1,255,0,0]]")
 tri=$(echo "$upload" | awk '{ print $NF }')
 maker_process=$([ "$(served 0 UploadTri.php 200)" = 1 ] && echo 0 || echo 1)
 other=$((1 - maker_process))
 word=$(PRISMARA_POSTGRES_URL=$pg_url "$server_bin" admin list-tris | awk -F'\t' -v id="$tri" '$1 == id { print $3 }')
 word=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote_plus(sys.argv[1]))' "$word")
-[ "$(status_of 127.0.0.3 CreateUser.php "username=guesser&password=secret")" = 200 ]
+[ "$(status_of 127.0.0.3 CreateUser.php "username=guesser&password=secret99")" = 200 ]
 solved=no
 for _ in 1 2; do
   reply=$(post 127.0.0.3 TakeAGuess.php "username=guesser&answer=$word&tri=$tri&timespent=5&hints=0&tries=0")
@@ -131,7 +150,7 @@ done
 check "a Tri uploaded through process $maker_process is solved through process $other" [ "$solved" = yes ]
 
 # --- a log-out through one process ends the session on both
-[ "$(status_of 127.0.0.4 LogIn.php "username=guesser&password=secret&deviceid=d4")" = 200 ]
+[ "$(status_of 127.0.0.4 LogIn.php "username=guesser&password=secret99&deviceid=d4")" = 200 ]
 [ "$(status_of 127.0.0.4 LogOut.php "username=guesser&deviceid=d4")" = 200 ]
 refused_before=$(($(served 0 TakeAGuess.php 403) + $(served 1 TakeAGuess.php 403)))
 statuses=""
@@ -154,19 +173,19 @@ count_status() { # N STATUS FROM SCRIPT FORM
 }
 
 # --- the limits, counted across both processes
-[ "$(status_of 127.0.0.5 CreateUser.php "username=amy&password=secret")" = 200 ]
+[ "$(status_of 127.0.0.5 CreateUser.php "username=amy&password=secret99")" = 200 ]
 accepted=$(count_status 8 200 127.0.0.5 TakeAGuess.php "username=amy&answer=no&tri=$tri&timespent=5&hints=0&tries=0")
 check "4 answers per player and Tri through both processes, not 8 (got $accepted)" [ "$accepted" = 4 ]
 
 for i in $(seq 10 17); do
-  [ "$(status_of "127.0.0.$i" CreateUser.php "username=bot$i&password=secret")" = 200 ]
+  [ "$(status_of "127.0.0.$i" CreateUser.php "username=bot$i&password=secret99")" = 200 ]
   status_of "127.0.0.$i" TakeAGuess.php "username=bot$i&answer=no&tri=$tri&timespent=5&hints=0&tries=0" >/dev/null
 done
 # Every answer so far came from 127.0.0.0/24 (the guesser's, amy's and the bots'), under the
 # name of each; the request logs show the player's address.
 accepted=$(cat "$work"/server?.log | grep -c " 127\.0\.0\.[0-9]* POST /TakeAGuess.php 200 " || true)
 check "6 answers per network and Tri under all names, new accounts buy none (got $accepted)" [ "$accepted" = 6 ]
-[ "$(status_of 127.0.1.5 CreateUser.php "username=neighbour&password=secret")" = 200 ]
+[ "$(status_of 127.0.1.5 CreateUser.php "username=neighbour&password=secret99")" = 200 ]
 check "another network still answers" \
   [ "$(status_of 127.0.1.5 TakeAGuess.php "username=neighbour&answer=no&tri=$tri&timespent=5&hints=0&tries=0")" = 200 ]
 
@@ -186,7 +205,7 @@ check "both processes refused answers past the limits" [ "$both" = yes ]
 # --- SIGKILL one process while accounts are being created one after another
 (
   for i in $(seq 1 100); do
-    [ "$(status_of "127.0.3.$i" CreateUser.php "username=late$i&password=secret")" = 200 ] && echo "late$i"
+    [ "$(status_of "127.0.3.$i" CreateUser.php "username=late$i&password=secret99")" = 200 ] && echo "late$i"
   done >"$work/acknowledged"
 ) &
 creating=$!

@@ -14,6 +14,8 @@ packages=(
   libboost-dev libsqlite3-dev libpqxx-dev libpq-dev libsodium-dev libicu-dev
   # tests and benchmarks (cpp-httplib: their HTTP client, and the client tests' server)
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql wrk nginx-light
+  # the deployment check's own TLS certificate
+  openssl
   # the gallery's checks: HTML and SVG validators, and a browser that draws them
   tidy python3-html5lib libxml2-utils chromium
   # Prometheus's own text parser, which reads the server's metrics in the tests

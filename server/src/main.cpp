@@ -61,7 +61,8 @@ HttpSettings MetricsSettings (HttpSettings settings)
 {
     settings.workers = 2;
     settings.ioThreads = 1;
-    settings.laneThreads = 1;
+    settings.strangersLane.threads = 1;
+    settings.recognisedLane.threads = 1;
     settings.trustedProxies = {};
     return settings;
 }
@@ -82,14 +83,23 @@ int RunAdmin (int argc, char* argv[])
     if (! count || argc < 3 + *count)
     {
         std::fprintf (stderr, "%s", AdminCommands::usage().c_str());
-        return 2;
+        return AdminCommands::usageError;
     }
     const std::vector<std::string> arguments (argv + 3, argv + 3 + *count);
     std::vector<const char*> optionArguments{ argv[0] };
     optionArguments.insert (optionArguments.end(), argv + 3 + *count, argv + argc);
+    ServerOptions options;
     try
     {
-        const auto options = ServerOptions::parse (static_cast<int> (optionArguments.size()), optionArguments.data());
+        options = ServerOptions::parse (static_cast<int> (optionArguments.size()), optionArguments.data());
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf (stderr, "prismara-server admin: %s\n%s", error.what(), AdminCommands::usage().c_str());
+        return AdminCommands::usageError;
+    }
+    try
+    {
         auto storage = OpenStorage (options);
         PasswordHasher hasher (options.hashing, 1);
         GameService game (*storage, hasher, options.game);

@@ -97,7 +97,7 @@ public:
           client ("127.0.0.1", process->port())
     {
         client.set_read_timeout (20, 0);
-        EXPECT_EQ (post ("CreateUser.php", "username=painter&password=secret"), "succes");
+        EXPECT_EQ (post ("CreateUser.php", "username=painter&password=secret99"), "succes");
         const auto subject = post ("GetSubject.php", "");
         subjectId = juce::String (subject)
                         .fromFirstOccurrenceOf (",", false, false)
@@ -130,7 +130,7 @@ public:
     void solve (const juce::String& player, const std::vector<int>& triIds)
     {
         const auto name = juce::URL::addEscapeChars (player, true).toStdString();
-        EXPECT_EQ (post ("CreateUser.php", "username=" + name + "&password=secret"), "succes");
+        EXPECT_EQ (post ("CreateUser.php", "username=" + name + "&password=secret99"), "succes");
         for (const auto triId : triIds)
             EXPECT_EQ (post ("TakeAGuess.php", "username=" + name + "&answer=" +
                                                    juce::URL::addEscapeChars (subjectWord, true).toStdString() +

@@ -96,9 +96,9 @@ TEST_P (AdminCommandsTest, AResetPasswordWorksFromTheNextLogIn)
 TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
 {
     storage->tris().addMissingSubjects ({ "apple" });
-    storage->accounts().putUser ("cheat", hasher.hash ("secret"));
-    storage->accounts().putUser ("amy", hasher.hash ("secret"));
-    game->logIn ("cheat", "secret", "device", "10.0.0.1");
+    storage->accounts().putUser ("cheat", hasher.hash ("secret99"));
+    storage->accounts().putUser ("amy", hasher.hash ("secret99"));
+    game->logIn ("cheat", "secret99", "device", "10.0.0.1");
     const auto triId = storage->tris().addTri ("cheat", storage->tris().subjects().front().id, "[1]");
     const auto pool = [&]
     {
@@ -117,7 +117,7 @@ TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
                AttemptOutcome::noSession);
     try
     {
-        game->logIn ("cheat", "secret", "device", "10.0.0.1");
+        game->logIn ("cheat", "secret99", "device", "10.0.0.1");
         ADD_FAILURE() << "a banned name logged in";
     }
     catch (const Refusal& refusal)
@@ -125,10 +125,10 @@ TEST_P (AdminCommandsTest, ABannedNameCannotLogInOrActAndItsTrisLeaveThePool)
         EXPECT_STREQ (refusal.what(), "This name is banned from this server");
     }
     EXPECT_TRUE (pool().empty());
-    EXPECT_NO_THROW (game->logIn ("amy", "secret", "device", "10.0.0.2"));
+    EXPECT_NO_THROW (game->logIn ("amy", "secret99", "device", "10.0.0.2"));
 
     EXPECT_EQ (run ("unban", { "cheat" }).out, "cheat is no longer banned\n");
-    EXPECT_NO_THROW (game->logIn ("cheat", "secret", "device", "10.0.0.1"));
+    EXPECT_NO_THROW (game->logIn ("cheat", "secret99", "device", "10.0.0.1"));
     EXPECT_EQ (pool(), (std::vector<std::int64_t>{ triId, triId }));
 }
 
@@ -191,38 +191,51 @@ struct RefusedCase
 {
     const char* command;
     std::vector<std::string> arguments;
-    const char* input;
+    std::string input;
     const char* errorStart;
+    // 2 for a command line that cannot be read, 1 for input refused.
+    int status = 1;
 };
 
 TEST_P (AdminCommandsTest, BadInputIsRefusedWithAMessageAndChangesNothing)
 {
     storage->accounts().putUser ("amy", hasher.hash ("old password"));
+    storage->accounts().putUser ("Caroline99", hasher.hash ("old password"));
     storage->accounts().putUser ("Anonymous", hasher.hash ("417"));
     const auto badSubjects = writeFile ("bad.txt", "pear\nfig, plum\n");
+    const auto longSubject = writeFile ("long.txt", "pear\n" + std::string (101, 'o') + "\n");
+    const std::string weak = "reset-password: Choose 8 or more characters, not your name or a common password\n";
     const RefusedCase cases[] = {
         { "reset-password", { "nobody" }, "new password\n", "reset-password: Unknown player\n" },
-        { "reset-password", { "amy" }, "ab\n", "reset-password: Password Too Short\n" },
+        { "reset-password", { "amy" }, "abcdefg\n", weak.c_str() },
+        { "reset-password", { "Caroline99" }, "CAROLINE99\n", weak.c_str() },
+        { "reset-password", { "amy" }, "Password1\n", weak.c_str() },
+        { "reset-password",
+          { "amy" },
+          std::string ("long but\0hidden\n", 16),
+          "reset-password: Passwords must be printable text of at most 1024 bytes\n" },
         { "reset-password", { "amy" }, "", "reset-password: Give the new password on the first line" },
         { "reset-password",
           { "Anonymous" },
           "x1234\n",
           "reset-password: The guest's password is set with --guest-password\n" },
         { "add-subjects", { badSubjects }, "", "add-subjects: line 2 is not a usable subject" },
+        { "add-subjects", { longSubject }, "", "add-subjects: line 2 is not a usable subject" },
         { "add-subjects", { dataDirectory() + "/missing.txt" }, "", "add-subjects: Cannot read " },
         { "ban", { "nobody" }, "", "ban: Unknown player\n" },
         { "ban", { "Anonymous" }, "", "ban: The shared guest account cannot be banned\n" },
-        { "list-tris", { "extra" }, "", "list-tris takes 0 arguments\n" },
-        { "drop-everything", {}, "", "Unknown admin command: drop-everything\n" },
+        { "list-tris", { "extra" }, "", "list-tris takes 0 arguments\n", 2 },
+        { "drop-everything", {}, "", "Unknown admin command: drop-everything\n", 2 },
     };
     for (const auto& refused : cases)
     {
         const auto outcome = run (refused.command, refused.arguments, refused.input);
-        EXPECT_EQ (outcome.status, 1) << refused.errorStart;
+        EXPECT_EQ (outcome.status, refused.status) << refused.errorStart;
         EXPECT_EQ (outcome.out, "") << refused.errorStart;
         EXPECT_EQ (outcome.errors.rfind (refused.errorStart, 0), 0u) << outcome.errors;
     }
     EXPECT_NO_THROW (game->logIn ("amy", "old password", "device", "10.0.0.1"));
+    EXPECT_NO_THROW (game->logIn ("Caroline99", "old password", "device", "10.0.0.1"));
     EXPECT_FALSE (storage->accounts().isBanned ("Anonymous"));
     EXPECT_TRUE (storage->tris().subjects().empty());
 }
@@ -230,16 +243,17 @@ TEST_P (AdminCommandsTest, BadInputIsRefusedWithAMessageAndChangesNothing)
 TEST_P (AdminCommandsTest, AddsOnlyTheSubjectsThatAreNew)
 {
     storage->tris().addMissingSubjects ({ "apple" });
-    const auto path = writeFile ("subjects.txt", "# fruit\napple\nmoon  \n\nlighthouse\n");
+    // Subjects are one whatever their case and surrounding spaces, as answers are judged.
+    const auto path = writeFile ("subjects.txt", "# fruit\nAPPLE\n  moon  \n\nlighthouse\nLightHouse\n");
     const auto added = run ("add-subjects", { path });
     EXPECT_EQ (added.status, 0) << added.errors;
     EXPECT_EQ (added.out,
-               "Added 2 new subjects of the 3 in " + path + "; a running server hands them out after its next start\n");
+               "Added 2 new subjects of the 4 in " + path + "; a running server hands them out after its next start\n");
     std::vector<std::string> words;
     for (const auto& subject : storage->tris().subjects())
         words.push_back (subject.word);
     EXPECT_EQ (words, (std::vector<std::string>{ "apple", "moon", "lighthouse" }));
-    EXPECT_EQ (run ("add-subjects", { path }).out.rfind ("Added 0 new subjects of the 3", 0), 0u);
+    EXPECT_EQ (run ("add-subjects", { path }).out.rfind ("Added 0 new subjects of the 4", 0), 0u);
 }
 
 PRISMARA_ON_BOTH_BACKENDS (AdminCommandsTest);

@@ -13,8 +13,15 @@ namespace prismara::test
 
 AdminProcess::Finished AdminProcess::run (const std::vector<std::string>& adminArguments)
 {
-    std::vector<std::string> arguments = { PRISMARA_SERVER_BINARY, "admin" };
+    std::vector<std::string> arguments = { "admin" };
     arguments.insert (arguments.end(), adminArguments.begin(), adminArguments.end());
+    return runServer (arguments);
+}
+
+AdminProcess::Finished AdminProcess::runServer (const std::vector<std::string>& serverArguments)
+{
+    std::vector<std::string> arguments = { PRISMARA_SERVER_BINARY };
+    arguments.insert (arguments.end(), serverArguments.begin(), serverArguments.end());
     // Files rather than pipes: the command runs to its end before anything is read.
     std::FILE* out = std::tmpfile();
     std::FILE* errors = std::tmpfile();

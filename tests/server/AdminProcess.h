@@ -20,6 +20,8 @@ public:
 
     // The arguments follow "admin": the command, its arguments, then the storage options.
     static Finished run (const std::vector<std::string>& arguments);
+    // The server itself with these arguments, for a command line it refuses at start.
+    static Finished runServer (const std::vector<std::string>& arguments);
 };
 
 } // namespace prismara::test

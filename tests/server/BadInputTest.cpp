@@ -128,7 +128,7 @@ TEST_P (BadInputTest, MissingAndRepeatedFieldsAreRefused)
                                             { "data", smallTri() } }),
                    "repeated data");
     expectRefusal (post ("TakeAGuess.php", { { "username", "maker" }, { "answer", "x" } }), "missing tri");
-    expectRefusal (post ("CreateUser.php", { { "username", "a1" }, { "username", "a2" }, { "password", "secret" } }),
+    expectRefusal (post ("CreateUser.php", { { "username", "a1" }, { "username", "a2" }, { "password", "secret99" } }),
                    "repeated username");
     expectRefusal (server->postRaw ("LogIn.php", "username=maker&password=%zz&deviceid=d"), "broken escape");
     expectRefusal (server->postRaw ("TakeAGuess.php", "username=maker&answer=a%00b&tri=1&timespent=1&hints=0&tries=0"),
@@ -140,9 +140,9 @@ TEST_P (BadInputTest, InvalidUtf8AndControlCharactersInNamesAreRefused)
 {
     for (const std::string name : { std::string ("bad\xFF name"), std::string ("\xC0\xAF\xC0\xAF"),
                                     std::string ("line\nbreak"), std::string ("nul\0name", 8) })
-        expectRefusal (post ("CreateUser.php", { { "username", name }, { "password", "secret" } }), "name");
+        expectRefusal (post ("CreateUser.php", { { "username", name }, { "password", "secret99" } }), "name");
     expectRefusal (
-        post ("LogIn.php", { { "username", "bad\xFF name" }, { "password", "secret" }, { "deviceid", "d" } }),
+        post ("LogIn.php", { { "username", "bad\xFF name" }, { "password", "secret99" }, { "deviceid", "d" } }),
         "log-in name");
     expectRefusal (post ("GetTriStats.php", { { "username", "bad\xFF name" } }), "statistics name");
 }
@@ -154,7 +154,7 @@ TEST_P (BadInputTest, SqlMetacharactersAreOrdinaryText)
     EXPECT_EQ (post ("GetTriStats.php", { { "username", name } }).body,
                "succesTri\nCreated: 0\nSolved: 0\nAvg Time: n/a\nPoints: 0");
     EXPECT_EQ (post ("TakeAGuess.php", guess ("answer", "' OR '1'='1")).body, "succes\n0");
-    EXPECT_EQ (post ("LogIn.php", { { "username", "maker" }, { "password", "secret" }, { "deviceid", "d" } }).body,
+    EXPECT_EQ (post ("LogIn.php", { { "username", "maker" }, { "password", "secret99" }, { "deviceid", "d" } }).body,
                "succes");
     expectRefusal (post ("LogIn.php", { { "username", "maker' --" }, { "password", "x" }, { "deviceid", "d" } }),
                    "comment");
@@ -163,10 +163,11 @@ TEST_P (BadInputTest, SqlMetacharactersAreOrdinaryText)
 TEST_P (BadInputTest, OversizedBodiesAndFieldsAreRefusedAtOnce)
 {
     const auto before = state();
-    const auto huge = post ("CreateUser.php", { { "username", std::string (1 << 20, 'a') }, { "password", "secret" } });
+    const auto huge =
+        post ("CreateUser.php", { { "username", std::string (1 << 20, 'a') }, { "password", "secret99" } });
     EXPECT_EQ (huge.status, 413);
     EXPECT_EQ (huge.body, "The request is too large");
-    expectRefusal (post ("CreateUser.php", { { "username", std::string (100000, 'a') }, { "password", "secret" } }),
+    expectRefusal (post ("CreateUser.php", { { "username", std::string (100000, 'a') }, { "password", "secret99" } }),
                    "100 KB name");
     expectRefusal (
         post ("LogIn.php", { { "username", "maker" }, { "password", std::string (100000, 'a') }, { "deviceid", "d" } }),

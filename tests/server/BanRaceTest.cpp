@@ -27,7 +27,7 @@ TEST_P (BanRaceTest, NoTrialLeavesABannedPlayerWithASession)
     PasswordHasher hasher (PasswordHasher::Strength::minimal, 2);
     GameService game (*storage, hasher, TestServer::defaultSettings());
     game.start();
-    game.createUser ("amy", "secret", "10.0.0.9");
+    game.createUser ("amy", "secret99", "10.0.0.9");
     int sessionsKept = 0;
     int logInsRefused = 0;
     for (int trial = 0; trial < trials; ++trial)
@@ -46,7 +46,7 @@ TEST_P (BanRaceTest, NoTrialLeavesABannedPlayerWithASession)
                 startTogether();
                 try
                 {
-                    game.logIn ("amy", "secret", "device", "10.0.0.1");
+                    game.logIn ("amy", "secret99", "device", "10.0.0.1");
                 }
                 catch (const Refusal&)
                 {

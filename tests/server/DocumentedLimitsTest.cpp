@@ -1,7 +1,9 @@
 // The server README states the limits that the code enforces, each taken from where the code
 // keeps it.
 #include "common/TriFormat.h"
+#include "game/PasswordRules.h"
 #include "game/PlayLimits.h"
+#include "game/SubjectList.h"
 #include "http/HttpSettings.h"
 
 #include <fstream>
@@ -38,6 +40,7 @@ TEST (DocumentedLimitsTest, TheReadmeStatesTheLimitsOfTheCode)
     const auto text = Readme();
     ASSERT_FALSE (text.empty());
     const PlayLimitSettings limits;
+    const HttpSettings lanes;
     const std::string phrases[] = {
         "Tri data up to " + std::to_string (TriFormat::maxTriangles) + " triangles and " +
             Grouped (TriFormat::maxBytes) + " bytes",
@@ -47,6 +50,13 @@ TEST (DocumentedLimitsTest, TheReadmeStatesTheLimitsOfTheCode)
         "one: " + std::to_string (limits.guestLogInsPerNetwork) + " an hour",
         "New accounts: " + std::to_string (limits.accountsPerAddress) + " per address and hour",
         "upload " + std::to_string (limits.uploadsPerPlayer) + " Tris an hour",
+        "passwords of at least " + std::to_string (PasswordRules::minCharacters) + " characters",
+        "subjects of more than " + std::to_string (SubjectList::maxCharacters) + " characters",
+        "the password lane, " + std::to_string (lanes.strangersLane.threads) + " threads of their own",
+        "queue holds " + std::to_string (lanes.strangersLane.total) + " requests, of which one client network",
+        "may have " + std::to_string (lanes.strangersLane.perNetwork) + " waiting or running",
+        "has " + std::to_string (lanes.recognisedLane.threads) + " threads and a queue of " +
+            std::to_string (lanes.recognisedLane.total) + " of their own",
     };
     for (const auto& phrase : phrases)
         EXPECT_NE (text.find (phrase), std::string::npos) << phrase;

@@ -67,8 +67,9 @@ TEST_P (DurabilityTest, AcknowledgedUploadsSurviveSigkill)
     std::vector<long long> acknowledged;
     {
         ServerProcess server (storageArguments());
-        ASSERT_EQ (post (server.port(), "CreateUser.php", { { "username", "durable" }, { "password", "secret" } }).body,
-                   "succes");
+        ASSERT_EQ (
+            post (server.port(), "CreateUser.php", { { "username", "durable" }, { "password", "secret99" } }).body,
+            "succes");
         std::mutex mutex;
         // Each upload a Tri of its own, as the current client sends them.
         std::atomic<int> uploads{ 0 };
@@ -116,7 +117,7 @@ TEST_P (DurabilityTest, AcknowledgedUploadsSurviveSigkill)
     ASSERT_EQ (stats.rfind ("succesTri\nCreated: ", 0), 0u) << stats;
     EXPECT_GE (std::stoul (stats.substr (std::string ("succesTri\nCreated: ").size())), acknowledged.size());
     ASSERT_EQ (post (restarted.port(), "LogIn.php",
-                     { { "username", "durable" }, { "password", "secret" }, { "deviceid", "d" } })
+                     { { "username", "durable" }, { "password", "secret99" }, { "deviceid", "d" } })
                    .body,
                "succes");
     for (const long long id : acknowledged)

@@ -91,6 +91,48 @@ TEST (ErrorLogTest, BehindAProxyTheRequestLogNamesThePlayersAddress)
     }
 }
 
+// Behind a proxy on this machine without --trust-proxy every player shares the proxy's
+// address and limits: the operator is warned, once, of forwarding headers not believed.
+TEST (ErrorLogTest, AProxyOnThisMachineThatIsNotTrustedIsWarnedOfOnce)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* forwarding; // header lines each request carries
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        { {}, "X-Real-IP: 203.0.113.7\r\n", 1 },
+        { {}, "X-Forwarded-For: 203.0.113.7\r\n", 1 },
+        { { "--host", "::" }, "Forwarded: for=203.0.113.7\r\n", 1 },
+        { { "--trust-proxy" }, "X-Real-IP: 203.0.113.7\r\n", 0 },
+        { {}, "", 0 },
+    };
+    const std::string warning = "carry forwarding headers, which are not believed without --trust-proxy";
+    const auto dataDirectory = TestRoot() / "proxy-warning";
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.insert (arguments.end(), { "--data", dataDirectory.string() });
+        ServerProcess server (arguments, ServerProcess::Logging::captured);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ (
+                RawHttp::status (RawHttp::exchange (server.port(), std::string ("POST /GetSubject.php HTTP/1.1\r\n"
+                                                                                "Host: x\r\n") +
+                                                                       c.forwarding +
+                                                                       "Connection: close\r\n"
+                                                                       "Content-Length: 0\r\n\r\n")),
+                200);
+        server.kill (SIGTERM);
+        server.wait();
+        const auto output = server.output();
+        std::size_t found = 0;
+        for (auto at = output.find (warning); at != std::string::npos; at = output.find (warning, at + 1))
+            ++found;
+        EXPECT_EQ (found, c.warnings) << c.forwarding << output;
+    }
+}
+
 // A request log nobody reads (a full pipe) holds up no request: the lines that do not fit
 // are dropped, and once the output moves again the log says how many.
 TEST (ErrorLogTest, AStalledRequestLogHoldsUpNoRequest)

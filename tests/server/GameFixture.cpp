@@ -29,8 +29,8 @@ void GameFixture::TearDown()
 
 void GameFixture::createAndLogIn (const std::string& name, const std::string& deviceId)
 {
-    ASSERT_EQ (post ("CreateUser.php", { { "username", name }, { "password", "secret" } }).body, "succes");
-    ASSERT_EQ (post ("LogIn.php", { { "username", name }, { "password", "secret" }, { "deviceid", deviceId } }).body,
+    ASSERT_EQ (post ("CreateUser.php", { { "username", name }, { "password", "secret99" } }).body, "succes");
+    ASSERT_EQ (post ("LogIn.php", { { "username", name }, { "password", "secret99" }, { "deviceid", deviceId } }).body,
                "succes");
 }
 

@@ -1,5 +1,6 @@
 // Client addresses in one written form, IPv4 clients of an IPv6 socket as IPv4, and the
 // proxies an operator names.
+#include "domain/AddressPrefix.h"
 #include "http/ConnectionLimits.h"
 #include "http/IpAddresses.h"
 
@@ -34,7 +35,7 @@ TEST (IpAddresses, EachAddressHasOneFormAndItsGroup)
         EXPECT_EQ (IpAddresses::canonical (c.text), c.canonical) << c.text;
         if (! c.canonical)
             continue;
-        EXPECT_EQ (IpAddresses::clientGroup (*c.canonical), c.group) << c.text;
+        EXPECT_EQ (AddressPrefix::Client (*c.canonical), c.group) << c.text;
     }
 }
 

@@ -40,9 +40,9 @@ TEST (LogSizeSoakTest, TheWriteAheadLogStaysNearItsLimitUnderMixedLoad)
 
     httplib::Client setUp ("127.0.0.1", server.port());
     const auto form = "application/x-www-form-urlencoded";
-    ASSERT_EQ (setUp.Post ("/CreateUser.php", "username=soak&password=secret", form)->body, "succes");
+    ASSERT_EQ (setUp.Post ("/CreateUser.php", "username=soak&password=secret99", form)->body, "succes");
     // A second player on the address, so the maker's own Tris are handed out too.
-    ASSERT_EQ (setUp.Post ("/CreateUser.php", "username=reader&password=secret", form)->body, "succes");
+    ASSERT_EQ (setUp.Post ("/CreateUser.php", "username=reader&password=secret99", form)->body, "succes");
     const auto firstTri = setUp.Post ("/UploadTri.php",
                                       "username=soak&answer=1&data=" + httplib::detail::encode_query_param (
                                                                            "[1,[0.25,0.5,0.75,0.5,0.5,1,255,128,0]]"),

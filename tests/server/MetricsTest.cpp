@@ -62,18 +62,18 @@ TEST_P (MetricsTest, CountRequestsLogInRefusalsCommittedWritesAndLiveSessions)
     // answer one; refusals write nothing, but for a banned name's log-in, which reads the ban
     // in the session's own transaction.
     for (const auto* name : { "amy", "bob", "cheat" })
-        ASSERT_EQ (post ("CreateUser.php", { { "username", name }, { "password", "secret" } }).body, "succes");
+        ASSERT_EQ (post ("CreateUser.php", { { "username", name }, { "password", "secret99" } }).body, "succes");
     auto banArguments = std::vector<std::string>{ "ban", "cheat" };
     const auto storage = storageArguments();
     banArguments.insert (banArguments.end(), storage.begin(), storage.end());
     ASSERT_EQ (AdminProcess::run (banArguments).exitStatus, 0);
-    EXPECT_EQ (logIn ("amy", "secret").status, 200);
+    EXPECT_EQ (logIn ("amy", "secret99").status, 200);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (logIn ("amy", "wrong").status, 401);
     EXPECT_EQ (logIn ("amy", "wrong").status, 429);
-    EXPECT_EQ (logIn ("nobody", "secret").status, 401);
-    EXPECT_EQ (logIn ("bob", "secret", "").status, 400);
-    EXPECT_EQ (logIn ("cheat", "secret").status, 403);
+    EXPECT_EQ (logIn ("nobody", "secret99").status, 401);
+    EXPECT_EQ (logIn ("bob", "secret99", "").status, 400);
+    EXPECT_EQ (logIn ("cheat", "secret99").status, 403);
     const auto subject = post ("GetSubject.php", {}).body;
     const auto subjectId = subject.substr (7, subject.find (',', 7) - 7);
     const auto uploaded = post (

@@ -91,19 +91,19 @@ TEST_P (MigrationTest, OldAttemptsAreCountedOncePerPlayerAndNotForTheMaker)
 TEST_P (MigrationTest, OldNamesThatShareAKeyAllKeepWorkingAndNoNewOneJoinsThem)
 {
     PasswordHasher hasher (PasswordHasher::Strength::minimal, 1);
-    const auto hash = hasher.hash ("secret");
+    const auto hash = hasher.hash ("secret99");
     const auto storage = migratedFrom ("INSERT INTO users (name, password_hash, created_at) VALUES"
                                        " ('bob', '" +
                                        hash + "', 1), ('Bob', '" + hash + "', 2);");
     GameService game (*storage, hasher, TestServer::defaultSettings());
     game.start();
-    EXPECT_NO_THROW (game.logIn ("bob", "secret", "d1", "10.0.0.1"));
-    EXPECT_NO_THROW (game.logIn ("Bob", "secret", "d2", "10.0.0.1"));
+    EXPECT_NO_THROW (game.logIn ("bob", "secret99", "d1", "10.0.0.1"));
+    EXPECT_NO_THROW (game.logIn ("Bob", "secret99", "d2", "10.0.0.1"));
     for (const char* name : { "BOB", "ｂｏｂ" })
     {
         try
         {
-            game.createUser (name, "secret", "10.0.0.1");
+            game.createUser (name, "secret99", "10.0.0.1");
             ADD_FAILURE() << name << " was created";
         }
         catch (const Refusal& refusal)

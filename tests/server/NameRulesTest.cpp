@@ -13,7 +13,7 @@ class NameRulesTest : public GameFixture
 protected:
     std::string create (const std::string& name)
     {
-        return post ("CreateUser.php", { { "username", name }, { "password", "secret" } }).body;
+        return post ("CreateUser.php", { { "username", name }, { "password", "secret99" } }).body;
     }
 };
 
@@ -64,7 +64,7 @@ TEST_P (NameRulesTest, NamesDifferingInCaseOrUnicodeFormAreTheSameName)
     ASSERT_EQ (create ("Straße"), "succes");
     EXPECT_EQ (create ("STRASSE"), "Username already taken");
     // The original name logs in as before.
-    EXPECT_EQ (post ("LogIn.php", { { "username", "alice" }, { "password", "secret" }, { "deviceid", "d" } }).body,
+    EXPECT_EQ (post ("LogIn.php", { { "username", "alice" }, { "password", "secret99" }, { "deviceid", "d" } }).body,
                "succes");
 }
 

@@ -19,11 +19,11 @@ void ProcessFixture::TearDown()
     BackendTest::TearDown();
 }
 
-void ProcessFixture::start (const std::vector<std::string>& options)
+void ProcessFixture::start (const std::vector<std::string>& options, ServerProcess::Logging logging)
 {
     auto arguments = storageArguments();
     arguments.insert (arguments.end(), options.begin(), options.end());
-    server = std::make_unique<ServerProcess> (arguments);
+    server = std::make_unique<ServerProcess> (arguments, logging);
 }
 
 Reply ProcessFixture::post (const std::string& script, const Fields& fields) const

@@ -20,7 +20,8 @@ protected:
     void TearDown() override;
 
     // Starts the server on the storage with these options besides.
-    void start (const std::vector<std::string>& options = {});
+    void start (const std::vector<std::string>& options = {},
+                ServerProcess::Logging logging = ServerProcess::Logging::quiet);
     // A form POST of the script on a connection the server closes once it has answered.
     Reply post (const std::string& script, const Fields& fields) const;
 

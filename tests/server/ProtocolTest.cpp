@@ -22,14 +22,15 @@ TEST_P (ProtocolTest, VersionCheckSendsVersionMessageAndLinkOnTheirOwnLines)
 
 TEST_P (ProtocolTest, AccountsAreCreatedOnceAndLogInWithTheirPassword)
 {
-    EXPECT_EQ (post ("CreateUser.php", { { "username", "alice" }, { "password", "secret" } }).body, "succes");
-    EXPECT_EQ (post ("CreateUser.php", { { "username", "alice" }, { "password", "other" } }).body,
+    EXPECT_EQ (post ("CreateUser.php", { { "username", "alice" }, { "password", "secret99" } }).body, "succes");
+    EXPECT_EQ (post ("CreateUser.php", { { "username", "alice" }, { "password", "other-password" } }).body,
                "Username already taken");
-    EXPECT_EQ (post ("LogIn.php", { { "username", "alice" }, { "password", "secret" }, { "deviceid", "d1" } }).body,
+    EXPECT_EQ (post ("LogIn.php", { { "username", "alice" }, { "password", "secret99" }, { "deviceid", "d1" } }).body,
                "succes");
-    EXPECT_EQ (post ("LogIn.php", { { "username", "alice" }, { "password", "other" }, { "deviceid", "d1" } }).body,
-               "Wrong username or password");
-    EXPECT_EQ (post ("LogIn.php", { { "username", "nobody" }, { "password", "secret" }, { "deviceid", "d1" } }).body,
+    EXPECT_EQ (
+        post ("LogIn.php", { { "username", "alice" }, { "password", "other-password" }, { "deviceid", "d1" } }).body,
+        "Wrong username or password");
+    EXPECT_EQ (post ("LogIn.php", { { "username", "nobody" }, { "password", "secret99" }, { "deviceid", "d1" } }).body,
                "Wrong username or password");
 }
 
@@ -37,12 +38,13 @@ TEST_P (ProtocolTest, GuestAccountExistsWithTheConfiguredPasswordAndCannotBeTake
 {
     EXPECT_EQ (post ("LogIn.php", { { "username", "Anonymous" }, { "password", "417" }, { "deviceid", "d1" } }).body,
                "succes");
-    EXPECT_EQ (post ("CreateUser.php", { { "username", "Anonymous" }, { "password", "mine" } }).body,
+    EXPECT_EQ (post ("CreateUser.php", { { "username", "Anonymous" }, { "password", "mine-now-1" } }).body,
                "Username already taken");
 }
 
 TEST_P (ProtocolTest, NameAndPasswordLengthsFollowTheClientsChecks)
 {
+    const std::string tooShort = "Choose 8 or more characters, not your name or a common password";
     struct Case
     {
         std::string name;
@@ -53,9 +55,9 @@ TEST_P (ProtocolTest, NameAndPasswordLengthsFollowTheClientsChecks)
     for (int i = 0; i < 250; ++i)
         accented250 += "\xC3\xA9"; // é: 250 characters in 500 bytes
     const Case cases[] = {
-        { "a", "secret", "Username Too Short" }, { "ab", "secret", "succes" },
-        { accented250, "secret", "succes" },     { accented250 + "e", "secret", "Username Too Long" },
-        { "carol", "ab", "Password Too Short" }, { "dave", "abc", "succes" },
+        { "a", "secret99", "Username Too Short" }, { "ab", "secret99", "succes" },
+        { accented250, "secret99", "succes" },     { accented250 + "e", "secret99", "Username Too Long" },
+        { "carol", "tapestr", tooShort },          { "dave", "tapestry", "succes" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (post ("CreateUser.php", { { "username", c.name }, { "password", c.password } }).body, c.reply)
@@ -88,7 +90,7 @@ TEST_P (ProtocolTest, StatisticsOfANewPlayerMatchTheUserScreensFirstTexts)
 TEST_P (ProtocolTest, WholeGameFromNewAccountsToStatistics)
 {
     // A maker creates an account (which logs it in) and uploads a Tri for a subject.
-    ASSERT_EQ (post ("CreateUser.php", { { "username", "maker" }, { "password", "secret" } }).body, "succes");
+    ASSERT_EQ (post ("CreateUser.php", { { "username", "maker" }, { "password", "secret99" } }).body, "succes");
     const auto [subjectId, word] = subject();
     const auto triId = upload ("maker", subjectId);
 
@@ -185,8 +187,9 @@ TEST_P (ProtocolTest, LogOutEndsOnlyTheSessionOfThatDevice)
 TEST_P (ProtocolTest, PlayersHaveOneSessionButTheGuestHasOnePerDevice)
 {
     createAndLogIn ("gina", "phone");
-    ASSERT_EQ (post ("LogIn.php", { { "username", "gina" }, { "password", "secret" }, { "deviceid", "laptop" } }).body,
-               "succes");
+    ASSERT_EQ (
+        post ("LogIn.php", { { "username", "gina" }, { "password", "secret99" }, { "deviceid", "laptop" } }).body,
+        "succes");
     EXPECT_NE (post ("LogOut.php", { { "username", "gina" }, { "deviceid", "phone" } }).body, "succes");
 
     for (const char* device : { "phone", "laptop" })
@@ -200,7 +203,7 @@ TEST_P (ProtocolTest, PlayersHaveOneSessionButTheGuestHasOnePerDevice)
 TEST_P (ProtocolTest, ANameWithoutASessionCannotUploadOrGuess)
 {
     // Account creation logs in from this address until the log-out.
-    ASSERT_EQ (post ("CreateUser.php", { { "username", "hank" }, { "password", "secret" } }).body, "succes");
+    ASSERT_EQ (post ("CreateUser.php", { { "username", "hank" }, { "password", "secret99" } }).body, "succes");
     const auto triId = upload ("hank", subject().first);
     ASSERT_EQ (post ("LogOut.php", { { "username", "hank" }, { "deviceid", "any-device" } }).body, "succes");
 
@@ -231,7 +234,7 @@ TEST_P (ProtocolTest, RepeatedFailedLogInsAreThrottledPerName)
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ (post ("LogIn.php", { { "username", "ivy" }, { "password", "guess" }, { "deviceid", "d" } }).body,
                    "Wrong username or password");
-    const auto reply = post ("LogIn.php", { { "username", "ivy" }, { "password", "secret" }, { "deviceid", "d" } });
+    const auto reply = post ("LogIn.php", { { "username", "ivy" }, { "password", "secret99" }, { "deviceid", "d" } });
     EXPECT_EQ (reply.status, 429);
     EXPECT_EQ (reply.body, "Too many failed log-ins, please wait a few minutes and try again");
     EXPECT_EQ (post ("LogIn.php", { { "username", "Anonymous" }, { "password", "417" }, { "deviceid", "d" } }).body,

@@ -51,7 +51,7 @@ TEST_P (RemoveTriTest, ARemovedTriLeavesThePoolAndTheStatisticsAndALateGuessIsRe
 {
     start();
     for (const auto* name : { "maker", "guesser" })
-        ASSERT_EQ (post ("CreateUser.php", { { "username", name }, { "password", "secret" } }).body, "succes");
+        ASSERT_EQ (post ("CreateUser.php", { { "username", name }, { "password", "secret99" } }).body, "succes");
     const auto subject = post ("GetSubject.php", {}).body;
     const auto subjectId = subject.substr (7, subject.find (',', 7) - 7);
     const auto word = subject.substr (subject.find (',', 7) + 1);
@@ -92,7 +92,7 @@ TEST_P (RemoveTriTest, ARemovedTriLeavesThePoolAndTheStatisticsAndALateGuessIsRe
 TEST_P (RemoveTriTest, BadIdsAreRefusedWithAMessage)
 {
     start();
-    ASSERT_EQ (post ("CreateUser.php", { { "username", "maker" }, { "password", "secret" } }).body, "succes");
+    ASSERT_EQ (post ("CreateUser.php", { { "username", "maker" }, { "password", "secret99" } }).body, "succes");
     const auto subject = post ("GetSubject.php", {}).body;
     const auto triId = upload ("maker", subject.substr (7, subject.find (',', 7) - 7));
     ASSERT_EQ (admin ("remove-tri", triId).exitStatus, 0);

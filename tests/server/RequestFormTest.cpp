@@ -111,6 +111,40 @@ TEST_F (RequestFormTest, HeadAndWrongMethodsAreAnsweredWithoutBreakingTheConnect
     }
 }
 
+// RFC 9112: an HTTP/1.1 request names its host exactly once; HTTP/1.0 has no such rule.
+TEST_F (RequestFormTest, AnHttp11RequestWithoutOneHostIsRefusedWith400)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "POST /GetSubject.php HTTP/1.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 400 " },
+        { "POST /GetSubject.php HTTP/1.1\r\nHost: a\r\nHost: b\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+          "HTTP/1.1 400 " },
+        { "GET /gallery HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 400 " },
+        { "POST /GetSubject.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+          "HTTP/1.1 200 " },
+        { "POST /GetSubject.php HTTP/1.0\r\nContent-Length: 0\r\n\r\n", "HTTP/1.0 200 " },
+    };
+    for (const auto& [request, statusLine] : cases)
+        EXPECT_EQ (RawHttp::exchange (server.port(), request).rfind (statusLine, 0), 0u) << request;
+}
+
+// Each path has one spelling, so that a proxy's rule for a path sees every request served
+// there: escaped spellings of known paths are not served as them.
+TEST_F (RequestFormTest, APathIsServedOnlyUnderItsOwnSpelling)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "GET /gallery", 200 },           { "GET /%67allery", 404 },         { "GET /gall%65ry", 404 },
+        { "GET /%2567allery", 404 },       { "HEAD /%67allery", 404 },        { "POST /GetSubject.php", 200 },
+        { "POST /%47etSubject.php", 404 }, { "POST /GetSubject%2Ephp", 404 }, { "GET /leaderboard?x=1", 200 },
+    };
+    for (const auto& [requestLine, status] : cases)
+    {
+        const auto response = RawHttp::exchange (
+            server.port(), std::string (requestLine) +
+                               " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+        EXPECT_EQ (RawHttp::status (response), status) << requestLine;
+    }
+}
+
 // A proxy in front that read the other length would have passed the rest on as body; it
 // must not run as a request of its own, even when more bytes follow.
 TEST_F (RequestFormTest, BytesAfterARefusedRequestAreNotTakenForARequest)
@@ -124,7 +158,8 @@ TEST_F (RequestFormTest, BytesAfterARefusedRequestAreNotTakenForARequest)
                                              "127.0.0.1", "\r\n");
     EXPECT_EQ (RawHttp::status (response), 400) << response;
     EXPECT_EQ (response.find ("HTTP/1.1", 1), std::string::npos) << response;
-    EXPECT_EQ (server.post ("CreateUser.php", { { "username", "smuggler" }, { "password", "other" } }).body, "succes");
+    EXPECT_EQ (server.post ("CreateUser.php", { { "username", "smuggler" }, { "password", "other-password" } }).body,
+               "succes");
 }
 
 TEST_F (RequestFormTest, ChunkedBodiesAreReadUpToTheSizeLimit)
@@ -143,7 +178,7 @@ TEST_F (RequestFormTest, ChunkedBodiesAreReadUpToTheSizeLimit)
                "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n" +
                chunks + "0\r\n\r\n";
     };
-    const auto accepted = RawHttp::exchange (server.port(), chunked ("username=chunky&password=secret"));
+    const auto accepted = RawHttp::exchange (server.port(), chunked ("username=chunky&password=secret99"));
     EXPECT_EQ (RawHttp::body (accepted), "succes") << accepted;
     const auto refused =
         RawHttp::exchange (server.port(), chunked ("username=" + std::string (300 * 1024, 'a') + "&password=x"));

@@ -1,9 +1,14 @@
 // The command line's --metrics address, trusted proxies and the operator's help.
 #include "AdminProcess.h"
+#include "TestServer.h"
 #include "program/ServerOptions.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace prismara::test
 {
@@ -57,6 +62,63 @@ TEST (ServerOptions, TrustProxyAloneNamesThisMachineAndMayNameProxies)
     EXPECT_THROW (Parsed ({ "--trust-proxy", "10.0.0.0/40" }), std::invalid_argument);
 }
 
+// A catch-all trusted proxy lets any client choose its address; two storages leave in
+// doubt which one holds the games.
+TEST (ServerOptions, ACatchAllProxyOrTwoStoragesAreRefusedUnlessMeant)
+{
+    for (const char* list : { "0.0.0.0/0", "::/0", "127.0.0.1,0.0.0.0/1", "2000::/3", "10.0.0.0/7" })
+        EXPECT_THROW (Parsed ({ "--trust-proxy", list }), std::invalid_argument) << list;
+    for (const char* list : { "10.0.0.0/8", "2001:db8::/32", "127.0.0.1,::1" })
+        EXPECT_NO_THROW (Parsed ({ "--trust-proxy", list })) << list;
+    const auto meant = Parsed ({ "--trust-proxy", "0.0.0.0/0", "--trust-proxy-anywhere" });
+    EXPECT_TRUE (meant.http.trustedProxies.contain ("203.0.113.9"));
+
+    EXPECT_THROW (Parsed ({ "--data", "games", "--postgres", "postgresql://db/prismara" }), std::invalid_argument);
+    EXPECT_THROW (Parsed ({ "--postgres", "postgresql://db/prismara", "--data", "games" }), std::invalid_argument);
+    EXPECT_EQ (Parsed ({ "--data", "games" }).dataDirectory, "games");
+}
+
+// A server that cannot start says what is wrong, in words the operator can act on.
+TEST (ServerCommandLine, AServerThatCannotStartSaysWhy)
+{
+    const auto data = (TestRoot() / "cannot-start").string();
+    const int busy = socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in place{};
+    place.sin_family = AF_INET;
+    place.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    ASSERT_EQ (bind (busy, reinterpret_cast<sockaddr*> (&place), sizeof place), 0);
+    ASSERT_EQ (listen (busy, 1), 0);
+    socklen_t length = sizeof place;
+    getsockname (busy, reinterpret_cast<sockaddr*> (&place), &length);
+    const auto busyPort = std::to_string (ntohs (place.sin_port));
+
+    const std::vector<std::string> started = { "--data", data, "--password-hashing", "minimal" };
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int exitStatus;
+        std::string says;
+    };
+    const Case cases[] = {
+        { { "--trust-proxy", "0.0.0.0/0" }, 2, "--trust-proxy names a prefix wider than /8" },
+        { { "--data", data, "--postgres", "postgresql://127.0.0.1:1/none" }, 2, "give one of them" },
+        { { "--host", "192.0.2.1", "--port", "0" }, 1, "192.0.2.1 is not an address of this machine" },
+        { { "--host", "300.1.2.3", "--port", "0" }, 1, "300.1.2.3 is neither an IP address nor a name" },
+        { { "--host", "127.0.0.1", "--port", busyPort }, 1, "the port is in use by another program" },
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        if (c.exitStatus == 1)
+            arguments.insert (arguments.end(), started.begin(), started.end());
+        const auto finished = AdminProcess::runServer (arguments);
+        EXPECT_EQ (finished.exitStatus, c.exitStatus) << c.says;
+        EXPECT_NE (finished.errors.find (c.says), std::string::npos) << finished.errors;
+        EXPECT_EQ (finished.errors.find ("is the port in use?"), std::string::npos) << finished.errors;
+    }
+    close (busy);
+}
+
 // The operator's command line: help wherever it is asked for, and a real mistake still fails.
 TEST (AdminCommandLine, HelpAnywhereSucceedsAndMistakesStillFail)
 {
@@ -74,8 +136,10 @@ TEST (AdminCommandLine, HelpAnywhereSucceedsAndMistakesStillFail)
         EXPECT_NE (finished.out.find ("Usage: prismara-server admin COMMAND"), std::string::npos) << finished.out;
     }
 
-    EXPECT_EQ (AdminProcess::run ({}).exitStatus, 2);
-    EXPECT_EQ (AdminProcess::run ({ "fly-away" }).exitStatus, 2);
+    // A command line it cannot read exits 2, as the README says.
+    for (const auto& unreadable : std::vector<std::vector<std::string>>{
+             {}, { "fly-away" }, { "ban" }, { "list-tris", "extra" }, { "list-tris", "--no-such-option" } })
+        EXPECT_EQ (AdminProcess::run (unreadable).exitStatus, 2) << unreadable.size() << " arguments";
 }
 
 } // namespace

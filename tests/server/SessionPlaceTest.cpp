@@ -45,7 +45,7 @@ TEST_P (SessionPlaceTest, LogOutFromTheRightAddressWithAnotherDeviceIsRefused)
 
 TEST_P (SessionPlaceTest, NewAccountsSessionEndsOnlyFromItsAddress)
 {
-    ASSERT_EQ (post ("CreateUser.php", { { "username", "carol" }, { "password", "secret" } }).body, "succes");
+    ASSERT_EQ (post ("CreateUser.php", { { "username", "carol" }, { "password", "secret99" } }).body, "succes");
     EXPECT_EQ (logOutFrom ("127.0.0.2", "carol", "any-device").status, 403);
     EXPECT_EQ (uploadReply ("carol").rfind ("succes\n", 0), 0u);
     EXPECT_EQ (logOutFrom ("127.0.0.1", "carol", "any-device").body, "succes");

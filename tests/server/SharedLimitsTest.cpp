@@ -35,8 +35,9 @@ protected:
 
     void create (int server, const std::string& address, const std::string& name)
     {
-        ASSERT_EQ (postVia (server, address, "CreateUser.php", { { "username", name }, { "password", "secret" } }).body,
-                   "succes");
+        ASSERT_EQ (
+            postVia (server, address, "CreateUser.php", { { "username", name }, { "password", "secret99" } }).body,
+            "succes");
     }
 
     long long uploadVia (int server, const std::string& name)
@@ -119,7 +120,7 @@ TEST_P (SharedLimitsTest, TwoProcessesAllowWhatOneAllows)
                   [=] (int i)
                   {
                       return postVia (i % 2, outside, "CreateUser.php",
-                                      { { "username", "new" + std::to_string (i) }, { "password", "secret" } })
+                                      { { "username", "new" + std::to_string (i) }, { "password", "secret99" } })
                           .status;
                   });
           } },

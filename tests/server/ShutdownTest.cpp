@@ -53,7 +53,7 @@ TEST (ShutdownTest, SigtermFinishesTheRequestUnderWay)
     std::filesystem::remove_all (dataDirectory);
     ServerProcess server ({ "--data", dataDirectory.string() });
 
-    const std::string body = "username=late&password=secret";
+    const std::string body = "username=late&password=secret99";
     const int client = ConnectTo (server.port());
     ASSERT_GE (client, 0);
     // With "Expect: 100-continue" the server confirms that a worker is handling the request

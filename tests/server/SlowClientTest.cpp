@@ -50,7 +50,11 @@ protected:
                 released.wait();
                 return answer ("hashed");
             },
-            Routes::Lane::passwordHashes);
+            Routes::Lane::password);
+        // A log-in that answers at once; the game recognises the client that says it returns.
+        routes.add (
+            "POST", "log-in", [] (const HttpRequest&) { return answer ("logged in"); }, Routes::Lane::password,
+            [] (const HttpRequest& request) { return request.body == "returning"; });
         settings.logRequests = false;
     }
 
@@ -251,9 +255,7 @@ TEST_F (SlowClientTest, ConnectionsPastACapAreClosedAtOnceWhileOthersAreServed)
 TEST_F (SlowClientTest, RequestsOfThePasswordLaneHoldNoWorkerAndAreRefusedWhenItIsFull)
 {
     settings.workers = 1;
-    settings.laneThreads = 1;
-    settings.laneShare = 2;
-    settings.laneQueue = 2;
+    settings.strangersLane = { 1, 2, 2 };
     start();
     const std::string hash = "POST /hash HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
     struct Arrival
@@ -287,6 +289,20 @@ TEST_F (SlowClientTest, RequestsOfThePasswordLaneHoldNoWorkerAndAreRefusedWhenIt
     // The only worker is free for everything else.
     for (const char* from : { "127.0.1.1", "127.0.4.1" })
         EXPECT_EQ (served (from), 200) << from;
+    // A client the game recognises has threads and a queue that strangers cannot fill, from
+    // any network; a stranger's log-in finds the strangers' queue full.
+    const auto logIn = [this] (const char* from, const std::string& body)
+    {
+        return RawHttp::exchange (port,
+                                  "POST /log-in HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+                                      std::to_string (body.size()) + "\r\n\r\n" + body,
+                                  from);
+    };
+    for (const char* from : { "127.0.1.1", "127.0.5.1" })
+    {
+        EXPECT_EQ (RawHttp::body (logIn (from, "returning")), "logged in") << from;
+        EXPECT_EQ (RawHttp::status (logIn (from, "stranger")), 503) << from;
+    }
     release.set_value();
     for (auto& client : waiting)
         EXPECT_EQ (RawHttp::body (client.awaitResponse (5s)), "hashed");

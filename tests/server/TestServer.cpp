@@ -108,7 +108,8 @@ TestServer::TestServer (const std::string& backend, const std::string& dataDirec
     httpSettings.logRequests = false;
     // The password lane's own share per network is tested on its own; here a burst of
     // log-ins from one address reaches the game's throttle.
-    httpSettings.laneShare = 64;
+    httpSettings.strangersLane.perNetwork = 64;
+    httpSettings.recognisedLane.perNetwork = 64;
     GameScripts::addTo (routes, *game, errors);
     // Built anew for every request, so a test sees each change at once.
     GalleryRoutes::addTo (routes, *gallery, *leaderboard, errors, std::chrono::milliseconds (0));

@@ -32,7 +32,7 @@ TEST_P (ThrottleTest, AStrangersFailuresDoNotLockTheOwnerOut)
         EXPECT_EQ (reply.status, i < 5 ? 401 : 429) << i;
         EXPECT_EQ (reply.body, i < 5 ? "Wrong username or password" : tooMany) << i;
     }
-    EXPECT_EQ (logInFrom ("127.0.0.1", "alice", "secret").body, "succes");
+    EXPECT_EQ (logInFrom ("127.0.0.1", "alice", "secret99").body, "succes");
 }
 
 TEST_P (ThrottleTest, WrongGuestPasswordsDoNotLockTheGuestAccount)
@@ -72,7 +72,7 @@ TEST_P (ThrottleTest, AFewNewAccountsPerAddressAndHour)
     server.reset();
     server = std::make_unique<TestServer> (GetParam(), dataDirectory(), settings);
     const auto create = [&] (const std::string& address, const std::string& name) {
-        return server->postFrom (address, "CreateUser.php", { { "username", name }, { "password", "secret" } });
+        return server->postFrom (address, "CreateUser.php", { { "username", name }, { "password", "secret99" } });
     };
     for (const char* name : { "one", "two", "three" })
         EXPECT_EQ (create ("127.0.0.2", name).body, "succes") << name;
@@ -80,7 +80,7 @@ TEST_P (ThrottleTest, AFewNewAccountsPerAddressAndHour)
     EXPECT_EQ (refused.status, 429);
     EXPECT_EQ (refused.body, "Too many new accounts from your address, please try again later");
     EXPECT_EQ (create ("127.0.0.3", "four").body, "succes");
-    EXPECT_EQ (logInFrom ("127.0.0.2", "one", "secret").body, "succes");
+    EXPECT_EQ (logInFrom ("127.0.0.2", "one", "secret99").body, "succes");
 }
 
 // The guest's password is public, so its log-ins, right or wrong, are counted per network
@@ -100,7 +100,7 @@ TEST_P (ThrottleTest, GuestLogInsAreLimitedPerNetwork)
                "Too many guest log-ins from your network this hour, please log in with an account of your own");
     EXPECT_EQ (logInFrom ("127.0.1.2", "Anonymous", "417").body, "succes");
     createAndLogIn ("carol");
-    EXPECT_EQ (logInFrom ("127.0.0.1", "carol", "secret").body, "succes");
+    EXPECT_EQ (logInFrom ("127.0.0.1", "carol", "secret99").body, "succes");
 }
 
 PRISMARA_ON_BOTH_BACKENDS (ThrottleTest);

@@ -18,11 +18,11 @@ protected:
     void joinFrom (const std::string& address, const std::string& name)
     {
         ASSERT_EQ (
-            server->postFrom (address, "CreateUser.php", { { "username", name }, { "password", "secret" } }).body,
+            server->postFrom (address, "CreateUser.php", { { "username", name }, { "password", "secret99" } }).body,
             "succes");
         ASSERT_EQ (server
                        ->postFrom (address, "LogIn.php",
-                                   { { "username", name }, { "password", "secret" }, { "deviceid", "d" } })
+                                   { { "username", name }, { "password", "secret99" }, { "deviceid", "d" } })
                        .body,
                    "succes");
     }

@@ -3,6 +3,7 @@
 #include "game/Refusal.h"
 #include "game/SubjectList.h"
 #include "game/TriDifficulty.h"
+#include "game/Utf8Text.h"
 #include "storage/AccountStore.h"
 #include "storage/ScoreStore.h"
 #include "storage/Storage.h"
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace prismara
 {
@@ -64,12 +66,12 @@ int AdminCommands::run (const std::string& command, const std::vector<std::strin
     if (! count)
     {
         errors << "Unknown admin command: " << command << "\n" << usage();
-        return 1;
+        return usageError;
     }
     if (static_cast<int> (arguments.size()) != *count)
     {
         errors << command << " takes " << *count << (*count == 1 ? " argument" : " arguments") << "\n" << usage();
-        return 1;
+        return usageError;
     }
     try
     {
@@ -164,10 +166,16 @@ void AdminCommands::addSubjects (const std::string& path, std::ostream& out)
     const auto words = SubjectList::parse (text.str());
     if (words.empty())
         throw std::invalid_argument (path + " holds no subjects");
-    const auto before = storage.tris().subjects().size();
-    storage.tris().addMissingSubjects (words);
-    const auto added = storage.tris().subjects().size() - before;
-    out << "Added " << added << " new subjects of the " << words.size() << " in " << path
+    // Subjects are answered in their comparable form, so "APPLE" is the subject "apple".
+    std::unordered_set<std::string> known;
+    for (const auto& subject : storage.tris().subjects())
+        known.insert (Utf8Text::comparable (subject.word));
+    std::vector<std::string> added;
+    for (const auto& word : words)
+        if (known.insert (Utf8Text::comparable (word)).second)
+            added.push_back (word);
+    storage.tris().addMissingSubjects (added);
+    out << "Added " << added.size() << " new subjects of the " << words.size() << " in " << path
         << "; a running server hands them out after its next start\n";
 }
 

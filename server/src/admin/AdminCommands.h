@@ -18,6 +18,9 @@ class Storage;
 class AdminCommands
 {
 public:
+    // The exit status for a command line that cannot be read; a refused input is 1.
+    static constexpr int usageError = 2;
+
     AdminCommands (Storage& storage, GameService& game);
 
     // How many arguments the command takes; empty for an unknown command.
@@ -25,7 +28,8 @@ public:
     static std::string usage();
 
     // Prints the result to out and returns 0, or prints why the input was refused to
-    // errors and returns 1. reset-password reads the new password from the first line of
+    // errors and returns 1 (usageError for an unknown command or a wrong count of
+    // arguments). reset-password reads the new password from the first line of
     // in, which keeps it out of the process list and the shell history.
     int run (const std::string& command, const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
              std::ostream& errors);

@@ -3,6 +3,7 @@
 #include "game/CloseAnswer.h"
 #include "game/GuessChoice.h"
 #include "game/HintText.h"
+#include "game/PasswordRules.h"
 #include "game/PlayerName.h"
 #include "game/Refusal.h"
 #include "game/SubjectList.h"
@@ -29,7 +30,6 @@ namespace
 
 // 250 characters of up to four bytes each.
 constexpr std::size_t maxNameBytes = 4 * 250;
-constexpr std::size_t maxPasswordBytes = 1024;
 constexpr std::size_t maxDeviceIdBytes = 128;
 constexpr std::size_t maxUploadIdBytes = 128;
 // A client without upload ids that sends a Tri again, after its request timed out while
@@ -99,14 +99,6 @@ void CheckName (const std::string& name)
         throw Refusal (RefusalKind::badInput, "Username Too Long");
 }
 
-void CheckPassword (const std::string& password)
-{
-    if (password.size() > maxPasswordBytes || ! Utf8Text::isValid (password))
-        throw Refusal (RefusalKind::badInput, "Passwords must be text of at most 1024 bytes");
-    if (Utf8Text::characterCount (password) < 3)
-        throw Refusal (RefusalKind::badInput, "Password Too Short");
-}
-
 void CheckDeviceId (const std::string& deviceId)
 {
     if (deviceId.empty() || deviceId.size() > maxDeviceIdBytes || ! IsPrintableText (deviceId))
@@ -160,7 +152,7 @@ void GameService::createUser (const std::string& name, const std::string& passwo
 {
     CheckName (name);
     PlayerName::checkNew (name);
-    CheckPassword (password);
+    PasswordRules::checkNew (name, password);
     limits.newAccount (address, PlayLimits::Clock::now());
     if (! accounts.addUser (name, PlayerName::key (name), hasher.hash (password)))
         throw Refusal (RefusalKind::conflict, "Username already taken");
@@ -173,7 +165,7 @@ void GameService::logIn (const std::string& name, const std::string& password, c
                          const std::string& address)
 {
     const Refusal wrong (RefusalKind::wrongCredentials, "Wrong username or password");
-    if (name.size() > maxNameBytes || password.size() > maxPasswordBytes)
+    if (name.size() > maxNameBytes || password.size() > PasswordRules::maxBytes)
         throw refusedLogIn (LoginRefusal::badInput, wrong);
     try
     {
@@ -215,7 +207,9 @@ void GameService::logIn (const std::string& name, const std::string& password, c
             hasher.verifyNothing (password);
             throw refusedLogIn (LoginRefusal::unknownName, wrong);
         }
-        if (! hasher.verify (*storedHash, password))
+        const auto turn =
+            isReturning (name, deviceId, address) ? PasswordHasher::Turn::first : PasswordHasher::Turn::inOrder;
+        if (! hasher.verify (*storedHash, password, turn))
             throw refusedLogIn (LoginRefusal::wrongPassword, wrong);
     }
     throttle.succeeded (name, address, countName);
@@ -225,6 +219,14 @@ void GameService::logIn (const std::string& name, const std::string& password, c
     if (! accounts.openSession ({ name, deviceId, address }, name != guestName))
         throw refusedLogIn (LoginRefusal::banned,
                             Refusal (RefusalKind::noSession, "This name is banned from this server"));
+    if (countName)
+        returning.loggedIn (name, deviceId, address);
+}
+
+bool GameService::isReturning (const std::string& name, const std::string& deviceId, const std::string& address) const
+{
+    // Everyone knows the guest's password: nobody returns as the guest.
+    return name != guestName && returning.knows (name, deviceId, address);
 }
 
 void GameService::resetPassword (const std::string& name, const std::string& password)
@@ -232,7 +234,7 @@ void GameService::resetPassword (const std::string& name, const std::string& pas
     requireKnownPlayer (name);
     if (name == guestName)
         throw Refusal (RefusalKind::badInput, "The guest's password is set with --guest-password");
-    CheckPassword (password);
+    PasswordRules::checkNew (name, password);
     accounts.putUser (name, hasher.hash (password));
 }
 

@@ -7,6 +7,7 @@
 #include "game/PlayLimits.h"
 #include "game/Refusal.h"
 #include "game/Requests.h"
+#include "game/ReturningPlayers.h"
 #include "game/TriSubjects.h"
 
 #include <chrono>
@@ -90,6 +91,9 @@ public:
     void createUser (const std::string& name, const std::string& password, const std::string& address);
     void logIn (const std::string& name, const std::string& password, const std::string& deviceId,
                 const std::string& address);
+    // Whether the player logged in with the right password from this device or address
+    // before, so that their log-in may pass a flood of strangers' (see ReturningPlayers).
+    bool isReturning (const std::string& name, const std::string& deviceId, const std::string& address) const;
     // For operators: the player's new password works from the next log-in.
     void resetPassword (const std::string& name, const std::string& password);
     void logOut (const std::string& name, const std::string& deviceId, const std::string& address);
@@ -141,6 +145,7 @@ private:
     TriSubjects triSubjects;
     LoginThrottle throttle;
     PlayLimits limits;
+    ReturningPlayers returning;
 };
 
 } // namespace prismara

@@ -1,5 +1,6 @@
 #include "game/LoginThrottle.h"
 
+#include "domain/AddressPrefix.h"
 #include "game/LimitKeys.h"
 #include "storage/LimitBook.h"
 
@@ -9,14 +10,15 @@ namespace prismara
 namespace
 {
 
+// An IPv6 client holds its whole /64, so it counts as one address.
 std::string AddressKey (const std::string& address)
 {
-    return LimitKeys::Of ("login-address", { address });
+    return LimitKeys::Of ("login-address", { AddressPrefix::Client (address) });
 }
 
 std::string PairKey (const std::string& name, const std::string& address)
 {
-    return LimitKeys::Of ("login-name", { address, name });
+    return LimitKeys::Of ("login-name", { AddressPrefix::Client (address), name });
 }
 
 } // namespace

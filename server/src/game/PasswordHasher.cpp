@@ -11,10 +11,13 @@ namespace prismara
 class PasswordHasher::Slot
 {
 public:
-    explicit Slot (Queue& queue) : queue (queue)
+    Slot (Queue& queue, Turn turn) : queue (queue)
     {
+        const bool first = turn == Turn::first;
         std::unique_lock<std::mutex> lock (queue.mutex);
-        queue.slotFreed.wait (lock, [&] { return queue.freeSlots > 0; });
+        queue.waitingFirst += first ? 1 : 0;
+        queue.slotFreed.wait (lock, [&] { return queue.freeSlots > 0 && (first || queue.waitingFirst == 0); });
+        queue.waitingFirst -= first ? 1 : 0;
         --queue.freeSlots;
     }
 
@@ -24,7 +27,8 @@ public:
             std::lock_guard<std::mutex> lock (queue.mutex);
             ++queue.freeSlots;
         }
-        queue.slotFreed.notify_one();
+        // All, since the one a single notice woke might have to wait for a first one.
+        queue.slotFreed.notify_all();
     }
 
     Slot (const Slot&) = delete;
@@ -49,16 +53,16 @@ PasswordHasher::PasswordHasher (Strength strength, int maxConcurrentVerification
 std::string PasswordHasher::hash (const std::string& password)
 {
     char out[crypto_pwhash_STRBYTES];
-    Slot slot (newHashes);
+    Slot slot (newHashes, Turn::inOrder);
     if (crypto_pwhash_str_alg (out, password.data(), password.size(), opsLimit, memLimit,
                                crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error ("out of memory while hashing a password");
     return out;
 }
 
-bool PasswordHasher::verify (const std::string& storedHash, const std::string& password)
+bool PasswordHasher::verify (const std::string& storedHash, const std::string& password, Turn turn)
 {
-    Slot slot (verifications);
+    Slot slot (verifications, turn);
     return crypto_pwhash_str_verify (storedHash.c_str(), password.data(), password.size()) == 0;
 }
 

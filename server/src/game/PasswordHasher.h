@@ -23,8 +23,16 @@ public:
 
     PasswordHasher (Strength strength, int maxConcurrentVerifications, int maxConcurrentNewHashes = 1);
 
+    // Which verification takes the next free slot: a returning player's log-in goes before
+    // the strangers' waiting for one, so a flood of strangers delays it by one hash at most.
+    enum class Turn
+    {
+        inOrder,
+        first
+    };
+
     std::string hash (const std::string& password);
-    bool verify (const std::string& storedHash, const std::string& password);
+    bool verify (const std::string& storedHash, const std::string& password, Turn turn = Turn::inOrder);
 
     // Spends the time of one verification without a stored hash, so a log-in under an
     // unknown name takes as long as one with a wrong password.
@@ -36,6 +44,8 @@ private:
         int freeSlots;
         std::mutex mutex;
         std::condition_variable slotFreed;
+        // Waiting with Turn::first; the others wait while any does.
+        int waitingFirst = 0;
     };
     class Slot;
 

@@ -20,7 +20,9 @@ PlayLimits::PlayLimits (LimitBook& book, PlayLimitSettings settings) : book (boo
 
 void PlayLimits::newAccount (const std::string& address, Clock::time_point now)
 {
-    if (take ({ { LimitKeys::Of ("accounts", { address }), settings.accountsPerAddress, hour } }, now))
+    if (take (
+            { { LimitKeys::Of ("accounts", { AddressPrefix::Client (address) }), settings.accountsPerAddress, hour } },
+            now))
         throw Refusal (RefusalKind::tooMany, "Too many new accounts from your address, please try again later");
 }
 

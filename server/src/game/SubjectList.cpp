@@ -20,11 +20,14 @@ std::vector<std::string> SubjectList::parse (const std::string& text)
         start = end + 1;
         while (! line.empty() && (line.back() == ' ' || line.back() == '\r'))
             line.pop_back();
+        line.erase (0, line.find_first_not_of (' '));
         if (line.empty() || line[0] == '#')
             continue;
-        if (line.find (',') != std::string::npos || ! Utf8Text::isValid (line) || Utf8Text::hasControlCharacters (line))
+        if (line.find (',') != std::string::npos || ! Utf8Text::isValid (line) ||
+            Utf8Text::hasControlCharacters (line) || Utf8Text::characterCount (line) > maxCharacters)
             throw std::invalid_argument ("line " + std::to_string (lineNumber) +
-                                         " is not a usable subject (no commas, printable UTF-8 only)");
+                                         " is not a usable subject (no commas, " + "printable UTF-8 only, at most " +
+                                         std::to_string (maxCharacters) + " characters)");
         words.push_back (line);
     }
     return words;

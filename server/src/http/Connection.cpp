@@ -2,7 +2,6 @@
 
 #include "domain/AddressPrefix.h"
 #include "http/IpAddresses.h"
-#include "http/PercentEscapes.h"
 #include "http/StatusTexts.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -60,13 +59,13 @@ std::string LogLine (const std::string& clientAddress, const std::string& method
            rest;
 }
 
-// The path of a request target without its query, percent escapes decoded; a broken
-// escape is kept as it came, and matches no route.
+// The path of a request target without its query, as it was sent. Escapes are not decoded:
+// each path has one spelling, the one its route names, so that a proxy's rules for a path
+// see every request answered there; another spelling (/%67allery) is no path of this server.
 std::string PathOf (beast::string_view target)
 {
     target = target.substr (0, target.find_first_of ("?#"));
-    const std::string_view path (target.data(), target.size());
-    return DecodePercentEscapes (path, false).value_or (std::string (path));
+    return std::string (target.data(), target.size());
 }
 
 // The status for a request that could not be read, or 0 when there is nobody to tell:
@@ -253,6 +252,10 @@ void Connection::headerRead (beast::error_code error)
         return refuse (unreadable, Framing::inDoubt);
     if (FramingInDoubt (*parser))
         return refuse (400, Framing::inDoubt);
+    // An HTTP/1.1 request names its host once; a proxy and this server could otherwise
+    // disagree about which host a request is for.
+    if (header.version() == 11 && header.count (http::field::host) != 1)
+        return refuse (400);
     if (IsMultipart (*parser))
         return refuse (415);
     route = context.routes.find (std::string (header.method_string()), path);
@@ -290,8 +293,10 @@ void Connection::bodyRead (beast::error_code error)
 void Connection::handOver()
 {
     auto& request = parser->get();
+    warnOfUntrustedProxy();
     HttpRequest exchange{ std::string (request.method_string()), path, std::move (request.body()), clientAddress() };
     const auto network = AddressPrefix::Of (exchange.clientAddress);
+    const bool recognised = route->recognised && route->recognised (exchange);
     const auto ifNoneMatch = request[http::field::if_none_match];
     std::function<void()> job = [self = shared_from_this(), chosen = route, exchange = std::move (exchange),
                                  version = request.version(), keepAlive = request.keep_alive(),
@@ -311,7 +316,7 @@ void Connection::handOver()
         return context.workers.submit (std::move (job));
     if (route->lane == Routes::Lane::pages)
         return context.pageWorker.submit (std::move (job));
-    if (context.passwordLane.trySubmit (network, std::move (job)))
+    if (context.passwordLane.trySubmit (network, recognised, std::move (job)))
         return;
     HttpResponse busy;
     busy.status = 503;
@@ -414,6 +419,21 @@ std::string Connection::clientAddress() const
     // A proxy's header that names no address leaves its clients at the proxy's.
     const auto value = forwarded->value();
     return IpAddresses::canonical (std::string_view (value.data(), value.size())).value_or (peerAddress);
+}
+
+// A proxy on this machine that is not trusted makes every player share its address, and
+// with it the limits of one address: most likely --trust-proxy was forgotten.
+void Connection::warnOfUntrustedProxy() const
+{
+    const auto& header = parser->get();
+    const bool forwarded = header.count ("X-Real-IP") != 0 || header.count ("X-Forwarded-For") != 0 ||
+                           header.count (http::field::forwarded) != 0;
+    if (! forwarded || context.settings.trustedProxies.contain (peerAddress) ||
+        ! IpAddresses::isLoopback (peerAddress) || context.untrustedProxyWarned.exchange (true))
+        return;
+    context.errors.write ("warning: requests from " + peerAddress +
+                          " on this machine carry forwarding headers, which are not believed without --trust-proxy:"
+                          " every player behind that proxy shares its address and its limits");
 }
 
 } // namespace prismara

@@ -59,6 +59,7 @@ private:
     void drain();
     void record() const;
     std::string clientAddress() const;
+    void warnOfUntrustedProxy() const;
 
     boost::beast::tcp_stream stream;
     const std::string peerAddress;

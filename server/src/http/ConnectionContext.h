@@ -1,12 +1,14 @@
 #pragma once
 
 #include "http/ErrorLog.h"
-#include "http/FairLane.h"
 #include "http/HttpSettings.h"
+#include "http/PasswordLane.h"
 #include "http/RequestLog.h"
 #include "http/RequestsUnderWay.h"
 #include "http/Routes.h"
 #include "http/WorkerPool.h"
+
+#include <atomic>
 
 namespace prismara
 {
@@ -22,8 +24,10 @@ struct ConnectionContext
     RequestLog* requestLog;
     WorkerPool& workers;
     WorkerPool& pageWorker;
-    FairLane& passwordLane;
+    PasswordLane& passwordLane;
     RequestsUnderWay& underWay;
+    // Set once the operator was warned of a proxy on this machine that is not trusted.
+    std::atomic<bool>& untrustedProxyWarned;
 };
 
 } // namespace prismara

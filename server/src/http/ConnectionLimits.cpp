@@ -1,6 +1,6 @@
 #include "http/ConnectionLimits.h"
 
-#include "http/IpAddresses.h"
+#include "domain/AddressPrefix.h"
 
 #include <utility>
 
@@ -45,7 +45,7 @@ std::optional<ConnectionLimits::Slot> ConnectionLimits::admit (const std::string
     std::optional<std::string> group;
     if (capAddress)
     {
-        group = IpAddresses::clientGroup (address);
+        group = AddressPrefix::Client (address);
         int& fromGroup = openPerAddress[*group];
         if (fromGroup >= perAddress)
             return std::nullopt;

@@ -26,10 +26,9 @@ HttpServer::HttpServer (const Routes& routes, HttpSettings settings, ErrorLog& e
       // Once a stopping server has finished its requests its I/O ends; idle connections
       // are closed when the server is destroyed.
       underWay ([this] { io->stop(); }), io (std::make_unique<boost::asio::io_context> (this->settings.ioThreads)),
-      workers (this->settings.workers),
-      passwordLane (this->settings.laneThreads, this->settings.laneShare, this->settings.laneQueue),
-      context{ routes,  this->settings, this->observer, errors,  requestLog.get(),
-               workers, pageWorker,     passwordLane,   underWay },
+      workers (this->settings.workers), passwordLane (this->settings.strangersLane, this->settings.recognisedLane),
+      context{ routes,  this->settings, this->observer, errors,   requestLog.get(),
+               workers, pageWorker,     passwordLane,   underWay, untrustedProxyWarned },
       listener (std::make_unique<Listener> (*io, limits, context))
 {
 }

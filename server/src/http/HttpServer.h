@@ -3,13 +3,14 @@
 #include "http/ConnectionContext.h"
 #include "http/ConnectionLimits.h"
 #include "http/ErrorLog.h"
-#include "http/FairLane.h"
 #include "http/HttpSettings.h"
+#include "http/PasswordLane.h"
 #include "http/RequestLog.h"
 #include "http/RequestsUnderWay.h"
 #include "http/Routes.h"
 #include "http/WorkerPool.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -59,7 +60,8 @@ private:
     std::unique_ptr<boost::asio::io_context> io;
     WorkerPool workers;
     WorkerPool pageWorker{ 1, WorkerPool::Priority::background };
-    FairLane passwordLane;
+    PasswordLane passwordLane;
+    std::atomic<bool> untrustedProxyWarned{ false };
     const ConnectionContext context;
     std::unique_ptr<Listener> listener;
     std::mutex runMutex;

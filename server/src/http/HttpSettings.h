@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/IpAddresses.h"
+#include "http/PasswordLane.h"
 
 #include <chrono>
 #include <cstddef>
@@ -15,12 +16,12 @@ struct HttpSettings
     // Threads that run the routes and send their replies. Routes may block (a password
     // hash, a commit), so there are enough of them for the requests that wait at once.
     int workers = 64;
-    // Threads of the lane that runs log-ins and new accounts, which wait for password
-    // hashes; a client network (IPv4 /24, IPv6 /64) may have laneShare of its requests in
-    // the lane at once, and laneQueue wait in all. A request finding no room gets 503.
-    int laneThreads = 4;
-    std::size_t laneShare = 8;
-    std::size_t laneQueue = 256;
+    // The password lane, which runs log-ins and new accounts, waiting for password hashes:
+    // threads, how many requests a client network (IPv4 /24, IPv6 /64) may have in it at
+    // once and how many wait in all, for strangers and for the clients the routes recognise.
+    // A request finding no room gets 503.
+    PasswordLane::Size strangersLane{ 4, 8, 256 };
+    PasswordLane::Size recognisedLane{ 2, 8, 64 };
     // Threads that accept connections, read requests and write what a worker could not
     // send at once; they never block.
     int ioThreads = 2;

@@ -40,12 +40,10 @@ std::optional<std::string> IpAddresses::canonical (std::string_view text)
     return address->to_string();
 }
 
-std::string IpAddresses::clientGroup (const std::string& address)
+bool IpAddresses::isLoopback (const std::string& address)
 {
     const auto known = Parsed (address);
-    if (! known || known->is_v4())
-        return address;
-    return ip::network_v6 (known->to_v6(), 64).canonical().to_string();
+    return known && known->is_loopback();
 }
 
 TrustedProxies TrustedProxies::parse (std::string_view list)
@@ -80,6 +78,17 @@ TrustedProxies TrustedProxies::parse (std::string_view list)
 TrustedProxies TrustedProxies::loopback()
 {
     return parse ("127.0.0.1,::1");
+}
+
+bool TrustedProxies::hasWidePrefix() const
+{
+    for (const auto& network : v4)
+        if (network.prefix_length() < 8)
+            return true;
+    for (const auto& network : v6)
+        if (network.prefix_length() < 32)
+            return true;
+    return false;
 }
 
 bool TrustedProxies::contain (const std::string& address) const

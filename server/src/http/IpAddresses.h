@@ -19,9 +19,8 @@ public:
     // The address's one written form; empty for text that is no IP address.
     static std::optional<std::string> canonical (std::string_view text);
 
-    // What one client usually holds: an IPv4 address, or the /64 of an IPv6 address (as
-    // "2001:db8:1:2::/64"). Takes a canonical address.
-    static std::string clientGroup (const std::string& address);
+    // Whether a canonical address is this machine's own: 127.0.0.0/8 or ::1.
+    static bool isLoopback (const std::string& address);
 };
 
 // The reverse proxies whose X-Real-IP is believed: addresses or prefixes.
@@ -39,6 +38,9 @@ public:
     // Takes a canonical address.
     bool contain (const std::string& address) const;
     bool empty() const { return v4.empty() && v6.empty(); }
+    // Whether a prefix is wider than a proxy's network can be, /8 for IPv4 and /32 for
+    // IPv6 (such as 0.0.0.0/0): then clients far and wide may choose their own address.
+    bool hasWidePrefix() const;
 
 private:
     std::vector<boost::asio::ip::network_v4> v4;

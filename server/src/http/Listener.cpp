@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace prismara
 {
@@ -21,6 +22,21 @@ namespace
 // Many players connecting at once must not find the queue of new connections full.
 constexpr int listenBacklog = 1024;
 
+// What the operator should know of a failure to listen on an address that was looked up.
+std::string WhyNotListening (const boost::system::error_code& error, const std::string& host)
+{
+    namespace errc = boost::system::errc;
+    if (error == errc::address_in_use)
+        return "the port is in use by another program";
+    if (error == errc::address_not_available)
+        return host + " is not an address of this machine";
+    if (error == errc::permission_denied)
+        return "this user may not listen on that port (ports below 1024 need privileges)";
+    if (error == errc::address_family_not_supported)
+        return "this machine does not support that address family";
+    return error.message();
+}
+
 } // namespace
 
 Listener::Listener (net::io_context& io, ConnectionLimits& limits, const ConnectionContext& context)
@@ -30,12 +46,23 @@ Listener::Listener (net::io_context& io, ConnectionLimits& limits, const Connect
 
 int Listener::bind (const std::string& host, int port)
 {
+    const auto place = host + ":" + std::to_string (port);
+    tcp::endpoint endpoint;
     try
     {
         tcp::resolver resolver (io);
-        const auto endpoint =
+        endpoint =
             resolver.resolve (host, std::to_string (port), tcp::resolver::passive | tcp::resolver::numeric_service)
                 ->endpoint();
+    }
+    catch (const boost::system::system_error& error)
+    {
+        throw std::runtime_error ("cannot listen on " + place + ": " + host +
+                                  " is neither an IP address nor a name this machine can look up (" +
+                                  error.code().message() + ")");
+    }
+    try
+    {
         acceptor.open (endpoint.protocol());
         // Only SO_REUSEADDR: with SO_REUSEPORT a second server started on the same port
         // would silently share it instead of failing.
@@ -43,9 +70,9 @@ int Listener::bind (const std::string& host, int port)
         acceptor.bind (endpoint);
         acceptor.listen (listenBacklog);
     }
-    catch (const boost::system::system_error&)
+    catch (const boost::system::system_error& error)
     {
-        throw std::runtime_error ("cannot listen on " + host + ":" + std::to_string (port) + " (is the port in use?)");
+        throw std::runtime_error ("cannot listen on " + place + ": " + WhyNotListening (error.code(), host));
     }
     net::post (strand, [this] { accept(); });
     return acceptor.local_endpoint().port();

@@ -21,9 +21,10 @@ std::string NormalisedBasePath (std::string path)
 
 Routes::Routes (std::string basePath) : base (NormalisedBasePath (std::move (basePath))) {}
 
-void Routes::add (std::string method, std::string relativePath, Handler handler, Lane lane)
+void Routes::add (std::string method, std::string relativePath, Handler handler, Lane lane, Recogniser recognised)
 {
-    routes.push_back ({ std::move (method), std::move (relativePath), std::move (handler), lane });
+    routes.push_back (
+        { std::move (method), std::move (relativePath), std::move (handler), lane, std::move (recognised) });
 }
 
 const Routes::Route* Routes::find (const std::string& method, const std::string& path) const

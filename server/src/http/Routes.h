@@ -16,14 +16,18 @@ class Routes
 {
 public:
     using Handler = std::function<HttpResponse (const HttpRequest&)>;
+    // Whether a request of the password lane comes from a client the game recognises, and
+    // goes to the part of the lane that strangers cannot fill. Runs on an I/O thread: it
+    // must answer at once, without waiting for anything.
+    using Recogniser = std::function<bool (const HttpRequest&)>;
 
-    // Which threads run a route: the shared workers, the lane of requests that wait for a
-    // password hash, or the thread that sends the web pages and their pictures in the
+    // Which threads run a route: the shared workers, the password lane of requests that wait
+    // for a password hash, or the thread that sends the web pages and their pictures in the
     // processors' spare time, so that readers of pages never slow the game's requests.
     enum class Lane
     {
         workers,
-        passwordHashes,
+        password,
         pages
     };
 
@@ -35,12 +39,15 @@ public:
         std::string name;
         Handler handler;
         Lane lane;
+        // For the password lane; none recognises nobody.
+        Recogniser recognised;
     };
 
     explicit Routes (std::string basePath = "/");
 
     // A path ending in '*' takes every path that starts with the part before it.
-    void add (std::string method, std::string relativePath, Handler handler, Lane lane = Lane::workers);
+    void add (std::string method, std::string relativePath, Handler handler, Lane lane = Lane::workers,
+              Recogniser recognised = {});
 
     // Null when nothing here answers the method and path. HEAD takes the GET route, whose
     // reply is then sent without its body.

@@ -55,12 +55,20 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
     if (const char* url = std::getenv ("PRISMARA_POSTGRES_URL"))
         options.postgresUrl = url;
 
+    bool dataGiven = false;
+    bool postgresGiven = false;
+    bool wideTrustMeant = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h")
         {
             options.showHelp = true;
+            continue;
+        }
+        if (option == "--trust-proxy-anywhere")
+        {
+            wideTrustMeant = true;
             continue;
         }
         if (option == "--trust-proxy")
@@ -87,11 +95,17 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
         else if (option == "--metrics")
             std::tie (options.metricsHost, options.metricsPort) = ParseAddress (option, value);
         else if (option == "--data")
+        {
             options.dataDirectory = value;
+            dataGiven = true;
+        }
         else if (option == "--wal-limit")
             options.sqliteLogMegabytes = ParseNumber (option, value, 1, 4096);
         else if (option == "--postgres")
+        {
             options.postgresUrl = value;
+            postgresGiven = true;
+        }
         else if (option == "--postgres-connections")
             options.postgresConnections = ParseNumber (option, value, 1, 1000);
         else if (option == "--guest-password")
@@ -143,6 +157,12 @@ ServerOptions ServerOptions::parse (int argc, const char* const argv[])
         else
             throw std::invalid_argument ("unknown option: " + option);
     }
+    if (dataGiven && postgresGiven)
+        throw std::invalid_argument ("--data (SQLite) and --postgres name two storages: give one of them");
+    if (options.http.trustedProxies.hasWidePrefix() && ! wideTrustMeant)
+        throw std::invalid_argument ("--trust-proxy names a prefix wider than /8 (IPv4) or /32 (IPv6), with which "
+                                     "clients could choose their own address; add --trust-proxy-anywhere if every "
+                                     "address in it really is a proxy of yours");
     if (options.game.versionMessage.find ('\n') != std::string::npos ||
         options.game.versionLink.find ('\n') != std::string::npos ||
         options.game.clientVersion.find ('\n') != std::string::npos)
@@ -163,7 +183,8 @@ std::string ServerOptions::usage()
            "  --data DIR                  folder of the SQLite database (default ./data)\n"
            "  --wal-limit MB              size past which SQLite's write-ahead log is written\n"
            "                              back and cut down (default 16)\n"
-           "  --postgres URL              use this PostgreSQL database instead of SQLite\n"
+           "  --postgres URL              use this PostgreSQL database instead of SQLite (not\n"
+           "                              together with --data)\n"
            "                              (or set PRISMARA_POSTGRES_URL, which hides a password\n"
            "                              from the process list)\n"
            "  --postgres-connections N    connections kept to PostgreSQL (default 16)\n"
@@ -201,6 +222,8 @@ std::string ServerOptions::usage()
            "  --trust-proxy [LIST]        take the client address from X-Real-IP on connections\n"
            "                              from these proxies: addresses and prefixes, e.g.\n"
            "                              127.0.0.1,10.0.0.0/8 (alone: 127.0.0.1 and ::1)\n"
+           "  --trust-proxy-anywhere      accept --trust-proxy prefixes wider than /8 or /32,\n"
+           "                              such as 0.0.0.0/0 (refused without it)\n"
            "  --quiet                     no log line per request\n"
            "  --help                      this text\n";
 }

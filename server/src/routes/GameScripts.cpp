@@ -3,6 +3,7 @@
 #include "common/Protocol.h"
 #include "routes/FailureReplies.h"
 #include "routes/FormFields.h"
+#include "game/Refusal.h"
 #include "routes/Replies.h"
 
 namespace prismara
@@ -41,7 +42,8 @@ HelpRequest HelpRequestIn (const FormFields& form)
 
 void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
 {
-    const auto add = [&routes, &errors] (const char* name, Script script, Routes::Lane lane = Routes::Lane::workers)
+    const auto add = [&routes, &errors] (const char* name, Script script, Routes::Lane lane = Routes::Lane::workers,
+                                         Routes::Recogniser recognised = {})
     {
         routes.add ("POST", name,
                     WithFailureReplies (
@@ -52,7 +54,7 @@ void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
                             return response;
                         },
                         errors),
-                    lane);
+                    lane, std::move (recognised));
     };
     add (Scripts::versionCheck,
          [&game] (const FormFields&, const std::string&) { return Replies::version (game.version()); });
@@ -63,7 +65,7 @@ void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
             game.createUser (form.required (Fields::username), form.required (Fields::password), address);
             return Replies::success();
         },
-        Routes::Lane::passwordHashes);
+        Routes::Lane::password);
     add (
         Scripts::logIn,
         [&game] (const FormFields& form, const std::string& address)
@@ -72,7 +74,20 @@ void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
                         form.required (Fields::deviceId), address);
             return Replies::success();
         },
-        Routes::Lane::passwordHashes);
+        Routes::Lane::password,
+        [&game] (const HttpRequest& request)
+        {
+            try
+            {
+                const auto form = FormFields::parse (request.body);
+                return game.isReturning (form.required (Fields::username), form.required (Fields::deviceId),
+                                         request.clientAddress);
+            }
+            catch (const Refusal&)
+            {
+                return false;
+            }
+        });
     add (Scripts::logOut,
          [&game] (const FormFields& form, const std::string& address)
          {

@@ -18,15 +18,27 @@ std::optional<std::size_t> MemoryLimitBook::take (const std::vector<Quota>& quot
 {
     std::lock_guard<std::mutex> lock (mutex);
     forgetPassed (now);
+    std::vector<const std::string*> keys;
+    std::optional<std::size_t> firstNew;
+    std::size_t newKeys = 0;
     for (std::size_t i = 0; i < quotas.size(); ++i)
-        if (const auto* count = live (quotas[i].key, now); count != nullptr && count->count >= quotas[i].limit)
+    {
+        const auto* count = live (quotas[i].key, now);
+        if (count != nullptr && count->count >= quotas[i].limit)
             return i;
+        keys.push_back (&quotas[i].key);
+        if (count == nullptr && newKeys++ == 0)
+            firstNew = i;
+    }
+    // With no room for its counts the action is refused as though its first new one were used up.
+    if (! makeRoom (newKeys, keys))
+        return firstNew;
     for (const auto& quota : quotas)
     {
         if (const auto* count = live (quota.key, now))
-            put (quota.key, count->count + 1, count->since, count->forgottenAt);
+            put (quota.key, { count->count + 1, count->since, count->forgottenAt, quota.limit });
         else
-            put (quota.key, 1, now, now + quota.windowMilliseconds);
+            put (quota.key, { 1, now, now + quota.windowMilliseconds, quota.limit });
     }
     return std::nullopt;
 }
@@ -35,9 +47,13 @@ bool MemoryLimitBook::countFailure (const std::vector<FailureCount>& keys, const
 {
     std::lock_guard<std::mutex> lock (mutex);
     forgetPassed (now);
+    std::vector<const std::string*> kept;
+    std::size_t newKeys = 0;
     for (const auto& [key, freeFailures] : keys)
     {
+        kept.push_back (&key);
         const auto* count = live (key, now);
+        newKeys += count == nullptr ? 1 : 0;
         if (count == nullptr || count->count < freeFailures)
             continue;
         // 2^beyondFree times the first delay, without overflowing for long runs of failures.
@@ -48,10 +64,13 @@ bool MemoryLimitBook::countFailure (const std::vector<FailureCount>& keys, const
         if (now - count->since < delay)
             return false;
     }
+    if (! makeRoom (newKeys, kept))
+        return false;
     for (const auto& entry : keys)
     {
         const auto* count = live (entry.key, now);
-        put (entry.key, (count != nullptr ? count->count : 0) + 1, now, now + backoff.memoryMilliseconds);
+        put (entry.key,
+             { (count != nullptr ? count->count : 0) + 1, now, now + backoff.memoryMilliseconds, entry.freeFailures });
     }
     return true;
 }
@@ -61,14 +80,22 @@ void MemoryLimitBook::takeBackFailure (const std::string& key)
     std::lock_guard<std::mutex> lock (mutex);
     // A count of 0 stays until its time, so a key taken back at every log-in keeps one entry.
     if (const auto found = counts.find (key); found != counts.end() && found->second.count > 0)
-        --found->second.count;
+    {
+        auto value = found->second;
+        --value.count;
+        put (key, value);
+    }
 }
 
 void MemoryLimitBook::forgetFailures (const std::string& key)
 {
     std::lock_guard<std::mutex> lock (mutex);
     if (const auto found = counts.find (key); found != counts.end())
-        found->second.count = 0;
+    {
+        auto value = found->second;
+        value.count = 0;
+        put (key, value);
+    }
 }
 
 std::size_t MemoryLimitBook::size()
@@ -83,40 +110,52 @@ const MemoryLimitBook::Count* MemoryLimitBook::live (const std::string& key, std
     return found == counts.end() || found->second.forgottenAt <= now ? nullptr : &found->second;
 }
 
-void MemoryLimitBook::put (const std::string& key, std::int64_t count, std::int64_t since, std::int64_t forgottenAt)
+bool MemoryLimitBook::makeRoom (std::size_t newKeys, const std::vector<const std::string*>& keeping)
+{
+    auto candidate = spare.begin();
+    while (counts.size() + newKeys > maxCounts)
+    {
+        while (candidate != spare.end() &&
+               std::any_of (keeping.begin(), keeping.end(),
+                            [&] (const std::string* key) { return *key == *std::get<2> (*candidate); }))
+            ++candidate;
+        if (candidate == spare.end())
+            return false;
+        const auto found = counts.find (*std::get<2> (*candidate++));
+        erase (found);
+    }
+    return true;
+}
+
+void MemoryLimitBook::put (const std::string& key, const Count& value)
 {
     auto found = counts.find (key);
     if (found == counts.end())
+        found = counts.emplace (key, value).first;
+    else
     {
-        if (counts.size() >= maxCounts)
-        {
-            counts.erase (expiries.top().second);
-            expiries.pop();
-        }
-        found = counts.emplace (key, Count{}).first;
-        expiries.emplace (forgottenAt, key);
+        const auto& old = found->second;
+        dueTimes.erase ({ old.forgottenAt, &found->first });
+        spare.erase (Spare{ old.count, old.forgottenAt, &found->first });
+        found->second = value;
     }
-    found->second.count = count;
-    found->second.since = since;
-    found->second.forgottenAt = forgottenAt;
+    dueTimes.insert ({ value.forgottenAt, &found->first });
+    if (value.count < value.refusesFrom)
+        spare.insert (Spare{ value.count, value.forgottenAt, &found->first });
+}
+
+void MemoryLimitBook::erase (Counts::iterator found)
+{
+    const auto& old = found->second;
+    dueTimes.erase ({ old.forgottenAt, &found->first });
+    spare.erase (Spare{ old.count, old.forgottenAt, &found->first });
+    counts.erase (found);
 }
 
 void MemoryLimitBook::forgetPassed (std::int64_t now)
 {
-    while (! expiries.empty() && expiries.top().first <= now)
-    {
-        auto key = expiries.top().second;
-        expiries.pop();
-        const auto found = counts.find (key);
-        if (found == counts.end())
-            continue;
-        if (found->second.forgottenAt <= now)
-        {
-            counts.erase (found);
-            continue;
-        }
-        expiries.emplace (found->second.forgottenAt, std::move (key));
-    }
+    while (! dueTimes.empty() && dueTimes.begin()->first <= now)
+        erase (counts.find (*dueTimes.begin()->second));
 }
 
 } // namespace prismara

@@ -2,19 +2,23 @@
 
 #include "storage/LimitBook.h"
 
-#include <functional>
+#include <cstdint>
 #include <mutex>
-#include <queue>
+#include <set>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 
 namespace prismara
 {
 
-// The limit book of one server process. Each count is due in a heap at the time it may be
-// forgotten, once: when its turn comes, a count still in force is due again at its new time,
-// so the heap never holds more entries than the table, and each operation forgets what has
-// passed in logarithmic time, with no sweep over the table. Past maxCounts the count due
-// soonest goes first, so memory stays bounded whatever a flood sends.
+// The limit book of one server process, bounded to maxCounts counts whatever a flood sends.
+// Each count is kept in order of the time it may be forgotten, so each operation forgets
+// what has passed in logarithmic time, with no sweep over the table. A count that refuses
+// (one at its limit, or past its free failures) is never forgotten before its time: when
+// the table is full, the count that has counted least of those that refuse nothing makes
+// room, and when every count refuses, a request that needs a new count is refused until
+// counts come due.
 class MemoryLimitBook : public LimitBook
 {
 public:
@@ -35,18 +39,31 @@ private:
         // The window's start, or the last failure.
         std::int64_t since = 0;
         std::int64_t forgottenAt = 0;
+        // From this count on it refuses: the quota's limit, or the free failures.
+        std::int64_t refusesFrom = 0;
     };
-    using Expiry = std::pair<std::int64_t, std::string>;
+    using Counts = std::unordered_map<std::string, Count>;
+    // Keys point into the table, whose keys never move.
+    using DueTime = std::pair<std::int64_t, const std::string*>;
+    using Spare = std::tuple<std::int64_t, std::int64_t, const std::string*>;
 
     // The key's count while it is still in force.
     const Count* live (const std::string& key, std::int64_t now) const;
-    void put (const std::string& key, std::int64_t count, std::int64_t since, std::int64_t forgottenAt);
+    // Whether newKeys more counts fit, once counts that refuse nothing (none of keeping)
+    // have made room.
+    bool makeRoom (std::size_t newKeys, const std::vector<const std::string*>& keeping);
+    void put (const std::string& key, const Count& value);
+    void erase (Counts::iterator found);
     void forgetPassed (std::int64_t now);
 
     const std::size_t maxCounts;
     std::mutex mutex;
-    std::unordered_map<std::string, Count> counts;
-    std::priority_queue<Expiry, std::vector<Expiry>, std::greater<Expiry>> expiries;
+    Counts counts;
+    // Every count, by the time it may be forgotten.
+    std::set<DueTime> dueTimes;
+    // The counts that refuse nothing, least counted and soonest due first: the ones that
+    // make room when the table is full.
+    std::set<Spare> spare;
 };
 
 } // namespace prismara

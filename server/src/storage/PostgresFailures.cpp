@@ -2,6 +2,7 @@
 
 #include "domain/StorageError.h"
 
+#include <poll.h>
 #include <pqxx/pqxx>
 #include <string>
 
@@ -27,6 +28,14 @@ std::exception_ptr AsStorageError (std::exception_ptr failure, const std::functi
     {
         return std::current_exception();
     }
+}
+
+bool IdleConnectionUsable (const pqxx::connection& connection)
+{
+    if (! connection.is_open())
+        return false;
+    pollfd socket{ connection.sock(), POLLIN, 0 };
+    return poll (&socket, 1, 0) == 0;
 }
 
 } // namespace prismara

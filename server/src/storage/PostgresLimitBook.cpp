@@ -42,7 +42,7 @@ std::vector<std::exception_ptr> PostgresLimitBook::takeTogether (const std::vect
         quotas.add (static_cast<int> (request + 1), *batch.takes[request].quotas, batch.takes[request].now);
     try
     {
-        if (! connection || ! connection->is_open())
+        if (! connection || ! IdleConnectionUsable (*connection))
         {
             auto fresh = connect();
             fresh->prepare (takeEach,

@@ -32,7 +32,8 @@ const PostgresStatements& PostgresPlayStatements();
 const PostgresStatements& PostgresScoreStatements();
 
 // Borrows a pooled connection for one call. A connection that broke during the call is
-// dropped instead of going back to the pool.
+// dropped instead of going back to the pool, and one that the server ended while it idled
+// (PostgreSQL restarted) is dropped before it is lent.
 class PostgresStorage::Lease
 {
 public:
@@ -41,11 +42,15 @@ public:
         std::unique_lock<std::mutex> lock (storage.poolMutex);
         storage.connectionReturned.wait (lock, [&]
                                          { return ! storage.idle.empty() || storage.open < storage.maxConnections; });
-        if (! storage.idle.empty())
+        while (! storage.idle.empty())
         {
             connection = std::move (storage.idle.back());
             storage.idle.pop_back();
-            return;
+            if (IdleConnectionUsable (*connection))
+                return;
+            // Ended by the server while it idled: its place goes to a new connection.
+            connection.reset();
+            --storage.open;
         }
         ++storage.open;
         lock.unlock();

@@ -90,7 +90,7 @@ PostgresWriter::~PostgresWriter() = default;
 
 pqxx::connection& PostgresWriter::connectionReady()
 {
-    if (! connection || ! connection->is_open())
+    if (! connection || ! IdleConnectionUsable (*connection))
     {
         connection = connect();
         preparedSizes.clear();

@@ -5,6 +5,7 @@
 #include "storage/Migrations.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace prismara
 {
@@ -51,8 +52,29 @@ std::unique_ptr<SqliteConnection> OpenedForWriting (const std::string& path, std
 
 SqliteWriter::SqliteWriter (const std::string& path, std::uintmax_t walLimitBytes, CommitObserver observer)
     : path (path), walLimitBytes (walLimitBytes), connection (OpenedForWriting (path, walLimitBytes)),
+      opened (identityOf (path)),
       committer ([this] (const auto& batch) { return commitBatch (batch); }, std::move (observer))
 {
+}
+
+SqliteWriter::FileIdentity SqliteWriter::identityOf (const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (stat (path.c_str(), &status) != 0)
+        return {};
+    return { static_cast<unsigned long long> (status.st_dev), static_cast<unsigned long long> (status.st_ino) };
+}
+
+// A stat per commit, not per write: a few microseconds against the commit's disk flush.
+void SqliteWriter::requireOwnFile() const
+{
+    if (identityOf (path) == opened)
+        return;
+    throw StorageError ("THE DATABASE FILE IS GONE: " + path +
+                        " was deleted or replaced while the server ran; every write is refused (503) until the"
+                        " server is restarted, so that no write is acknowledged into a file nobody will open again");
 }
 
 // One transaction for the batch, with a savepoint per write so a failing write is undone
@@ -63,6 +85,7 @@ std::vector<std::exception_ptr> SqliteWriter::commitBatch (const std::vector<con
     auto& db = *connection;
     try
     {
+        requireOwnFile();
         db.statement ("BEGIN IMMEDIATE").run();
         for (std::size_t i = 0; i < batch.size(); ++i)
         {

@@ -13,7 +13,8 @@ namespace prismara
 
 // Writes to the SQLite file on a connection of its own through a group committer: the
 // writes that arrive while it commits go in together with the next commit. Opening it
-// brings the file's schema up to date; it keeps the write-ahead log within its limit.
+// brings the file's schema up to date; it keeps the write-ahead log within its limit, and
+// refuses every write once its file is gone or replaced.
 class SqliteWriter
 {
 public:
@@ -31,13 +32,26 @@ public:
     void run (const Work& work) { committer.run (work); }
 
 private:
+    // The file a path names: its device and inode.
+    struct FileIdentity
+    {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        bool operator== (const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+    };
+    static FileIdentity identityOf (const std::string& path);
+
     std::vector<std::exception_ptr> commitBatch (const std::vector<const Work*>& batch);
+    void requireOwnFile() const;
     void keepLogSmall();
 
     const std::string path;
     const std::uintmax_t walLimitBytes;
     // Used only by the committer's thread; declared before it so it outlives it.
     std::unique_ptr<SqliteConnection> connection;
+    // The file opened. Should the path later name no file or another one (the folder was
+    // deleted, the file replaced), a commit would go to a file nobody will open again.
+    const FileIdentity opened;
     GroupCommitter<SqliteConnection> committer;
 };
 

@@ -1,5 +1,5 @@
-// The lane of slow requests takes client networks in turns and refuses what has no room.
-#include "http/FairLane.h"
+// The password lane's queues take client networks in turns and refuse what has no room.
+#include "http/NetworkTurns.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 namespace prismara::test
 {
 
-TEST (FairLane, NetworksTakeTurnsAndJobsWithoutRoomAreRefused)
+TEST (NetworkTurns, NetworksTakeTurnsAndJobsWithoutRoomAreRefused)
 {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
@@ -18,7 +18,7 @@ TEST (FairLane, NetworksTakeTurnsAndJobsWithoutRoomAreRefused)
     std::mutex mutex;
     std::vector<std::string> order;
     {
-        FairLane lane (1, 3, 5);
+        NetworkTurns lane (1, 3, 5);
         ASSERT_TRUE (lane.trySubmit ("blocker",
                                      [&]
                                      {

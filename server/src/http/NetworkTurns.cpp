@@ -1,17 +1,18 @@
-#include "http/FairLane.h"
+#include "http/NetworkTurns.h"
 
 #include <utility>
 
 namespace prismara
 {
 
-FairLane::FairLane (int threadCount, std::size_t perNetwork, std::size_t total) : perNetwork (perNetwork), total (total)
+NetworkTurns::NetworkTurns (int threadCount, std::size_t perNetwork, std::size_t total)
+    : perNetwork (perNetwork), total (total)
 {
     for (int i = 0; i < threadCount; ++i)
         threads.emplace_back ([this] { work(); });
 }
 
-FairLane::~FairLane()
+NetworkTurns::~NetworkTurns()
 {
     {
         std::lock_guard<std::mutex> lock (mutex);
@@ -22,7 +23,7 @@ FairLane::~FairLane()
         thread.join();
 }
 
-bool FairLane::trySubmit (const std::string& network, std::function<void()> job)
+bool NetworkTurns::trySubmit (const std::string& network, std::function<void()> job)
 {
     {
         std::lock_guard<std::mutex> lock (mutex);
@@ -42,7 +43,7 @@ bool FairLane::trySubmit (const std::string& network, std::function<void()> job)
     return true;
 }
 
-void FairLane::work()
+void NetworkTurns::work()
 {
     for (;;)
     {
@@ -68,7 +69,7 @@ void FairLane::work()
     }
 }
 
-void FairLane::finished (const std::string& network)
+void NetworkTurns::finished (const std::string& network)
 {
     std::lock_guard<std::mutex> lock (mutex);
     const auto entry = networks.find (network);

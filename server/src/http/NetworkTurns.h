@@ -13,21 +13,20 @@
 namespace prismara
 {
 
-// Threads of their own for one kind of slow request (a log-in waiting for its password
-// hash), so that those requests never hold the workers every other request needs. Its
-// queue is bounded, in all and per client network, and taken in turns: a network's next
-// job waits until every other network with jobs waiting has had one run. A flood from a
-// few networks then delays another network's request by a few jobs at most, and a job
-// that finds no room is refused at once rather than kept waiting.
-class FairLane
+// Threads of their own for slow jobs (log-ins waiting for their password hashes), with a
+// queue bounded in all and per client network and taken in turns: a network's next job
+// waits until every other network with jobs waiting has had one run. A flood from a few
+// networks then delays another network's job by a few jobs at most, and a job that finds
+// no room is refused at once rather than kept waiting.
+class NetworkTurns
 {
 public:
     // perNetwork counts a network's jobs waiting or running.
-    FairLane (int threads, std::size_t perNetwork, std::size_t total);
+    NetworkTurns (int threads, std::size_t perNetwork, std::size_t total);
     // Runs the jobs already taken, then ends the threads.
-    ~FairLane();
-    FairLane (const FairLane&) = delete;
-    FairLane& operator= (const FairLane&) = delete;
+    ~NetworkTurns();
+    NetworkTurns (const NetworkTurns&) = delete;
+    NetworkTurns& operator= (const NetworkTurns&) = delete;
 
     // False, without taking the job, when there is no room for it.
     bool trySubmit (const std::string& network, std::function<void()> job);
