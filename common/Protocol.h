@@ -57,6 +57,10 @@ inline constexpr const char* tries = "tries";
     close (GuessReply::closeness); without it the reply is the verdict alone. */
 inline constexpr const char* close = "close";
 inline constexpr const char* closeAsked = "1";
+/** TakeAGuess, optional: sent as `pointsAsked` by clients that show what a solve earned
+    (GuessReply::points); without it the reply has no such field. */
+inline constexpr const char* points = "points";
+inline constexpr const char* pointsAsked = "1";
 /** UploadTri, from clients that send it: an id the client makes for each Tri it uploads, the
     same when the player sends that Tri again after a failure, so that a repeat is stored
     once; a new one for each new Tri. */
@@ -106,6 +110,10 @@ inline constexpr const char* wrong = "0";
 inline constexpr int closeness = 2;
 inline constexpr const char* close = "1";
 inline constexpr const char* notClose = "0";
+/** Only when the form asked for it (Fields::points): the points this answer earned the
+    player, 0 for any answer that earned none. A form that asks for it gets `closeness` too,
+    so that each field keeps its number. */
+inline constexpr int points = 3;
 } // namespace GuessReply
 
 namespace HintReply

@@ -20,17 +20,28 @@ protected:
         return post ("GiveUp.php", { { "username", name }, { "tri", std::to_string (triId) } });
     }
 
-    // An answer from the new client, which asks whether a wrong answer was close. The form's
-    // hint and try counts are 0 whatever happened: the server keeps its own.
+    // An answer with the optional fields given. The form's hint and try counts are 0 whatever
+    // happened: the server keeps its own.
+    Reply answerAsking (const std::string& name, long long triId, const std::string& text, const Fields& asked,
+                        const std::string& seconds = "5")
+    {
+        Fields form{ { "username", name },     { "answer", text }, { "tri", std::to_string (triId) },
+                     { "timespent", seconds }, { "hints", "0" },   { "tries", "0" } };
+        form.insert (form.end(), asked.begin(), asked.end());
+        return post ("TakeAGuess.php", form);
+    }
+
+    // An answer from a client that asks whether a wrong answer was close.
     Reply answer (const std::string& name, long long triId, const std::string& text, const std::string& seconds = "5")
     {
-        return post ("TakeAGuess.php", { { "username", name },
-                                         { "answer", text },
-                                         { "tri", std::to_string (triId) },
-                                         { "timespent", seconds },
-                                         { "hints", "0" },
-                                         { "tries", "0" },
-                                         { "close", "1" } });
+        return answerAsking (name, triId, text, { { "close", "1" } }, seconds);
+    }
+
+    // The points on the last line of the player's guess statistics.
+    std::string statsPoints (const std::string& name)
+    {
+        const auto stats = guessStats (name);
+        return stats.substr (stats.rfind (' ') + 1);
     }
 
     std::string guessStats (const std::string& name)
@@ -71,6 +82,50 @@ TEST_P (GuessHelpTest, HintsComeFromTheServerAndCostPointsAsItCountedThem)
 
     EXPECT_EQ (runOnDatabase ("SELECT hints FROM tri_help WHERE guesser = 'amy'"), 3);
     EXPECT_EQ (runOnDatabase ("SELECT count(*) FROM attempts WHERE close_answer"), 1);
+}
+
+// Only a client that asks learns what a solve earned; the reply any other client gets is the
+// one it always got.
+TEST_P (GuessHelpTest, TheReplyTellsWhatASolveEarnedOnlyWhenAsked)
+{
+    createAndLogIn ("maker");
+    const auto triId = upload ("maker", shippedSubjectId ("lighthouse"));
+
+    const Fields close{ { "close", "1" } }, points{ { "points", "1" } }, both{ { "close", "1" }, { "points", "1" } };
+    struct Case
+    {
+        const char* solver;
+        Fields asked;
+        const char* wrongReply;
+        // The reply to the solve before the points, which follow only when they were asked for.
+        const char* solvedReply;
+        bool withPoints;
+    };
+    const std::vector<Case> cases{ { "ann", {}, "succes\n0", "succes\n1", false },
+                                   { "bob", close, "succes\n0\n0", "succes\n1\n0", false },
+                                   { "cid", points, "succes\n0\n0\n0", "succes\n1\n0\n", true },
+                                   { "dan", both, "succes\n0\n0\n0", "succes\n1\n0\n", true },
+                                   { "eve", { { "points", "0" } }, "succes\n0", "succes\n1", false } };
+    for (const auto& c : cases)
+    {
+        createAndLogIn (c.solver);
+        // A wrong answer first, which earns nothing and costs the solve 5 points.
+        EXPECT_EQ (answerAsking (c.solver, triId, "lamp", c.asked).body, c.wrongReply) << c.solver;
+        const auto reply = answerAsking (c.solver, triId, "Lighthouse", c.asked).body;
+        const auto earned = statsPoints (c.solver);
+        EXPECT_NE (earned, "0") << c.solver << " scored";
+        EXPECT_EQ (reply, c.solvedReply + (c.withPoints ? earned : "")) << c.solver;
+    }
+
+    // Solves that earn nothing say so: a second solve, one's own Tri, and a subject the
+    // player knows from another Tri.
+    createAndLogIn ("other");
+    const auto sameSubject = upload ("other", shippedSubjectId ("lighthouse"));
+    const std::vector<std::pair<std::string, long long>> earnNothing{ { "dan", triId },
+                                                                      { "maker", triId },
+                                                                      { "dan", sameSubject } };
+    for (const auto& [name, tri] : earnNothing)
+        EXPECT_EQ (answerAsking (name, tri, "lighthouse", both).body, "succes\n1\n0\n0") << name << " " << tri;
 }
 
 TEST_P (GuessHelpTest, HintsStopOneLetterShortOfTheWord)

@@ -165,6 +165,8 @@ struct AttemptRecording
 {
     AttemptOutcome outcome = AttemptOutcome::noSession;
     std::size_t refusedQuota = 0;
+    // What a recorded answer earned its guesser: the points of a scoring solve, else none.
+    std::int64_t guesserPoints = 0;
 };
 
 // What became of a request for help with a Tri (a hint, or its subject on giving up).

@@ -350,7 +350,7 @@ Verdict GameService::takeAGuess (const Guess& guess, const std::string& address)
     case AttemptOutcome::recorded:
         break;
     }
-    return { attempt.correct, attempt.close };
+    return { attempt.correct, attempt.close, recording.guesserPoints };
 }
 
 Hint GameService::hint (const HelpRequest& request, const std::string& address)

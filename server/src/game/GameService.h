@@ -54,6 +54,8 @@ struct Verdict
 {
     bool correct;
     bool close;
+    // What the answer earned the player: only a scoring solve earns anything.
+    std::int64_t points;
 };
 
 // The hints given to a player for a Tri so far, and what the last one shows.

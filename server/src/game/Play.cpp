@@ -52,10 +52,10 @@ AttemptRecording Play::answer (const Attempt& attempt, const PlayContext& contex
                 // A word the guesser knew from another Tri earns nobody anything.
                 const auto difficulty = TriDifficulty::of (tri->counts);
                 const bool scores = ! tri->knowsSubject;
-                steps.addSolve (
-                    { attempt.triId, attempt.guesser, attempt.timeSpent,
-                      scores ? Points::forGuesser (difficulty, wrongAnswers, tri->hints, attempt.timeSpent) : 0,
-                      scores ? Points::forMaker (difficulty) : 0 });
+                recording.guesserPoints =
+                    scores ? Points::forGuesser (difficulty, wrongAnswers, tri->hints, attempt.timeSpent) : 0;
+                steps.addSolve ({ attempt.triId, attempt.guesser, attempt.timeSpent, recording.guesserPoints,
+                                  scores ? Points::forMaker (difficulty) : 0 });
                 learn (steps, attempt.triId, attempt.guesser, context);
             }
             else if (! attempt.correct && ! tri->solved)

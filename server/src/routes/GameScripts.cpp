@@ -107,8 +107,9 @@ void GameScripts::addTo (Routes& routes, GameService& game, ErrorLog& errors)
     add (Scripts::takeAGuess,
          [&game] (const FormFields& form, const std::string& address)
          {
-             return Replies::guessJudged (game.takeAGuess (GuessIn (form), address),
-                                          form.has (Fields::close, Fields::closeAsked));
+             return Replies::guessJudged (
+                 game.takeAGuess (GuessIn (form), address),
+                 { form.has (Fields::close, Fields::closeAsked), form.has (Fields::points, Fields::pointsAsked) });
          });
     add (Scripts::getHint, [&game] (const FormFields& form, const std::string& address)
          { return Replies::hint (game.hint (HelpRequestIn (form), address)); });

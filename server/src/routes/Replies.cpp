@@ -88,12 +88,15 @@ std::string Replies::triToGuess (const TriToGuess& tri)
         { { Layout::id, std::to_string (tri.id) }, { Layout::maker, tri.maker }, { Layout::data, tri.data } });
 }
 
-std::string Replies::guessJudged (const Verdict& verdict, bool withCloseness)
+std::string Replies::guessJudged (const Verdict& verdict, GuessExtras asked)
 {
     namespace Layout = Protocol::GuessReply;
     std::map<int, std::string> fields{ { Layout::verdict, verdict.correct ? Layout::correct : Layout::wrong } };
-    if (withCloseness)
+    // The points come after the closeness, so asking for them brings that field too.
+    if (asked.closeness || asked.points)
         fields[Layout::closeness] = verdict.close ? Layout::close : Layout::notClose;
+    if (asked.points)
+        fields[Layout::points] = std::to_string (verdict.points);
     return LaidOut (Layout::separator, fields);
 }
 

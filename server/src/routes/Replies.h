@@ -23,9 +23,14 @@ public:
     static std::string subject (const Subject& chosen);
     static std::string uploaded (std::int64_t triId);
     static std::string triToGuess (const TriToGuess& tri);
-    // With withCloseness, a field more says whether a wrong answer was close: only clients
-    // that ask for it read it.
-    static std::string guessJudged (const Verdict& verdict, bool withCloseness);
+    // The fields a client asked for besides the verdict; a client that asks for neither gets
+    // the reply the first clients read.
+    struct GuessExtras
+    {
+        bool closeness;
+        bool points;
+    };
+    static std::string guessJudged (const Verdict& verdict, GuessExtras asked);
     static std::string hint (const Hint& given);
     static std::string gaveUp (const std::string& subject);
 
