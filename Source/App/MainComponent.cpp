@@ -87,8 +87,9 @@ void MainContentComponent::ShowThanks()
     thanksScreen.toFront (true);
 }
 
-void MainContentComponent::ShowWellDone()
+void MainContentComponent::ShowWellDone (int pointsEarned)
 {
+    welldoneScreen.showPointsEarned (pointsEarned);
     welldoneScreen.setVisible (true);
     welldoneScreen.toFront (true);
 }

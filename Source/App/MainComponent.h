@@ -43,7 +43,7 @@ public:
     void StartNewGuess() override;
     void ToUserScreen() override;
     void ShowThanks() override;
-    void ShowWellDone() override;
+    void ShowWellDone (int pointsEarned) override;
     void LogOut() override;
 
     GameServer database{ DatabaseCommunication::AtStop::sendQueued }; // the log-out queued as the game closes goes out

@@ -162,14 +162,15 @@ void GameServer::takeAGuess (const Guess& guess, Handler<GuessVerdict> onReply)
                                                          { Protocol::Fields::timeSpent, Number (guess.secondsSpent) },
                                                          { Protocol::Fields::hints, Number (guess.hints) },
                                                          { Protocol::Fields::tries, Number (guess.tries) },
-                                                         { Protocol::Fields::close, Protocol::Fields::closeAsked } }),
+                                                         { Protocol::Fields::close, Protocol::Fields::closeAsked },
+                                                         { Protocol::Fields::points, Protocol::Fields::pointsAsked } }),
          std::move (onReply), SuccessTest::prefix,
          [] (const juce::String& reply)
          {
              namespace Layout = Protocol::GuessReply;
              const auto fields = Fields (reply, Layout::separator);
              return GuessVerdict{ fields[Layout::verdict].getIntValue() != 0,
-                                  fields[Layout::closeness] == Layout::close };
+                                  fields[Layout::closeness] == Layout::close, fields[Layout::points].getIntValue() };
          });
 }
 

@@ -79,11 +79,13 @@ struct TriToGuess
     juce::String data;
 };
 
-/** The judgement of an answer: right, or wrong and perhaps close. */
+/** The judgement of an answer: right, or wrong and perhaps close, and what it earned. */
 struct GuessVerdict
 {
     bool correct = false;
     bool close = false;
+    /** What the answer earned the player; 0 from a server that does not say. */
+    int points = 0;
 };
 
 /** The hints given for a Tri so far, this one included, and what this one shows. */

@@ -256,7 +256,7 @@ void GuessScreen::handleGuessReply (const ServerReply<GuessVerdict>& reply)
     if (verdict->correct)
     {
         setTriOnShow (false); // solved: no more answers to it
-        owner->ShowWellDone();
+        owner->ShowWellDone (verdict->points);
         owner->ToUserScreen();
         return;
     }

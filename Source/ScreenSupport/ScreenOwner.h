@@ -18,7 +18,8 @@ public:
     virtual void StartNewGuess() = 0;
     virtual void ToUserScreen() = 0;
     virtual void ShowThanks() = 0;
-    virtual void ShowWellDone() = 0;
+    /** The well-done picture, with the points the solve earned (none shows no points). */
+    virtual void ShowWellDone (int pointsEarned) = 0;
     virtual void LogOut() = 0;
 
     /** The name of the player who logged in last; kept after a log-out. */

@@ -93,6 +93,7 @@ TEST_F (GameServerTest, EachReplyIsReadIntoItsRecord)
     ASSERT_NE (verdict.get().answer(), nullptr);
     EXPECT_FALSE (verdict.get().answer()->correct);
     EXPECT_TRUE (verdict.get().answer()->close);
+    EXPECT_EQ (verdict.get().answer()->points, 0) << "a reply without points earned none";
     ASSERT_NE (hint.get().answer(), nullptr);
     EXPECT_EQ (hint.get().answer()->count, 2);
     EXPECT_EQ (hint.get().answer()->text, "l _ _ _ _");
@@ -104,7 +105,7 @@ TEST_F (GameServerTest, EachReplyIsReadIntoItsRecord)
     ASSERT_EQ (guess.size(), 1u);
     const std::vector<std::pair<std::string, std::string>> expected{
         { "username", "Ann" }, { "answer", "tower" }, { "tri", "42" },  { "timespent", "12" },
-        { "hints", "1" },      { "tries", "3" },      { "close", "1" },
+        { "hints", "1" },      { "tries", "3" },      { "close", "1" }, { "points", "1" },
     };
     EXPECT_EQ (guess[0].form, expected);
 }

@@ -169,7 +169,8 @@ TEST_F (GuessScreenTest, AnAnswerCarriesItsFieldsInOrder)
                                  { "timespent", "59" },
                                  { "hints", "0" },
                                  { "tries", "0" },
-                                 { "close", "1" } }));
+                                 { "close", "1" },
+                                 { "points", "1" } }));
     EXPECT_EQ (resultLabel().getText(), "  Fire Truck  is incorrect");
     EXPECT_EQ (TextColour (resultLabel()), juce::Colours::black);
     EXPECT_EQ (answerEditor().getText(), "  Fire Truck ") << "the editor keeps the answer for correcting";
@@ -321,6 +322,25 @@ INSTANTIATE_TEST_SUITE_P (
         TriReplyCase{ "EverySeen", "You have seen every Tri there is, why not make one?",
                       "You have seen every Tri there is, why not make one?", juce::Colours::red, 0, "" }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// The well-done picture says what the solve earned, as the server counted it; a solve that
+// earned nothing, or a server that does not say, shows no points line.
+TEST_F (GuessScreenTest, TheWellDonePictureShowsThePointsTheSolveEarned)
+{
+    const std::vector<std::pair<std::string, juce::String>> cases{ { "succes\n1\n0\n57", "+57 points" },
+                                                                   { "succes\n1\n0\n1", "+1 point" },
+                                                                   { "succes\n1\n0\n0", "" },
+                                                                   { "succes\n1", "" } };
+    int triId = 1;
+    for (const auto& [reply, shown] : cases)
+    {
+        startGuessAnswering ("succes\n" + std::to_string (triId++) + "\nBob\n" + oneTriangle);
+        EXPECT_EQ (answer ("cat", reply).field ("points"), "1") << "the game asks for the points";
+        ASSERT_TRUE (main->welldoneScreen.isVisible()) << reply;
+        EXPECT_EQ (main->welldoneScreen.getNote(), shown) << reply;
+        main->welldoneScreen.setVisible (false);
+    }
+}
 
 /** How a verdict is shown. Each case answers "cat" to a freshly shown Tri. */
 struct VerdictCase

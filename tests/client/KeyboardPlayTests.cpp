@@ -93,7 +93,7 @@ TEST_F (KeyboardPlay, EachScreenGivesTheKeysToItsFirstControlWhenItAppears)
           [&]
           {
               main->StartNewGuess();
-              main->ShowWellDone();
+              main->ShowWellDone (0);
               main->ToUserScreen();
               EXPECT_TRUE (main->welldoneScreen.hasKeyboardFocus (false)) << "the picture keeps the keys";
               ClickAt (main->welldoneScreen, { 500, 300 });

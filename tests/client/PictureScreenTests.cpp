@@ -49,6 +49,16 @@ TEST (EmbeddedPictures, AllEightDecodeAtTheirSizes)
     }
 }
 
+/** How many pixels of the area are near white. */
+int WhitePixelsIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int white = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            white += image.getPixelAt (x, y).getBrightness() > 0.9f ? 1 : 0;
+    return white;
+}
+
 class PictureScreens : public ::testing::Test
 {
 protected:
@@ -78,7 +88,7 @@ TEST_F (PictureScreens, AnyClickHidesThePictureAndDoesNotReachTheScreenBelow)
 TEST_F (PictureScreens, AnyKeyHidesThePictureAndIsConsumed)
 {
     main.LoginSucceededForUsername ("Ann");
-    main.ShowWellDone();
+    main.ShowWellDone (0);
     ASSERT_TRUE (main.welldoneScreen.hasKeyboardFocus (false));
 
     EXPECT_TRUE (PressKey (main, juce::KeyPress ('a')));
@@ -99,18 +109,29 @@ TEST_F (PictureScreens, EachSaysHowToGoOnInItsFreeCorner)
     for (const auto& [screen, picture] : screens)
     {
         const auto shown = screen->createComponentSnapshot (screen->getLocalBounds());
-        const auto whiteInCorner = [&] (const juce::Image& image)
-        {
-            int white = 0;
-            for (int y = 528; y < 552; ++y)
-                for (int x = 24; x < 240; ++x)
-                    white += image.getPixelAt (x, y).getBrightness() > 0.9f ? 1 : 0;
-            return white;
-        };
+        const juce::Rectangle<int> corner{ 24, 528, 216, 24 };
 
-        EXPECT_EQ (whiteInCorner (picture), 0) << "the artwork's corner is plain";
-        EXPECT_GT (whiteInCorner (shown), 100) << "the line is written there";
+        EXPECT_EQ (WhitePixelsIn (picture, corner), 0) << "the artwork's corner is plain";
+        EXPECT_GT (WhitePixelsIn (shown, corner), 100) << "the line is written there";
         EXPECT_EQ (shown.getPixelAt (500, 300), picture.getPixelAt (500, 300)) << "the rest is the picture";
+    }
+}
+
+// What a solve earned is written just above how to go on, in the same free corner, and only
+// when it earned something.
+TEST_F (PictureScreens, WellDoneWritesThePointsAboveHowToGoOn)
+{
+    const juce::Rectangle<int> pointsLine{ 24, 496, 216, 28 };
+    const auto picture = juce::ImageFileFormat::loadFrom (BinaryData::welldone_jpg, BinaryData::welldone_jpgSize);
+    ASSERT_EQ (WhitePixelsIn (picture, pointsLine), 0) << "the artwork leaves it plain";
+
+    for (const auto& [points, written] : std::vector<std::pair<int, bool>>{ { 57, true }, { 0, false } })
+    {
+        main.ShowWellDone (points);
+        const auto shown = main.welldoneScreen.createComponentSnapshot (main.welldoneScreen.getLocalBounds());
+        EXPECT_EQ (WhitePixelsIn (shown, pointsLine) > 100, written) << points;
+        EXPECT_EQ (shown.getPixelAt (500, 300), picture.getPixelAt (500, 300)) << "the rest is the picture";
+        main.welldoneScreen.setVisible (false);
     }
 }
 

@@ -61,7 +61,7 @@ TEST_F (ScreenFlow, EveryTransitionShowsExactlyOneMainScreen)
     main.StartNewGuess();
     EXPECT_EQ (VisibleMainScreen (main), "guess");
 
-    main.ShowWellDone();
+    main.ShowWellDone (0);
     main.ToUserScreen();
     EXPECT_EQ (VisibleMainScreen (main), "user");
     EXPECT_TRUE (main.welldoneScreen.isVisible());
