@@ -29,7 +29,7 @@ void PictureScreen::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font (24.0f, juce::Font::bold));
     g.drawText (note, corner.removeFromTop (28), juce::Justification::centredLeft, false);
-    g.setFont (18.0f);
+    g.setFont (juce::Font (18.0f));
     g.drawText (howToGoOn, corner.withTrimmedTop (4), juce::Justification::centredLeft, false);
 }
 
