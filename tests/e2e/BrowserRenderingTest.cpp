@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <iostream>
 
 namespace prismara
@@ -98,12 +100,6 @@ public:
     {
         client.set_read_timeout (20, 0);
         EXPECT_EQ (post ("CreateUser.php", "username=painter&password=secret99"), "succes");
-        const auto subject = post ("GetSubject.php", "");
-        subjectId = juce::String (subject)
-                        .fromFirstOccurrenceOf (",", false, false)
-                        .upToFirstOccurrenceOf (",", false, false)
-                        .toStdString();
-        subjectWord = juce::String (subject).fromLastOccurrenceOf (",", false, false).toStdString();
     }
 
     ~Server()
@@ -112,13 +108,19 @@ public:
         folder.deleteRecursively();
     }
 
-    /** The id of the uploaded Tri. */
+    /** The id of the uploaded Tri. Each Tri answers a subject of its own, since a player scores
+        only once for a subject, and carries an upload id of its own, so that none is taken for a
+        repeat of the one before. */
     int upload (const juce::String& triData)
     {
+        const auto [subjectId, word] = newSubject();
         const auto reply = post ("UploadTri.php", "username=painter&answer=" + subjectId + "&data=" +
-                                                      juce::URL::addEscapeChars (triData, true).toStdString());
+                                                      juce::URL::addEscapeChars (triData, true).toStdString() +
+                                                      "&uploadid=" + std::to_string (wordsOfTris.size()));
         EXPECT_EQ (reply.rfind ("succes\n", 0), 0u) << reply;
-        return juce::String (reply).fromFirstOccurrenceOf ("\n", false, false).getIntValue();
+        const auto triId = juce::String (reply).fromFirstOccurrenceOf ("\n", false, false).getIntValue();
+        wordsOfTris[triId] = word;
+        return triId;
     }
 
     juce::String address (const juce::String& path) const
@@ -132,9 +134,10 @@ public:
         const auto name = juce::URL::addEscapeChars (player, true).toStdString();
         EXPECT_EQ (post ("CreateUser.php", "username=" + name + "&password=secret99"), "succes");
         for (const auto triId : triIds)
-            EXPECT_EQ (post ("TakeAGuess.php", "username=" + name + "&answer=" +
-                                                   juce::URL::addEscapeChars (subjectWord, true).toStdString() +
-                                                   "&tri=" + std::to_string (triId) + "&timespent=5&hints=0&tries=0"),
+            EXPECT_EQ (post ("TakeAGuess.php",
+                             "username=" + name +
+                                 "&answer=" + juce::URL::addEscapeChars (wordsOfTris.at (triId), true).toStdString() +
+                                 "&tri=" + std::to_string (triId) + "&timespent=5&hints=0&tries=0"),
                        "succes\n1");
     }
 
@@ -145,12 +148,26 @@ private:
         return result ? result->body : "no reply";
     }
 
+    /** A subject (its id and word) that no Tri of this server answers yet. */
+    std::pair<std::string, std::string> newSubject()
+    {
+        for (;;)
+        {
+            const auto subject = juce::String (post ("GetSubject.php", ""));
+            const auto id = subject.fromFirstOccurrenceOf (",", false, false).upToFirstOccurrenceOf (",", false, false);
+            const auto word = subject.fromLastOccurrenceOf (",", false, false).toStdString();
+            const auto used = std::any_of (wordsOfTris.begin(), wordsOfTris.end(),
+                                           [&word] (const auto& tri) { return tri.second == word; });
+            if (! used)
+                return { id.toStdString(), word };
+        }
+    }
+
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("prismara-browser-test", "", false);
     std::unique_ptr<prismara::test::ServerProcess> process;
     httplib::Client client;
-    std::string subjectId;
-    juce::String subjectWord;
+    std::map<int, std::string> wordsOfTris;
 };
 
 struct TriCase

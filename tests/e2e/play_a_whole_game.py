@@ -465,6 +465,7 @@ def make_a_tri(world, maker):
         fail("the status does not say \"Succes\" in green")
 
     step("the maker fits the nodes to the photograph with F; Ctrl+Z takes the fit back, Ctrl+Y makes it again")
+    centres = maker.saved_node_centres(click_first=False)
     maker.key("f")
     fitted = maker.saved_node_centres(click_first=False)
     if fitted == centres:

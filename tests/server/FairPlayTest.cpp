@@ -61,7 +61,7 @@ protected:
     void joinFrom (const std::string& address, const std::string& name)
     {
         ASSERT_EQ (
-            server->postFrom (address, "CreateUser.php", { { "username", name }, { "password", "secret" } }).body,
+            server->postFrom (address, "CreateUser.php", { { "username", name }, { "password", "secret99" } }).body,
             "succes");
     }
 
