@@ -54,6 +54,17 @@ private:
 
 } // namespace
 
+// What a Tri t must meet to be handed to guesser $1 ($4: leave out the subjects they know);
+// both walks of the choice filter by it.
+#define MAY_BE_HANDED_TO_GUESSER                                                                                       \
+    " t.maker <> $1"                                                                                                   \
+    " AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"                                \
+    " AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = $1"                               \
+    "                 AND h.gave_up)"                                                                                  \
+    " AND NOT ($4::boolean AND EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = $1"                            \
+    "                                  AND k.subject_id = t.subject_id))"                                              \
+    " AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
+
 const PostgresStatements& PostgresTriStatements()
 {
     static const PostgresStatements statements = {
@@ -73,25 +84,12 @@ const PostgresStatements& PostgresTriStatements()
                            " ON CONFLICT DO NOTHING" },
         { "tri", "SELECT id, maker, subject_id, data FROM tris WHERE id = $1" },
         { "guess_candidates",
-          "(SELECT id, solves FROM tris t WHERE maker <> $1"
-          "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
-          "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = $1"
-          "                   AND h.gave_up)"
-          "   AND NOT ($4::boolean AND EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = $1"
-          "                                    AND k.subject_id = t.subject_id))"
-          "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned)"
-          "   ORDER BY solves, id DESC LIMIT $2)"
+          "(SELECT id, solves FROM tris t WHERE" MAY_BE_HANDED_TO_GUESSER "   ORDER BY solves, id DESC LIMIT $2)"
           // Filtering after the limit keeps the planner from merging with all of
           // the player's solves.
           " UNION ALL (SELECT id, solves FROM (SELECT id, solves, maker, subject_id FROM tris"
           "     WHERE id >= ((SELECT max(id) FROM tris) * $3::float8)::bigint ORDER BY id LIMIT $2) t"
-          "   WHERE maker <> $1"
-          "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = $1)"
-          "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = $1"
-          "                   AND h.gave_up)"
-          "   AND NOT ($4::boolean AND EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = $1"
-          "                                    AND k.subject_id = t.subject_id))"
-          "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned))" },
+          "   WHERE" MAY_BE_HANDED_TO_GUESSER ")" },
         { "tris", "SELECT t.id, t.maker, s.word, t.guessers, t.solves, t.wrong_answers, t.solve_seconds"
                   " FROM tris t JOIN subjects s ON s.id = t.subject_id ORDER BY t.id DESC" },
         { "tri_counts", "SELECT guessers, solves, wrong_answers, solve_seconds FROM tris WHERE id = $1" },
@@ -125,6 +123,8 @@ const PostgresStatements& PostgresTriStatements()
     };
     return statements;
 }
+
+#undef MAY_BE_HANDED_TO_GUESSER
 
 std::unique_ptr<TriStore> PostgresTris (PostgresStorage& storage)
 {

@@ -166,29 +166,28 @@ std::optional<StoredTri> SqliteTriStore::tri (std::int64_t id)
     return found;
 }
 
+// What a Tri t must meet to be handed to guesser ?1 (?4: leave out the subjects they know);
+// both walks of the choice filter by it.
+#define MAY_BE_HANDED_TO_GUESSER                                                                                       \
+    " t.maker <> ?1"                                                                                                   \
+    " AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"                                \
+    " AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = ?1"                               \
+    "                 AND h.gave_up = 1)"                                                                              \
+    " AND NOT (?4 AND EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = ?1"                                     \
+    "                         AND k.subject_id = t.subject_id))"                                                       \
+    " AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)"
+
 std::vector<TriCandidate> SqliteTriStore::guessCandidates (int limit, double startShare, const std::string& excluded,
                                                            bool knownSubjectsExcluded)
 {
     SqliteStorage::ReaderLease db (storage);
     std::vector<TriCandidate> candidates;
     (*db)
-        .statement ("SELECT * FROM (SELECT id, solves FROM tris t WHERE maker <> ?1"
-                    "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
-                    "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = ?1"
-                    "                   AND h.gave_up = 1)"
-                    "   AND NOT (?4 AND EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = ?1"
-                    "                           AND k.subject_id = t.subject_id))"
-                    "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)"
+        .statement ("SELECT * FROM (SELECT id, solves FROM tris t WHERE" MAY_BE_HANDED_TO_GUESSER
                     "   ORDER BY solves, id DESC LIMIT ?2)"
                     " UNION ALL SELECT id, solves FROM (SELECT id, solves, maker, subject_id FROM tris"
                     "     WHERE id >= CAST((SELECT max(id) FROM tris) * ?3 AS INTEGER) ORDER BY id LIMIT ?2) t"
-                    "   WHERE maker <> ?1"
-                    "   AND NOT EXISTS (SELECT 1 FROM solves s WHERE s.tri_id = t.id AND s.guesser = ?1)"
-                    "   AND NOT EXISTS (SELECT 1 FROM tri_help h WHERE h.tri_id = t.id AND h.guesser = ?1"
-                    "                   AND h.gave_up = 1)"
-                    "   AND NOT (?4 AND EXISTS (SELECT 1 FROM known_subjects k WHERE k.guesser = ?1"
-                    "                           AND k.subject_id = t.subject_id))"
-                    "   AND NOT EXISTS (SELECT 1 FROM users u WHERE u.name = t.maker AND u.banned = 1)")
+                    "   WHERE" MAY_BE_HANDED_TO_GUESSER)
         .bind (excluded, std::int64_t{ limit }, startShare, std::int64_t{ knownSubjectsExcluded })
         .forEachRow (
             [&] (auto& row) {
@@ -196,6 +195,8 @@ std::vector<TriCandidate> SqliteTriStore::guessCandidates (int limit, double sta
             });
     return candidates;
 }
+
+#undef MAY_BE_HANDED_TO_GUESSER
 
 std::optional<TriCounts> SqliteTriStore::triCounts (std::int64_t id)
 {
